@@ -1,0 +1,62 @@
+#pragma once
+
+// One finished display frame, as the card published it when its vertical blanking began:
+// plain data for the back ends (terminal, window, recorder), no behaviour.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/machine/clock.h"
+#include "platform/machine/vga_attribute_controller.h"
+#include "platform/machine/vga_dac.h"
+
+namespace platform::machine {
+
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextPageBytes = kTextColumns * kTextRows * 2;  // 4,000
+inline constexpr int kCellScanlines = 16;                            // 9x16 character cells
+
+inline constexpr std::uint64_t kCursorBlinkPeriodFrames = 16;     // 8 frames on, 8 off
+inline constexpr std::uint64_t kAttributeBlinkPeriodFrames = 32;  // 16 frames shown, 16 hidden
+
+// Room for far more than the program writes in one frame (128 for a raster bar frame, 16 for a
+// fade step); further writes in the same frame still reach the next frame's start table.
+inline constexpr int kMaxDacChangesPerFrame = 4096;
+
+// A DAC entry that changed while the frame was displayed; it shows from pixel `x` of displayed
+// scanline `scanline` on (x is 0 for a write made in the blanking before that scanline).
+struct DacChange {
+  std::uint16_t scanline;
+  std::uint16_t x;
+  std::uint8_t index;
+  DacEntry colour;
+};
+
+struct Frame {
+  std::uint64_t number = 0;   // frames since the machine started
+  Dots start_time = 0;        // virtual time of displayed scanline 0
+
+  std::array<std::uint8_t, kTextPageBytes> text{};  // the cells shown, character then attribute
+  AttributeRegisters attributes{};
+  std::uint8_t pel_mask = 0xFF;
+  DacTable dac{};  // the DAC as displayed scanline 0 shows it
+
+  int dac_change_count = 0;
+  bool dac_changes_overflowed = false;
+  std::array<DacChange, kMaxDacChangesPerFrame> dac_changes{};
+
+  std::uint16_t cursor_cell = 0;     // cell index 0-1999 (row * 80 + column), may be off screen
+  std::uint8_t cursor_start = 0;     // first scanline of the cursor in the cell
+  std::uint8_t cursor_end = 0;       // last scanline
+  bool cursor_enabled = false;       // on, and start <= end
+  bool cursor_blink_on = false;      // the cursor's blink phase: drawn in this frame
+  bool attribute_blink_on = false;   // blinking cells show their foreground in this frame
+
+  std::uint32_t beep_count = 0;      // speaker beeps since the machine started
+};
+
+// Copies a frame without the unused part of its change list.
+void CopyFrame(const Frame& from, Frame& to);
+
+}  // namespace platform::machine

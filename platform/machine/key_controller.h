@@ -1,0 +1,51 @@
+#pragma once
+
+// The keyboard controller's side of the keyboard: keystrokes from the host (a back end's thread,
+// or a test's schedule) wait here until the machine's keyboard interrupt takes them into the
+// BIOS buffer. Each carries the virtual time from which it may enter; a host key pressed in real
+// time may enter at once. The queue is a fixed array, so pressing keys never allocates.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/machine/clock.h"
+
+namespace platform::machine {
+
+struct HostKey {
+  Dots due = 0;
+  std::uint16_t keystroke = 0;
+  bool is_break = false;  // Ctrl-Break: no keystroke, the BIOS break handling instead
+};
+
+class KeyController {
+ public:
+  static constexpr std::size_t kCapacity = 1024;
+
+  // Thread-safe. Keys with equal due times keep the order in which they were pressed.
+  // Returns false when the controller's queue is full and the key is lost.
+  bool Press(std::uint16_t keystroke, Dots due = 0);
+  bool PressBreak(Dots due = 0);
+
+  // Machine side: takes the earliest key due at `now`, if any.
+  bool TakeDue(Dots now, HostKey& key);
+  bool MaybeDue(Dots now) const {
+    return count_.load(std::memory_order_acquire) != 0 && earliest_due_.load(std::memory_order_acquire) <= now;
+  }
+  // The due time of the earliest waiting key, or the largest time when none waits.
+  Dots EarliestDue() const;
+  void Clear();
+
+ private:
+  bool Insert(const HostKey& key);
+
+  mutable std::mutex mutex_;
+  std::array<HostKey, kCapacity> ring_{};
+  std::size_t head_ = 0;
+  std::atomic<std::size_t> count_{0};
+  std::atomic<Dots> earliest_due_{~Dots{0}};
+};
+
+}  // namespace platform::machine

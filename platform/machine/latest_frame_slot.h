@@ -1,0 +1,37 @@
+#pragma once
+
+// Hands the newest published frame to a back end on another thread without locks: a triple
+// buffer. The program thread fills its own buffer and swaps it into the middle; the reader swaps
+// the middle out when it holds a newer frame. Neither side ever waits for the other, and a
+// reader that falls behind simply skips frames.
+
+#include <atomic>
+#include <memory>
+
+#include "platform/machine/frame_sink.h"
+
+namespace platform::machine {
+
+class LatestFrameSlot : public FrameSink {
+ public:
+  LatestFrameSlot();
+
+  void OnFrame(const Frame& frame) override;
+
+  // Reader side: returns the newest frame if one arrived since the last call, else nullptr.
+  // The frame stays valid until the next call.
+  const Frame* TakeNewer();
+
+  // Reader side: the frame last taken, or nullptr before the first.
+  const Frame* current() const { return has_taken_ ? &buffers_[reader_] : nullptr; }
+
+ private:
+  static constexpr unsigned kFreshBit = 4;
+  std::unique_ptr<Frame[]> buffers_;
+  std::atomic<unsigned> middle_;  // buffer index, with kFreshBit when unread
+  unsigned writer_ = 0;
+  unsigned reader_ = 2;
+  bool has_taken_ = false;
+};
+
+}  // namespace platform::machine

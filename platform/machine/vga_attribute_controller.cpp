@@ -1,0 +1,67 @@
+#include "platform/machine/vga_attribute_controller.h"
+
+namespace platform::machine {
+
+AttributeRegisters Mode3AttributeRegisters() {
+  AttributeRegisters r;
+  r.palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  r.mode_control = 0x0C;
+  r.overscan = 0x00;
+  r.colour_plane_enable = 0x0F;
+  r.colour_select = 0x00;
+  return r;
+}
+
+std::uint8_t DacIndexOfColour(const AttributeRegisters& r, int colour) {
+  const std::uint8_t palette = r.palette[static_cast<std::size_t>(colour & r.colour_plane_enable & 15)];
+  if (r.mode_control & kModeControlP54Select) {
+    return static_cast<std::uint8_t>(((r.colour_select & 0x0C) << 4) | ((r.colour_select & 0x03) << 4) |
+                                     (palette & 0x0F));
+  }
+  return static_cast<std::uint8_t>(((r.colour_select & 0x0C) << 4) | (palette & 0x3F));
+}
+
+void VgaAttributeController::Reset() {
+  registers_ = Mode3AttributeRegisters();
+  index_ = 0;
+  expecting_index_ = true;
+}
+
+std::uint8_t VgaAttributeController::Read(std::uint16_t port) {
+  if (port == 0x3C0) return index_;
+  if (port != 0x3C1) return 0xFF;
+  const int i = index_ & 0x1F;
+  if (i < 16) return registers_.palette[static_cast<std::size_t>(i)];
+  switch (i) {
+    case 0x10: return registers_.mode_control;
+    case 0x11: return registers_.overscan;
+    case 0x12: return registers_.colour_plane_enable;
+    case 0x14: return registers_.colour_select;
+    default: return 0;
+  }
+}
+
+void VgaAttributeController::Write(std::uint16_t port, std::uint8_t value) {
+  if (port != 0x3C0) return;
+  if (expecting_index_) {
+    index_ = value;
+    expecting_index_ = false;
+    return;
+  }
+  expecting_index_ = true;
+  const int i = index_ & 0x1F;
+  if (i < 16) {
+    registers_.palette[static_cast<std::size_t>(i)] = value & 0x3F;
+    return;
+  }
+  switch (i) {
+    case 0x10: registers_.mode_control = value; break;
+    case 0x11: registers_.overscan = value; break;
+    case 0x12: registers_.colour_plane_enable = value & 0x0F; break;
+    case 0x14: registers_.colour_select = value & 0x0F; break;
+    default: break;
+  }
+}
+
+}  // namespace platform::machine

@@ -1,0 +1,92 @@
+#include "platform/machine/vga_card.h"
+
+#include "platform/machine/video_timing.h"
+
+namespace platform::machine {
+
+VgaCard::VgaCard() : frame_(std::make_unique<Frame>()) { SetMode3(); }
+
+void VgaCard::SetMode3() {
+  for (std::size_t i = 0; i < text_memory_.size(); i += 2) {
+    text_memory_[i] = 0x20;
+    text_memory_[i + 1] = 0x07;
+  }
+  dac_.Reset();
+  attribute_controller_.Reset();
+  crtc_.Reset();
+}
+
+std::uint8_t VgaCard::In(std::uint16_t port) {
+  switch (port) {
+    case 0x3C0:
+    case 0x3C1: return attribute_controller_.Read(port);
+    case 0x3C6:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9: return dac_.Read(port);
+    case 0x3D4:
+    case 0x3D5: return crtc_.Read(port);
+    default: return 0xFF;
+  }
+}
+
+void VgaCard::Out(std::uint16_t port, std::uint8_t value, Dots now) {
+  switch (port) {
+    case 0x3C0: attribute_controller_.Write(port, value); break;
+    case 0x3C6:
+    case 0x3C7:
+    case 0x3C8:
+    case 0x3C9: {
+      std::uint8_t changed = 0;
+      if (dac_.Write(port, value, changed)) RecordDacChange(changed, now);
+      break;
+    }
+    case 0x3D4:
+    case 0x3D5: crtc_.Write(port, value); break;
+    default: break;
+  }
+}
+
+void VgaCard::RecordDacChange(std::uint8_t index, Dots now) {
+  const BeamPosition beam = BeamAt(now);
+  if (beam.frame != frame_->number || beam.scanline >= kDisplayedScanlines) return;  // shows from the next frame
+  int scanline = beam.scanline;
+  int x = beam.dot + 1;  // the pixel being drawn keeps its colour; the next one has the new
+  if (x >= kDisplayedDotsPerScanline) {
+    ++scanline;
+    x = 0;
+  }
+  if (scanline >= kDisplayedScanlines) return;
+  if (frame_->dac_change_count == kMaxDacChangesPerFrame) {
+    frame_->dac_changes_overflowed = true;
+    return;
+  }
+  frame_->dac_changes[static_cast<std::size_t>(frame_->dac_change_count++)] = {
+      static_cast<std::uint16_t>(scanline), static_cast<std::uint16_t>(x), index, dac_.entry(index)};
+}
+
+void VgaCard::BeginFrame(std::uint64_t number, Dots start_time) {
+  frame_->number = number;
+  frame_->start_time = start_time;
+  frame_->dac = dac_.entries();
+  frame_->dac_change_count = 0;
+  frame_->dac_changes_overflowed = false;
+}
+
+const Frame& VgaCard::FinishFrame(std::uint32_t beep_count) {
+  Frame& f = *frame_;
+  const std::size_t start = static_cast<std::size_t>(crtc_.start_address()) * 2;
+  for (std::size_t i = 0; i < f.text.size(); ++i) f.text[i] = text_memory_[(start + i) % kTextMemoryBytes];
+  f.attributes = attribute_controller_.registers();
+  f.pel_mask = dac_.pel_mask();
+  f.cursor_cell = static_cast<std::uint16_t>(crtc_.cursor_location() - crtc_.start_address());
+  f.cursor_start = crtc_.reg(0x0A) & 0x1F;
+  f.cursor_end = crtc_.reg(0x0B) & 0x1F;
+  f.cursor_enabled = !(crtc_.reg(0x0A) & kCursorStartDisable) && f.cursor_start <= f.cursor_end;
+  f.cursor_blink_on = f.number % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
+  f.attribute_blink_on = f.number % kAttributeBlinkPeriodFrames < kAttributeBlinkPeriodFrames / 2;
+  f.beep_count = beep_count;
+  return f;
+}
+
+}  // namespace platform::machine

@@ -1,0 +1,51 @@
+#pragma once
+
+// The VGA card in the 80x25 colour text mode: 32 KiB of text memory at B800:0000, the DAC,
+// the attribute controller and the CRTC, and the assembly of each displayed frame.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "platform/machine/clock.h"
+#include "platform/machine/frame.h"
+#include "platform/machine/vga_attribute_controller.h"
+#include "platform/machine/vga_crtc.h"
+#include "platform/machine/vga_dac.h"
+
+namespace platform::machine {
+
+inline constexpr std::size_t kTextMemoryBytes = 32 * 1024;
+
+class VgaCard {
+ public:
+  VgaCard();
+
+  // The state a VGA BIOS leaves after setting mode 3: blank screen in 07h, cursor top left.
+  void SetMode3();
+
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value, Dots now);
+
+  std::array<std::uint8_t, kTextMemoryBytes>& text_memory() { return text_memory_; }
+  const std::array<std::uint8_t, kTextMemoryBytes>& text_memory() const { return text_memory_; }
+  VgaDac& dac() { return dac_; }
+  VgaAttributeController& attribute_controller() { return attribute_controller_; }
+  VgaCrtc& crtc() { return crtc_; }
+
+  // Displayed scanline 0 of frame `number` begins: the DAC as it stands is what the frame starts with.
+  void BeginFrame(std::uint64_t number, Dots start_time);
+  // The vertical blanking begins: completes the frame that the beam has just drawn.
+  const Frame& FinishFrame(std::uint32_t beep_count);
+
+ private:
+  void RecordDacChange(std::uint8_t index, Dots now);
+
+  std::array<std::uint8_t, kTextMemoryBytes> text_memory_{};
+  VgaDac dac_;
+  VgaAttributeController attribute_controller_;
+  VgaCrtc crtc_;
+  std::unique_ptr<Frame> frame_;
+};
+
+}  // namespace platform::machine

@@ -1,0 +1,66 @@
+#pragma once
+
+// Timing of the 80x25 colour text mode (mode 3) as a VGA BIOS programs the CRTC:
+//   horizontal: total 5Fh (100 characters), display end 4Fh (80), blanking from character 80
+//   vertical:   total 1BFh (449 scanlines), display end 18Fh (400), retrace 19Ch to 19Dh
+// with the 28.322 MHz dot clock and 9-dot characters: 31.469 kHz lines, 70.087 Hz frames.
+//
+// 3DAh (R): Input Status #1
+//   bit 0  display enable off: horizontal or vertical blanking (characters 80-99 of every
+//          scanline, all of scanlines 400-448)
+//   bit 3  vertical retrace in progress (scanlines 412-413)
+//   the other bits read as 0.
+
+#include <cstdint>
+
+#include "platform/machine/clock.h"
+
+namespace platform::machine {
+
+inline constexpr int kDotsPerCharacter = 9;
+inline constexpr int kCharactersPerScanline = 100;
+inline constexpr int kDisplayedCharacters = 80;
+inline constexpr int kScanlinesPerFrame = 449;
+inline constexpr int kDisplayedScanlines = 400;
+inline constexpr int kVerticalRetraceFirstScanline = 412;
+inline constexpr int kVerticalRetraceEndScanline = 414;  // first scanline after the retrace
+
+inline constexpr int kDisplayedDotsPerScanline = kDisplayedCharacters * kDotsPerCharacter;  // 720
+inline constexpr Dots kDotsPerScanline = kCharactersPerScanline * kDotsPerCharacter;        // 900
+inline constexpr Dots kDotsPerFrame = kDotsPerScanline * kScanlinesPerFrame;               // 404,100
+
+// The card publishes a frame when its vertical blanking begins, after displayed scanline 399.
+inline constexpr Dots kPublishOffsetInFrame = kDotsPerScanline * kDisplayedScanlines;
+
+inline constexpr std::uint8_t kStatusDisplayDisabled = 0x01;
+inline constexpr std::uint8_t kStatusVerticalRetrace = 0x08;
+
+// Frame 0 begins with displayed scanline 0 at time 0.
+struct BeamPosition {
+  std::uint64_t frame;
+  int scanline;  // 0-448
+  int dot;       // 0-899 within the scanline
+};
+
+constexpr BeamPosition BeamAt(Dots time) {
+  const Dots in_frame = time % kDotsPerFrame;
+  return {time / kDotsPerFrame, static_cast<int>(in_frame / kDotsPerScanline),
+          static_cast<int>(in_frame % kDotsPerScanline)};
+}
+
+constexpr std::uint8_t InputStatusAt(Dots time) {
+  const BeamPosition beam = BeamAt(time);
+  std::uint8_t status = 0;
+  if (beam.scanline >= kDisplayedScanlines || beam.dot >= kDisplayedDotsPerScanline) {
+    status |= kStatusDisplayDisabled;
+  }
+  if (beam.scanline >= kVerticalRetraceFirstScanline && beam.scanline < kVerticalRetraceEndScanline) {
+    status |= kStatusVerticalRetrace;
+  }
+  return status;
+}
+
+// The first time after `time` at which InputStatusAt gives another value.
+Dots NextInputStatusChange(Dots time);
+
+}  // namespace platform::machine

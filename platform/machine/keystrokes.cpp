@@ -1,6 +1,7 @@
 #include "platform/machine/keystrokes.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace platform::machine {
 

@@ -1,0 +1,46 @@
+#pragma once
+
+// Keeps virtual time in step with the host's monotonic clock times a speed factor: before each
+// frame is published the program thread sleeps until the host clock reaches that frame's time.
+// Falling far behind (a suspended machine, a child program) re-anchors instead of racing.
+// A back end can pause virtual time (a terminal too small to show the screen).
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "platform/machine/pacer.h"
+
+namespace platform::host {
+
+class RealTimePacer final : public machine::Pacer {
+ public:
+  explicit RealTimePacer(double speed = 1.0);
+
+  void BeforePublish(machine::Dots time) override;
+  void Reanchor(machine::Dots time) override;
+
+  // Any thread. While paused the program thread waits at its next frame; on resume the clock
+  // re-anchors, so nothing of the presentation is skipped.
+  void SetPaused(bool paused);
+  // Any thread: wakes a sleeping program thread at once (the program is being halted).
+  void Interrupt();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  // Further behind than this, the pacer gives up catching up.
+  static constexpr std::chrono::milliseconds kMaxLag{250};
+
+  Clock::time_point HostTimeOf(machine::Dots time) const;
+
+  double speed_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool anchored_ = false;
+  bool paused_ = false;
+  bool interrupted_ = false;
+  Clock::time_point anchor_host_{};
+  machine::Dots anchor_virtual_ = 0;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,36 @@
+#pragma once
+
+// The colours a frame shows on each displayed scanline: the 16 text colours through the
+// attribute map and the pel mask, and the border (overscan) colour, each as 8-bit RGB, taking
+// every DAC change the frame recorded from the scanline it shows on. Shared by the back ends.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/machine/frame.h"
+#include "platform/machine/video_timing.h"
+
+namespace platform::host {
+
+struct Rgb {
+  std::uint8_t red, green, blue;
+  bool operator==(const Rgb&) const = default;
+};
+
+// A 6-bit DAC level as the 8-bit level a modern display shows: the VGA's 0-63 spread over 0-255.
+constexpr std::uint8_t Level8(std::uint8_t level6) {
+  return static_cast<std::uint8_t>((level6 & 63) << 2 | (level6 & 63) >> 4);
+}
+constexpr Rgb ToRgb(machine::DacEntry entry) { return {Level8(entry.red), Level8(entry.green), Level8(entry.blue)}; }
+
+struct ScanlineColours {
+  std::array<std::array<Rgb, 16>, machine::kDisplayedScanlines> text;  // [scanline][colour]
+  std::array<Rgb, machine::kDisplayedScanlines> border;
+};
+
+// The colours in effect from the first pixel of each scanline. (A change made in the middle of
+// a displayed scanline shows on it from its pixel on; the program makes its changes in the
+// blanking, and a back end that draws whole scanlines takes them from the next one.)
+void ResolveScanlineColours(const machine::Frame& frame, ScanlineColours& out);
+
+}  // namespace platform::host

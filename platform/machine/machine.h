@@ -1,0 +1,117 @@
+#pragma once
+
+// The emulated PC as the program sees it: every access the program makes goes through here,
+// costs its fixed amount of virtual time, and lets the machine do what happens meanwhile on a
+// real PC: frames begin and are published, host keys enter the BIOS keyboard buffer while
+// interrupts are enabled, a break is noted.
+//
+// The program runs on one thread and alone calls the access operations; host threads use only
+// keys(), RequestHalt() and the frame sinks they were given.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/clock.h"
+#include "platform/machine/frame_sink.h"
+#include "platform/machine/key_controller.h"
+#include "platform/machine/pacer.h"
+#include "platform/machine/vga_card.h"
+
+namespace platform::machine {
+
+inline constexpr std::uint16_t kInputStatusPort = 0x3DA;
+
+class Machine {
+ public:
+  explicit Machine(Pacer& pacer);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Set-up, before the program runs. At most kMaxSinks sinks.
+  static constexpr int kMaxSinks = 4;
+  void AddFrameSink(FrameSink& sink);
+  // A test's watchdog: any access at or after `limit` throws VirtualTimeLimitReached.
+  void SetVirtualTimeLimit(Dots limit) { time_limit_ = limit; }
+
+  // --- The program's accesses -------------------------------------------------------------
+  std::uint8_t In(std::uint16_t port);
+  void Out(std::uint16_t port, std::uint8_t value);
+  // A block copy into text memory at B800:offset, byte by byte in ascending order.
+  void WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count);
+  std::uint8_t ReadTextMemory(std::size_t offset);
+  void SetInterruptFlag(bool enabled);
+  bool interrupts_enabled() const { return interrupts_enabled_; }
+
+  // BIOS data area words and bytes, as a program reads and writes memory at 0040:xxxx.
+  std::uint16_t ReadBiosWord(std::uint16_t offset);
+  void WriteBiosWord(std::uint16_t offset, std::uint16_t value);
+
+  // Video BIOS (INT 10h).
+  void BiosSetMode3();                                      // AX = 0003h
+  std::uint8_t BiosVideoMode();                             // AH = 0Fh
+  std::uint8_t BiosReadPaletteRegister(std::uint8_t index);  // AX = 1007h
+  DacEntry BiosReadDacRegister(std::uint8_t index);         // AX = 1015h
+  void BiosSetCursorPosition(int column, int row);          // AH = 02h, 0-based
+  void BiosGetCursorPosition(int& column, int& row);        // AH = 03h, 0-based
+  void BiosSetCursorShape(std::uint8_t start, std::uint8_t end);  // AH = 01h
+
+  // Keyboard BIOS (INT 16h): the key test leaves the keystroke waiting, the read waits for one.
+  bool BiosKeyAvailable(std::uint16_t* keystroke = nullptr);
+  std::uint16_t BiosReadKey();
+
+  // The speaker: one short beep (counted in the published frames).
+  void Beep();
+  // Busy waiting: the clock advances by `duration` (keys and frames keep happening meanwhile).
+  void Spend(Dots duration);
+
+  // Ctrl-Break was pressed since the last call (the BIOS break handler's flag); clears it.
+  bool TakeBreak();
+
+  // --- Host side ---------------------------------------------------------------------------
+  KeyController& keys() { return keys_; }
+  // Ends the program at its next access with `exit_code` (a break signalled by DOS, a window
+  // closed, a screenshot run that has what it wanted). Any thread.
+  void RequestHalt(int exit_code);
+  // Host time went by outside the machine (a child program ran).
+  void Reanchor() { pacer_.Reanchor(now_); }
+
+  // Read-only views for tests and tools; not accesses.
+  Dots now() const { return now_; }
+  std::uint64_t frames_published() const { return frames_published_; }
+  VgaCard& card() { return card_; }
+  BiosDataArea& bios_data_area() { return bda_; }
+  KeyboardBuffer& keyboard_buffer() { return keyboard_; }
+  std::uint32_t beep_count() const { return beep_count_; }
+
+ private:
+  void BeginAccess();
+  void Advance(Dots cost);
+  void DeliverKeys();
+  void RunEventsUpTo(Dots time);
+  std::uint8_t ReadInputStatus();
+
+  Pacer& pacer_;
+  VgaCard card_;
+  BiosDataArea bda_;
+  KeyboardBuffer keyboard_{bda_};
+  KeyController keys_;
+  std::array<FrameSink*, kMaxSinks> sinks_{};
+  int sink_count_ = 0;
+
+  Dots now_ = 0;
+  Dots time_limit_ = ~Dots{0};
+  std::uint64_t next_frame_ = 0;       // the next frame whose scanline 0 is still to come
+  std::uint64_t frames_published_ = 0;  // frames whose vertical blanking has begun
+  bool interrupts_enabled_ = true;
+  bool break_pressed_ = false;
+  std::uint32_t beep_count_ = 0;
+  std::atomic<int> halt_code_{-1};
+
+  // A run of 3DAh reads that keep giving the same value can skip to the read that differs.
+  bool last_access_was_status_read_ = false;
+  std::uint8_t last_status_ = 0;
+};
+
+}  // namespace platform::machine

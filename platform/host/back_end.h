@@ -19,7 +19,7 @@ struct Session {
   machine::Machine& machine;
   machine::LatestFrameSlot& frames;
   RealTimePacer* pacer;                 // null when the machine runs free
-  const std::atomic<bool>& program_ended;  // set after the program's last frame was published
+  const std::atomic<bool>& program_ended;  // set (and notified) after the program's last frame
 };
 
 class BackEnd : public HostLink {

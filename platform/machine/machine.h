@@ -56,6 +56,8 @@ class Machine {
   void BiosSetCursorPosition(int column, int row);          // AH = 02h, 0-based
   void BiosGetCursorPosition(int& column, int& row);        // AH = 03h, 0-based
   void BiosSetCursorShape(std::uint8_t start, std::uint8_t end);  // AH = 01h
+  std::uint16_t BiosReadCharacterAndAttribute();           // AH = 08h at the cursor: attribute << 8 | character
+  void BiosScrollUp(std::uint8_t blank_attribute);          // AX = 0601h over the whole screen
 
   // Keyboard BIOS (INT 16h): the key test leaves the keystroke waiting, the read waits for one.
   bool BiosKeyAvailable(std::uint16_t* keystroke = nullptr);
@@ -90,7 +92,9 @@ class Machine {
   void Advance(Dots cost);
   void DeliverKeys();
   void RunEventsUpTo(Dots time);
-  std::uint8_t ReadInputStatus();
+  Dots NextEventTime() const;
+  // Moves the clock to `time` (not before now), with every frame event and key on the way.
+  void RunUntil(Dots time);
 
   Pacer& pacer_;
   VgaCard card_;
@@ -112,6 +116,8 @@ class Machine {
   // A run of 3DAh reads that keep giving the same value can skip to the read that differs.
   bool last_access_was_status_read_ = false;
   std::uint8_t last_status_ = 0;
+  // Likewise a run of key tests that find the buffer empty can skip to the next key or frame.
+  bool last_access_was_empty_key_test_ = false;
 };
 
 }  // namespace platform::machine

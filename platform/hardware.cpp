@@ -1,0 +1,52 @@
+#include "platform/hardware.h"
+
+#include "platform/attached_machine.h"
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/frame.h"
+
+namespace platform {
+
+namespace {
+constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
+constexpr std::uint16_t kDacDataPort = 0x3C9;
+}  // namespace
+
+void WriteTextBuffer(const std::uint8_t* image) {
+  AttachedMachine().WriteTextMemory(0, image, machine::kTextPageBytes);
+}
+
+std::uint8_t ReadPaletteRegister(std::uint8_t index) { return AttachedMachine().BiosReadPaletteRegister(index); }
+
+void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
+  const machine::DacEntry entry = AttachedMachine().BiosReadDacRegister(index);
+  red = entry.red;
+  green = entry.green;
+  blue = entry.blue;
+}
+
+void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  machine::Machine& pc = AttachedMachine();
+  pc.Out(kDacWriteIndexPort, index);
+  pc.Out(kDacDataPort, red);
+  pc.Out(kDacDataPort, green);
+  pc.Out(kDacDataPort, blue);
+}
+
+std::uint8_t ReadInputStatus() { return AttachedMachine().In(machine::kInputStatusPort); }
+
+void MaskInterrupts() { AttachedMachine().SetInterruptFlag(false); }
+void UnmaskInterrupts() { AttachedMachine().SetInterruptFlag(true); }
+
+bool KeyBufferNotEmpty() {
+  machine::Machine& pc = AttachedMachine();
+  const std::uint16_t head = pc.ReadBiosWord(machine::kBdaKeyboardHead);
+  const std::uint16_t tail = pc.ReadBiosWord(machine::kBdaKeyboardTail);
+  return head != tail;
+}
+
+void DiscardKeyBuffer() {
+  machine::Machine& pc = AttachedMachine();
+  pc.WriteBiosWord(machine::kBdaKeyboardHead, pc.ReadBiosWord(machine::kBdaKeyboardTail));
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+// The virtual clock as a program polling the input status register sees it.
+
+#include <gtest/gtest.h>
+
+#include "platform/machine/access_costs.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_terminated.h"
+#include "platform/machine/video_timing.h"
+
+namespace platform::machine {
+namespace {
+
+constexpr Dots kLine = kDotsPerScanline;
+
+TEST(InputStatus, FollowsTheBeam) {
+  struct Case {
+    int scanline;
+    int dot;
+    std::uint8_t status;
+  };
+  const Case cases[] = {
+      {0, 0, 0},        {0, 719, 0},      {0, 720, 0x01},  {0, 899, 0x01},   {399, 719, 0},
+      {399, 720, 0x01}, {400, 0, 0x01},   {411, 899, 0x01}, {412, 0, 0x09},   {413, 899, 0x09},
+      {414, 0, 0x01},   {448, 899, 0x01},
+  };
+  for (const Case& c : cases) {
+    const Dots time = kDotsPerFrame * 3 + static_cast<Dots>(c.scanline) * kLine + static_cast<Dots>(c.dot);
+    EXPECT_EQ(InputStatusAt(time), c.status) << "scanline " << c.scanline << " dot " << c.dot;
+  }
+  // 70.087 Hz frames of 31.469 kHz lines.
+  EXPECT_EQ(kDotClockHz / kDotsPerFrame, 70u);
+  EXPECT_EQ(kDotClockHz / kLine, 31468u);
+}
+
+// Reference: reads one after another at their fixed cost, no shortcuts.
+Dots ReferenceFirstReadWith(Dots start, std::uint8_t mask, bool set) {
+  Dots t = start;
+  for (;;) {
+    const bool is_set = (InputStatusAt(t) & mask) != 0;
+    t += kPortReadCost;
+    if (is_set == set) return t;
+  }
+}
+
+TEST(InputStatus, PollingLoopsEndAtTheSameTimesAsReadByRead) {
+  FreeRunningPacer pacer;
+  const Dots starts[] = {0, 17, kLine * 135 + 700, kLine * 411 + 880, kDotsPerFrame - 5, kDotsPerFrame * 2 + 12345};
+  for (const Dots start : starts) {
+    Machine pc(pacer);
+    pc.Spend(start);
+    ASSERT_EQ(pc.now(), start);
+    // Wait for the retrace, then for its end, then count 5 horizontal blankings.
+    while (!(pc.In(kInputStatusPort) & kStatusVerticalRetrace)) {
+    }
+    Dots expected = ReferenceFirstReadWith(start, kStatusVerticalRetrace, true);
+    EXPECT_EQ(pc.now(), expected) << start;
+    while (pc.In(kInputStatusPort) & kStatusVerticalRetrace) {
+    }
+    expected = ReferenceFirstReadWith(expected, kStatusVerticalRetrace, false);
+    EXPECT_EQ(pc.now(), expected) << start;
+    for (int i = 0; i < 5; ++i) {
+      while (pc.In(kInputStatusPort) & kStatusDisplayDisabled) {
+      }
+      while (!(pc.In(kInputStatusPort) & kStatusDisplayDisabled)) {
+      }
+      expected = ReferenceFirstReadWith(expected, kStatusDisplayDisabled, false);
+      expected = ReferenceFirstReadWith(expected, kStatusDisplayDisabled, true);
+    }
+    EXPECT_EQ(pc.now(), expected) << start;
+  }
+}
+
+TEST(Clock, SpendPublishesEveryFrameOnTheWay) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.Spend(Milliseconds(1000));
+  EXPECT_EQ(pc.now(), Milliseconds(1000));
+  // Frames 0..69 have begun their vertical blanking by 1 s (frame 70's comes at 1.0 s + 0.9 ms).
+  EXPECT_EQ(pc.frames_published(), 70u);
+}
+
+TEST(Clock, HaltAndTimeLimitEndTheProgramAtItsNextAccess) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.SetVirtualTimeLimit(Milliseconds(100));
+  EXPECT_THROW(pc.Spend(Milliseconds(200)), VirtualTimeLimitReached);
+  EXPECT_EQ(pc.now(), Milliseconds(100));
+
+  Machine other(pacer);
+  other.RequestHalt(255);
+  try {
+    other.In(kInputStatusPort);
+    FAIL() << "no halt";
+  } catch (const ProgramTerminated& end) {
+    EXPECT_EQ(end.exit_code, 255);
+  }
+}
+
+// A pacer that counts and can halt the machine from inside a long wait.
+class CountingPacer final : public Pacer {
+ public:
+  void BeforePublish(Dots time) override {
+    ++published;
+    last = time;
+    if (halt_after && published == halt_after) machine->RequestHalt(3);
+  }
+  void Reanchor(Dots) override {}
+  int published = 0;
+  int halt_after = 0;
+  Dots last = 0;
+  Machine* machine = nullptr;
+};
+
+TEST(Clock, PacerIsAskedBeforeEachFrameAtItsBlankingTime) {
+  CountingPacer pacer;
+  Machine pc(pacer);
+  pacer.machine = &pc;
+  pacer.halt_after = 10;
+  EXPECT_THROW(pc.Spend(Milliseconds(60'000)), ProgramTerminated);
+  EXPECT_EQ(pacer.published, 10);
+  EXPECT_EQ(pacer.last, 9 * kDotsPerFrame + kPublishOffsetInFrame);
+}
+
+}  // namespace
+}  // namespace platform::machine

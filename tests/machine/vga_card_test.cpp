@@ -1,0 +1,126 @@
+// The VGA card: start-up state, the DAC's port protocol, and what each published frame holds.
+
+#include <gtest/gtest.h>
+
+#include "platform/machine/frame_recorder.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/video_timing.h"
+
+namespace platform::machine {
+namespace {
+
+TEST(VgaCard, StartsAsTheBiosLeavesModeThree) {
+  VgaCard card;
+  const AttributeRegisters& registers = card.attribute_controller().registers();
+  const std::uint8_t expected_map[16] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                                         0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(registers.palette[static_cast<std::size_t>(i)], expected_map[i]) << i;
+  EXPECT_EQ(registers.mode_control, 0x0C);
+  EXPECT_EQ(registers.overscan, 0x00);
+  const DacEntry text_colours[16] = {{0, 0, 0},       {0, 0, 42},      {0, 42, 0},      {0, 42, 42},
+                                     {42, 0, 0},      {42, 0, 42},     {42, 21, 0},     {42, 42, 42},
+                                     {21, 21, 21},    {21, 21, 63},    {21, 63, 21},    {21, 63, 63},
+                                     {63, 21, 21},    {63, 21, 63},    {63, 63, 21},    {63, 63, 63}};
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(card.dac().entry(DacIndexOfColour(registers, i)), text_colours[i]) << "colour " << i;
+  }
+  EXPECT_EQ(card.crtc().reg(0x0A), 0x0D);
+  EXPECT_EQ(card.crtc().reg(0x0B), 0x0E);
+  for (int i = 0; i < kTextPageBytes; i += 2) {
+    ASSERT_EQ(card.text_memory()[static_cast<std::size_t>(i)], 0x20);
+    ASSERT_EQ(card.text_memory()[static_cast<std::size_t>(i + 1)], 0x07);
+  }
+}
+
+TEST(VgaCard, DacIndexAutoIncrementsAfterBlueAndReadsBack) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.Out(0x3C8, 5);
+  for (int level = 1; level <= 6; ++level) pc.Out(0x3C9, static_cast<std::uint8_t>(level));
+  EXPECT_EQ(pc.card().dac().entry(5), (DacEntry{1, 2, 3}));
+  EXPECT_EQ(pc.card().dac().entry(6), (DacEntry{4, 5, 6}));
+  pc.Out(0x3C9, 0xFF);  // only the low 6 bits are kept
+  pc.Out(0x3C9, 0);
+  pc.Out(0x3C9, 0);
+  EXPECT_EQ(pc.card().dac().entry(7), (DacEntry{63, 0, 0}));
+  pc.Out(0x3C7, 6);
+  EXPECT_EQ(pc.In(0x3C9), 4);
+  EXPECT_EQ(pc.In(0x3C9), 5);
+  EXPECT_EQ(pc.In(0x3C9), 6);
+  EXPECT_EQ(pc.In(0x3C9), 63);  // on to entry 7
+}
+
+// Writes DAC 0 at a chosen beam position of frame 1 and reports where the frame shows it.
+TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
+  struct Case {
+    int scanline;
+    int dot;
+    int shown_scanline;  // -1: from the next frame on
+    int shown_x;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1},        // at the very start: the pixel being drawn keeps the old colour
+      {10, 719, 11, 0},    // the last displayed dot: from the next scanline
+      {135, 760, 136, 0},  // horizontal blanking after scanline 135
+      {200, 300, 200, 301},
+      {399, 800, -1, 0},   // blanking after the last scanline
+      {430, 0, -1, 0},     // vertical blanking
+  };
+  for (const Case& c : cases) {
+    FreeRunningPacer pacer;
+    Machine pc(pacer);
+    FrameRecorder recorder;
+    pc.AddFrameSink(recorder);
+    const Dots at = kDotsPerFrame + static_cast<Dots>(c.scanline) * kDotsPerScanline + static_cast<Dots>(c.dot);
+    pc.Spend(at);
+    ASSERT_EQ(pc.now(), at);
+    // Straight to the card, so that the whole entry is written exactly at `at`.
+    pc.card().Out(0x3C8, 0, pc.now());
+    pc.card().Out(0x3C9, 63, pc.now());
+    pc.card().Out(0x3C9, 0, pc.now());
+    pc.card().Out(0x3C9, 0, pc.now());
+    pc.Spend(kDotsPerFrame * 2);
+    const RecordedFrame& frame1 = recorder.frames()[1];
+    const RecordedFrame& frame2 = recorder.frames()[2];
+    if (c.shown_scanline < 0) {
+      EXPECT_TRUE(frame1.dac_changes.empty()) << c.scanline;
+      EXPECT_EQ(frame2.dac[0], (DacEntry{63, 0, 0})) << c.scanline;
+    } else {
+      ASSERT_EQ(frame1.dac_changes.size(), 1u) << c.scanline;
+      EXPECT_EQ(frame1.dac_changes[0].scanline, c.shown_scanline);
+      EXPECT_EQ(frame1.dac_changes[0].x, c.shown_x);
+      EXPECT_EQ(frame1.DacAt(0, c.shown_scanline + 1), (DacEntry{63, 0, 0}));
+      if (c.shown_scanline > 0) {
+        EXPECT_EQ(frame1.DacAt(0, c.shown_scanline - 1), (DacEntry{0, 0, 0}));
+      }
+    }
+  }
+}
+
+TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  FrameRecorder recorder;
+  pc.AddFrameSink(recorder);
+  const std::uint8_t cell[2] = {'A', 0x8F};
+  pc.WriteTextMemory(2 * (3 * 80 + 4), cell, 2);
+  pc.BiosSetCursorPosition(4, 3);
+  pc.Spend(kDotsPerFrame * 64);
+  const auto& frames = recorder.frames();
+  ASSERT_GE(frames.size(), 64u);
+  EXPECT_EQ(frames[0].character(5, 4), 'A');
+  EXPECT_EQ(frames[0].attribute(5, 4), 0x8F);
+  EXPECT_EQ(frames[0].cursor_cell, 3 * 80 + 4);
+  EXPECT_TRUE(frames[0].cursor_enabled);
+  EXPECT_EQ(frames[0].cursor_start, 13);
+  EXPECT_EQ(frames[0].cursor_end, 14);
+  for (std::size_t n = 0; n < 64; ++n) {
+    EXPECT_EQ(frames[n].number, n);
+    EXPECT_EQ(frames[n].start_time, n * kDotsPerFrame);
+    EXPECT_EQ(frames[n].cursor_blink_on, n % 16 < 8) << n;
+    EXPECT_EQ(frames[n].attribute_blink_on, n % 32 < 16) << n;
+  }
+}
+
+}  // namespace
+}  // namespace platform::machine

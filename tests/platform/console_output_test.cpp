@@ -1,0 +1,134 @@
+// Console output: attribute arithmetic, cursor movement, wrapping, scrolling, control bytes.
+
+#include "platform/console.h"
+#include "platform/machine/access_costs.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace platform {
+namespace {
+
+using ConsoleOutput = PlatformTest;
+
+TEST(ConsoleStart, TakesTheAttributeUnderTheCursorWithoutBlink) {
+  machine::FreeRunningPacer pacer;
+  machine::Machine pc(pacer);
+  RecordingHost host;
+  const std::uint8_t cell[2] = {'x', 0x9E};
+  pc.WriteTextMemory(2 * (2 * 80 + 7), cell, 2);
+  pc.BiosSetCursorPosition(7, 2);
+  TextAttribute = 0x55;
+  AttachMachine(pc, host);
+  const machine::Dots before = pc.now();
+  StartProgram();
+  EXPECT_EQ(TextAttribute, 0x1E);
+  // The delay calibration counts through one BIOS tick.
+  EXPECT_GE(pc.now() - before, machine::kBiosTick);
+  EXPECT_LT(pc.now() - before, machine::kBiosTick + machine::Milliseconds(1));
+}
+
+TEST_F(ConsoleOutput, ForegroundAndBackgroundArithmetic) {
+  struct Case {
+    std::uint8_t before;
+    bool foreground;
+    int colour;
+    std::uint8_t after;
+  };
+  const Case cases[] = {
+      {0x07, true, 15, 0x0F}, {0x8F, true, 3, 0x03},  {0x1E, true, 0, 0x10},
+      {0x07, false, 1, 0x17}, {0x8F, false, 9, 0x9F}, {0x7F, false, 0, 0x0F},
+  };
+  for (const Case& c : cases) {
+    TextAttribute = c.before;
+    if (c.foreground) {
+      SetForeground(c.colour);
+    } else {
+      SetBackground(c.colour);
+    }
+    EXPECT_EQ(TextAttribute, c.after) << std::hex << int(c.before) << " " << c.colour;
+  }
+}
+
+TEST_F(ConsoleOutput, WritesWrapAfterColumn80AndScrollBelowRow25) {
+  TextAttribute = 0x1F;
+  ClearConsole();
+  PlaceCursor(78, 3);
+  WriteConsoleText("abcde");
+  EXPECT_EQ(ScreenText(78, 3, 3), "abc");
+  EXPECT_EQ(ScreenText(1, 4, 2), "de");
+  EXPECT_EQ(AttributeAt(2, 4), 0x1F);
+
+  PlaceCursor(1, 1);
+  WriteConsoleText("top");
+  PlaceCursor(79, 25);
+  TextAttribute = 0x4E;
+  WriteConsoleText("xyz");  // z goes to the new bottom row, the screen one row up
+  EXPECT_EQ(ScreenText(1, 3, 2), "de");
+  EXPECT_EQ(ScreenText(79, 24, 2), "xy");
+  EXPECT_EQ(ScreenText(1, 25, 2), "z ");
+  EXPECT_EQ(AttributeAt(2, 25), 0x4E);  // the new row is blank in the current attribute
+  EXPECT_NE(ScreenText(1, 1, 3), "top");
+  int column = 0, row = 0;
+  pc.BiosGetCursorPosition(column, row);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(row, 24);
+}
+
+TEST_F(ConsoleOutput, ControlBytesMoveTheCursorOthersAreStored) {
+  TextAttribute = 0x07;
+  ClearConsole();
+  PlaceCursor(5, 10);
+  const std::uint32_t beeps = pc.beep_count();
+  WriteConsoleText("ab\bc\r|\a");
+  WriteConsoleChar('\0');
+  WriteConsoleLine();
+  WriteConsoleChar('\x01');
+  EXPECT_EQ(ScreenText(1, 10, 7), std::string("|\0  ac ", 7));
+  EXPECT_EQ(pc.beep_count(), beeps + 1);
+  EXPECT_EQ(ScreenText(1, 11, 1), "\x01");
+  // Backspace never goes past column 1.
+  PlaceCursor(1, 12);
+  WriteConsoleText("\b\bq");
+  EXPECT_EQ(ScreenText(1, 12, 1), "q");
+}
+
+TEST_F(ConsoleOutput, PlaceCursorIgnoresPositionsOffTheScreen) {
+  PlaceCursor(10, 5);
+  for (auto [column, row] : {std::pair{0, 5}, {81, 5}, {10, 0}, {10, 26}, {-3, -3}}) PlaceCursor(column, row);
+  WriteConsoleChar('k');
+  EXPECT_EQ(ScreenText(10, 5, 1), "k");
+}
+
+TEST_F(ConsoleOutput, ClearFillsTheScreenInTheAttributeAndHomesTheCursor) {
+  PlaceCursor(40, 12);
+  TextAttribute = 0x03;
+  ClearConsole();
+  for (int row = 1; row <= 25; ++row) {
+    ASSERT_EQ(ScreenText(1, row, 80), std::string(80, ' '));
+    ASSERT_EQ(AttributeAt(80, row), 0x03);
+  }
+  WriteConsoleChar('h');
+  EXPECT_EQ(ScreenText(1, 1, 1), "h");
+}
+
+TEST_F(ConsoleOutput, WaitIsExactAndBreakEndsTheNextWrite) {
+  const machine::Dots before = pc.now();
+  WaitMilliseconds(1500);
+  EXPECT_EQ(pc.now() - before, machine::Milliseconds(1500));
+  WaitMilliseconds(0);
+  WaitMilliseconds(-5);
+  EXPECT_EQ(pc.now() - before, machine::Milliseconds(1500));
+
+  TextAttribute = 0x07;
+  ClearConsole();
+  Type("12");
+  pc.keys().PressBreak(next_key_due);
+  WaitMilliseconds(100);
+  EXPECT_TRUE(KeyWaiting());
+  const int code = RunToEnd([] { WriteConsoleText("lost"); });
+  EXPECT_EQ(code, 255);
+  EXPECT_EQ(ScreenText(1, 1, 4), "^C  ");
+  EXPECT_FALSE(KeyWaiting());  // waiting keys were dropped
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,55 @@
+// DOS services: the environment, child programs and the vector exchange.
+
+#include <cstdlib>
+#include <string>
+
+#include <gmock/gmock.h>
+
+#include "platform/dos.h"
+#include "tests/platform/platform_fixture.h"
+
+namespace platform {
+namespace {
+
+using ::testing::ElementsAre;
+using DosServices = PlatformTest;
+
+TEST_F(DosServices, EnvironmentNamesAreCapitalsAndLongValuesReadAsNone) {
+  setenv("NOCARRIER_TEST_PATH", "C:\\DOS\\COMMAND.COM", 1);
+  EXPECT_STREQ(GetEnvironmentValue("nocarrier_Test_path").text, "C:\\DOS\\COMMAND.COM");
+  EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PAT").text, "");
+  EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_UNSET").text, "");
+  setenv("NOCARRIER_TEST_PATH", std::string(255, 'x').c_str(), 1);
+  EXPECT_EQ(std::string(GetEnvironmentValue("NOCARRIER_TEST_PATH").text), std::string(255, 'x'));
+  // Cut to 255 characters it would name another program.
+  setenv("NOCARRIER_TEST_PATH", std::string(256, 'x').c_str(), 1);
+  EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PATH").text, "");
+  unsetenv("NOCARRIER_TEST_PATH");
+}
+
+TEST_F(DosServices, ChildGetsTheTailSplitIntoWordsBetweenTheExchanges) {
+  ExchangeVectors();
+  RunChildProgram("/bin/comspec", "/C edit sux1.dat");
+  RunChildProgram("/bin/comspec", "  /c   edit\tsux2.dat  ");
+  RunChildProgram("/bin/comspec", "");
+  ExchangeVectors();
+  EXPECT_THAT(host.events, ElementsAre("hand over", "run /bin/comspec [/bin/comspec] [/C] [edit] [sux1.dat]",
+                                       "run /bin/comspec [/bin/comspec] [/c] [edit] [sux2.dat]",
+                                       "run /bin/comspec [/bin/comspec]", "take back"));
+}
+
+TEST_F(DosServices, ChildThatCannotBeStartedIsNotRun) {
+  RunChildProgram("", "/C edit sux1.dat");
+  RunChildProgram("/bin/comspec", std::string(127, 'a').c_str());
+  EXPECT_TRUE(host.events.empty());
+  RunChildProgram("/bin/comspec", std::string(126, 'a').c_str());
+  EXPECT_EQ(host.events.size(), 1u);
+}
+
+TEST_F(DosServices, EndProgramEndsWithItsCode) {
+  EXPECT_EQ(RunToEnd([] { EndProgram(0); }), 0);
+  EXPECT_EQ(RunToEnd([] { EndProgram(255); }), 255);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,58 @@
+// Time to draw one published frame into the 736x416 image (goal: 1 ms or less).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "platform/host/pixels/vga_renderer.h"
+
+namespace {
+
+using platform::machine::DacEntry;
+using platform::machine::Frame;
+
+// A full page of varied characters and colours, the blinking cells in their shown phase.
+std::unique_ptr<Frame> BusyPage() {
+  auto frame = std::make_unique<Frame>();
+  frame->attributes = platform::machine::Mode3AttributeRegisters();
+  frame->dac = platform::machine::StandardTextModeDac();
+  for (std::size_t cell = 0; cell < 2000; ++cell) {
+    frame->text[cell * 2] = static_cast<std::uint8_t>(cell * 7 + 3);
+    frame->text[cell * 2 + 1] = static_cast<std::uint8_t>(cell * 13 + 1);
+  }
+  frame->attribute_blink_on = true;
+  frame->cursor_enabled = frame->cursor_blink_on = true;
+  frame->cursor_cell = 17 * 80 + 74;
+  frame->cursor_start = 13;
+  frame->cursor_end = 14;
+  return frame;
+}
+
+void BM_RenderTextPage(benchmark::State& state) {
+  const auto frame = BusyPage();
+  platform::host::pixels::Image image;
+  for (auto _ : state) {
+    platform::host::pixels::RenderFrame(*frame, image);
+    benchmark::DoNotOptimize(image.rgb.data());
+  }
+}
+BENCHMARK(BM_RenderTextPage)->Unit(benchmark::kMicrosecond);
+
+// The same page with a raster bar's 128 DAC writes, one per scanline.
+void BM_RenderRasterBarFrame(benchmark::State& state) {
+  const auto frame = BusyPage();
+  for (int v = 0; v < 128; ++v) {
+    frame->dac_changes[static_cast<std::size_t>(v)] = {
+        static_cast<std::uint16_t>(136 + v), 0, 0,
+        DacEntry{static_cast<std::uint8_t>(v < 64 ? v : 127 - v), 0, 0}};
+  }
+  frame->dac_change_count = 128;
+  platform::host::pixels::Image image;
+  for (auto _ : state) {
+    platform::host::pixels::RenderFrame(*frame, image);
+    benchmark::DoNotOptimize(image.rgb.data());
+  }
+}
+BENCHMARK(BM_RenderRasterBarFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "platform/host/launcher.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "platform/host/headless_back_end.h"
+#include "platform/host/host_signals.h"
+#include "platform/host/launcher_options.h"
+#include "platform/host/real_time_pacer.h"
+#include "platform/host/screenshot_writer.h"
+#include "platform/host/terminal/terminal_back_end.h"
+#include "platform/host/window/window_back_end.h"
+#include "platform/machine/program_terminated.h"
+#include "platform/start.h"
+
+#ifndef NOCARRIER_VERSION
+#define NOCARRIER_VERSION "unknown"
+#endif
+
+namespace platform::host {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInternalError = 70;
+
+// Ends a run at a chosen virtual time.
+class StopAt final : public machine::FrameSink {
+ public:
+  StopAt(machine::Machine& machine, std::uint64_t at_ms) : machine_(machine), at_(machine::Milliseconds(at_ms)) {}
+  void OnFrame(const machine::Frame& frame) override {
+    if (frame.start_time >= at_) machine_.RequestHalt(0);
+  }
+
+ private:
+  machine::Machine& machine_;
+  machine::Dots at_;
+};
+
+std::unique_ptr<BackEnd> MakeBackEnd(Display display) {
+  switch (display) {
+    case Display::kWindow: return window::MakeWindowBackEnd();
+    case Display::kHeadless: return MakeHeadlessBackEnd();
+    case Display::kTerminal: break;
+  }
+  return terminal::MakeTerminalBackEnd();
+}
+
+}  // namespace
+
+int Launch(int argc, char** argv, ProgramMain program) {
+  LauncherOptions options;
+  std::string error;
+  if (!ParseLauncherOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "nocarrier: %s\nTry 'nocarrier --help'.\n", error.c_str());
+    return kUsageError;
+  }
+  if (options.help) {
+    std::fputs(kLauncherUsage, stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("nocarrier %s\n", NOCARRIER_VERSION);
+    return 0;
+  }
+  if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
+    std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for no display\n");
+    return kUsageError;
+  }
+
+  // Headless runs go as fast as the host can, unless a speed was asked for.
+  const bool real_time = options.display != Display::kHeadless || options.speed_given;
+  RealTimePacer real_time_pacer(options.speed);
+  machine::FreeRunningPacer free_running_pacer;
+  machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(real_time_pacer) : free_running_pacer;
+
+  auto pc = std::make_unique<machine::Machine>(pacer);
+  auto frames = std::make_unique<machine::LatestFrameSlot>();
+  pc->AddFrameSink(*frames);
+  std::unique_ptr<ScreenshotWriter> screenshots;
+  if (!options.screenshots.empty()) {
+    screenshots = std::make_unique<ScreenshotWriter>(*pc, options.screenshots);
+    pc->AddFrameSink(*screenshots);
+  }
+  std::unique_ptr<StopAt> stop;
+  if (options.stop_at_ms) {
+    stop = std::make_unique<StopAt>(*pc, options.stop_at_ms);
+    pc->AddFrameSink(*stop);
+  }
+  for (const ScheduledKey& key : options.keys) {
+    const machine::Dots due = machine::Milliseconds(key.at_ms);
+    if (key.is_break) {
+      pc->keys().PressBreak(due);
+    } else {
+      pc->keys().Press(key.keystroke, due);
+    }
+  }
+
+  std::unique_ptr<BackEnd> back_end = MakeBackEnd(options.display);
+  if (!back_end->Open()) return 1;
+  AttachMachine(*pc, *back_end);
+
+  HostSignals signals(*pc, real_time_pacer);
+  std::atomic<bool> program_ended{false};
+  int exit_code = 0;
+  std::thread program_thread([&] {
+    try {
+      program();
+    } catch (const machine::ProgramTerminated& end) {
+      exit_code = end.exit_code;
+    } catch (...) {
+      std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
+      exit_code = kInternalError;
+    }
+    program_ended.store(true, std::memory_order_release);
+    program_ended.notify_all();
+  });
+
+  Session session{*pc, *frames, real_time ? &real_time_pacer : nullptr, program_ended};
+  back_end->Run(session);
+  // A back end returns early only when its display went away; the program is halted then.
+  pc->RequestHalt(255);
+  real_time_pacer.Interrupt();
+  program_thread.join();
+  back_end->Close();
+  return exit_code;
+}
+
+}  // namespace platform::host

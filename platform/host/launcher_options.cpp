@@ -1,0 +1,159 @@
+#include "platform/host/launcher_options.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine/keystrokes.h"
+
+namespace platform::host {
+
+const char kLauncherUsage[] =
+    "usage: nocarrier [OPTION]...\n"
+    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC.\n"
+    "\n"
+    "  (no option)              play in this terminal (needs at least 80x25)\n"
+    "  --window                 play in a pixel-exact window (720x400 VGA text mode)\n"
+    "  --headless               no display; the machine runs as fast as it can unless --speed\n"
+    "                           is given (for screenshots, tests and recording)\n"
+    "  --speed N                run the virtual clock N times real time (default 1)\n"
+    "  --key TIME=KEY           press KEY at virtual TIME; KEY is a character or one of Enter,\n"
+    "                           Esc, Backspace, Tab, Space, F1-F12, Up, Down, Left, Right, Break\n"
+    "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG (implies\n"
+    "                           --headless; the run ends after the last screenshot)\n"
+    "  --stop-at TIME           end the run at virtual TIME (exit code 0)\n"
+    "  --help                   show this help\n"
+    "  --version                show the version\n"
+    "\n"
+    "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
+    "The document choices run $COMSPEC; ./play sets it to nocarrier-comspec.\n";
+
+bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
+  std::string number = text;
+  double scale = 1000.0;
+  if (number.size() > 2 && number.compare(number.size() - 2, 2, "ms") == 0) {
+    number.resize(number.size() - 2);
+    scale = 1.0;
+  } else if (!number.empty() && number.back() == 's') {
+    number.pop_back();
+  }
+  if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  if (*end != '\0' || value < 0 || value > 1e12) return false;
+  milliseconds = static_cast<std::uint64_t>(value * scale + 0.5);
+  return true;
+}
+
+namespace {
+
+bool ParseKey(const std::string& name, ScheduledKey& key) {
+  struct Named {
+    const char* name;
+    std::uint16_t keystroke;
+  };
+  static const Named kNamed[] = {
+      {"Enter", machine::kKeyEnter},  {"Esc", machine::kKeyEscape},       {"Backspace", machine::kKeyBackspace},
+      {"Tab", machine::kKeyTab},      {"Space", 0x3920},                  {"Up", machine::kKeyUp},
+      {"Down", machine::kKeyDown},    {"Left", machine::kKeyLeft},        {"Right", machine::kKeyRight},
+      {"F11", machine::kKeyF11},      {"F12", machine::kKeyF12},
+  };
+  if (name == "Break") {
+    key.is_break = true;
+    return true;
+  }
+  for (const Named& named : kNamed) {
+    if (name == named.name) {
+      key.keystroke = named.keystroke;
+      return true;
+    }
+  }
+  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10) {
+      key.keystroke = static_cast<std::uint16_t>(machine::kKeyF1 + (n - 1) * 0x100);
+      return true;
+    }
+  }
+  if (name.size() == 1) {
+    key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(name[0]));
+    return key.keystroke != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error) {
+  bool headless = false;
+  bool window = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = "option '" + option + "' needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
+    } else if (option == "--window") {
+      window = true;
+    } else if (option == "--headless") {
+      headless = true;
+    } else if (option == "--speed") {
+      if (!value(text)) return false;
+      char* end = nullptr;
+      options.speed = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(options.speed >= 0.01 && options.speed <= 1000)) {
+        error = "--speed wants a number from 0.01 to 1000, not '" + text + "'";
+        return false;
+      }
+      options.speed_given = true;
+    } else if (option == "--key") {
+      if (!value(text)) return false;
+      const std::size_t equals = text.find('=');
+      ScheduledKey key;
+      if (equals == std::string::npos || !ParseVirtualTime(text.substr(0, equals), key.at_ms) ||
+          !ParseKey(text.substr(equals + 1), key)) {
+        error = "--key wants TIME=KEY, e.g. 16s=x or 20.5s=Enter, not '" + text + "'";
+        return false;
+      }
+      options.keys.push_back(key);
+    } else if (option == "--screenshot-at") {
+      Screenshot shot;
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, shot.at_ms)) {
+        error = "--screenshot-at wants a time such as 17.5s, not '" + text + "'";
+        return false;
+      }
+      if (!value(shot.path)) return false;
+      options.screenshots.push_back(shot);
+    } else if (option == "--stop-at") {
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, options.stop_at_ms) || options.stop_at_ms == 0) {
+        error = "--stop-at wants a time such as 60s, not '" + text + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + option + "'";
+      return false;
+    }
+  }
+  if (window && (headless || !options.screenshots.empty())) {
+    error = "--window cannot be combined with --headless or --screenshot-at";
+    return false;
+  }
+  if (window) options.display = Display::kWindow;
+  if (headless || !options.screenshots.empty()) options.display = Display::kHeadless;
+  std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
+                   [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });
+  return true;
+}
+
+}  // namespace platform::host

@@ -1,0 +1,44 @@
+#pragma once
+
+// The command line of nocarrier. The presentation itself reads no command line: these options
+// choose only how the emulated PC is shown and paced.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform::host {
+
+enum class Display { kTerminal, kWindow, kHeadless };
+
+struct ScheduledKey {
+  std::uint64_t at_ms = 0;  // virtual time
+  std::uint16_t keystroke = 0;
+  bool is_break = false;
+};
+
+struct Screenshot {
+  std::uint64_t at_ms = 0;  // the first frame that begins at or after this virtual time
+  std::string path;
+};
+
+struct LauncherOptions {
+  Display display = Display::kTerminal;
+  double speed = 1.0;
+  bool speed_given = false;
+  bool help = false;
+  bool version = false;
+  std::vector<ScheduledKey> keys;
+  std::vector<Screenshot> screenshots;  // in time order
+  std::uint64_t stop_at_ms = 0;         // 0: run to the program's end
+};
+
+// False with `error` set for an unknown option or a bad value.
+bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error);
+
+// "17.5s", "17500ms" or "17.5" (seconds) as milliseconds.
+bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
+
+extern const char kLauncherUsage[];
+
+}  // namespace platform::host

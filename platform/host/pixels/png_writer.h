@@ -1,0 +1,12 @@
+#pragma once
+
+// Saves an Image as an 8-bit RGB PNG file.
+
+#include "platform/host/pixels/image.h"
+
+namespace platform::host::pixels {
+
+// False, with a message on standard error, when the file cannot be written.
+bool WritePng(const char* path, const Image& image);
+
+}  // namespace platform::host::pixels

@@ -1,0 +1,43 @@
+#pragma once
+
+// Draws a published frame as the VGA shows it in the 80x25 text mode: 720x400 active pixels of
+// 9x16 character cells inside the overscan border, each pixel in the colour the DAC held at
+// that pixel of that scanline. Shared by the window and the PNG screenshots.
+
+#include "platform/host/pixels/image.h"
+#include "platform/host/pixels/png_writer.h"
+#include "platform/machine/frame.h"
+
+namespace platform::host::pixels {
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kActiveWidth = 720;   // 80 cells of 9 dots
+inline constexpr int kActiveHeight = 400;  // 25 cells of 16 scanlines
+
+// The border a monitor shows around the active area, in the mode's own pixels (dots and
+// scanlines): about one character clock on each side and eight scanlines above and below.
+inline constexpr int kBorderLeft = 8;
+inline constexpr int kBorderTop = 8;
+inline constexpr int kBorderRight = 8;
+inline constexpr int kBorderBottom = 8;
+
+inline constexpr int kImageWidth = kBorderLeft + kActiveWidth + kBorderRight;    // 736
+inline constexpr int kImageHeight = kBorderTop + kActiveHeight + kBorderBottom;  // 416
+
+// Draws `frame` into `image` (kImageWidth x kImageHeight; it is resized only when it has
+// another size). Uses SharedVgaFont(), and so throws FontUnavailable when no font loads.
+//
+// - Cells: the 8 glyph columns, then a 9th: for codes C0h-DFh a copy of the 8th when line
+//   graphics is on (mode control bit 2), otherwise background.
+// - Blink on (mode control bit 3): attribute bit 7 blinks the foreground, hidden while
+//   frame.attribute_blink_on is false; the background has colours 0-7. Blink off: bit 7 is the
+//   background's intensity.
+// - The cursor covers its cell's scanlines cursor_start..cursor_end in the cell's foreground
+//   colour while it is enabled and in the on phase of its blink.
+// - Colours: text colour -> attribute map -> pel mask -> DAC, with every DAC change of the
+//   frame from the pixel it shows on. The border has the overscan colour of its scanline; the
+//   rows above and below the active area have that of the first and last displayed scanline.
+void RenderFrame(const machine::Frame& frame, Image& image);
+
+}  // namespace platform::host::pixels

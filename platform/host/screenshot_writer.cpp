@@ -1,0 +1,22 @@
+#include "platform/host/screenshot_writer.h"
+
+#include <cstdio>
+
+namespace platform::host {
+
+ScreenshotWriter::ScreenshotWriter(machine::Machine& machine, std::vector<Screenshot> screenshots)
+    : machine_(machine), screenshots_(std::move(screenshots)) {}
+
+void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
+  while (next_ < screenshots_.size() && frame.start_time >= machine::Milliseconds(screenshots_[next_].at_ms)) {
+    pixels::RenderFrame(frame, image_);
+    if (!pixels::WritePng(screenshots_[next_].path.c_str(), image_)) {
+      std::fprintf(stderr, "nocarrier: cannot write %s\n", screenshots_[next_].path.c_str());
+      failed_ = true;
+    }
+    ++next_;
+    if (next_ == screenshots_.size()) machine_.RequestHalt(failed_ ? 1 : 0);
+  }
+}
+
+}  // namespace platform::host

@@ -1,0 +1,29 @@
+#pragma once
+
+// Writes chosen frames of a run as PNG files: the first frame that begins at or after each
+// screenshot's time. After the last one it ends the run, which has what it was started for.
+
+#include <vector>
+
+#include "platform/host/launcher_options.h"
+#include "platform/host/pixels/vga_renderer.h"
+#include "platform/machine/frame_sink.h"
+#include "platform/machine/machine.h"
+
+namespace platform::host {
+
+class ScreenshotWriter final : public machine::FrameSink {
+ public:
+  ScreenshotWriter(machine::Machine& machine, std::vector<Screenshot> screenshots);
+  void OnFrame(const machine::Frame& frame) override;
+  bool failed() const { return failed_; }
+
+ private:
+  machine::Machine& machine_;
+  std::vector<Screenshot> screenshots_;
+  std::size_t next_ = 0;
+  pixels::Image image_;
+  bool failed_ = false;
+};
+
+}  // namespace platform::host

@@ -1,0 +1,199 @@
+#include "platform/host/window/window_back_end.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "platform/host/child_process.h"
+#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/pixels/vga_font.h"
+#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/real_time_pacer.h"
+#include "platform/host/window/sdl_keys.h"
+
+namespace platform::host::window {
+
+namespace {
+
+using pixels::kImageHeight;
+using pixels::kImageWidth;
+
+// A VGA monitor shows the 400 scanlines over 3/4 of the width the 720 dots take: each
+// scanline 1.35 dots high. The border scales with the picture.
+constexpr int kLogicalWidth = kImageWidth;
+constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
+
+// Frames come every 14.3 ms at 70 Hz; waking twice as often shows each one within 7 ms
+// without spinning.
+constexpr int kEventWaitMilliseconds = 7;
+
+class WindowBackEnd final : public BackEnd {
+ public:
+  ~WindowBackEnd() override { Close(); }
+
+  bool Open() override;
+  void Run(Session& session) override;
+  void Close() override;
+
+  void HandOverToChild() override { child_running_.store(true, std::memory_order_release); }
+  void TakeBackFromChild() override {
+    child_running_.store(false, std::memory_order_release);
+    redraw_.store(true, std::memory_order_release);
+  }
+  bool RunChild(const char* path, char* const* arguments) override {
+    return RunChildProcess(path, arguments);
+  }
+
+ private:
+  void Handle(const SDL_Event& event, Session& session);
+  void Press(const KeyAction& action, Session& session);
+  void Show(const machine::Frame& frame);
+  void Present();
+  void RequestClose(Session& session);
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool sdl_started_ = false;
+  bool close_requested_ = false;
+  bool shown_any_ = false;
+  std::atomic<bool> child_running_{false};
+  std::atomic<bool> redraw_{false};
+  pixels::Image image_;
+  machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
+};
+
+bool WindowBackEnd::Open() {
+  try {
+    pixels::SharedVgaFont();
+  } catch (const pixels::FontUnavailable& error) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.what());
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  sdl_started_ = true;
+  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
+                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
+                                 kImageHeight);
+  }
+  if (!texture_ || SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
+    std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
+    Close();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
+  SDL_StartTextInput();
+  image_ = {kImageWidth, kImageHeight,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(kImageWidth * kImageHeight * 3))};
+  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
+  Present();  // black until the first frame
+  return true;
+}
+
+void WindowBackEnd::Run(Session& session) {
+  for (;;) {
+    // Read before taking the frame: once the program has ended, the frame taken below is its
+    // last one.
+    const bool ended = session.program_ended.load(std::memory_order_acquire);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, kEventWaitMilliseconds)) {
+      do {
+        Handle(event, session);
+      } while (SDL_PollEvent(&event));
+    }
+    if (const machine::Frame* frame = session.frames.TakeNewer()) {
+      if (!shown_any_ || !pixels::LooksTheSame(*frame, shown_)) {
+        Show(*frame);
+        shown_any_ = true;
+      }
+    }
+    if (redraw_.exchange(false, std::memory_order_acq_rel)) Present();
+    if (ended) return;
+  }
+}
+
+void WindowBackEnd::Handle(const SDL_Event& event, Session& session) {
+  switch (event.type) {
+    case SDL_QUIT:
+      RequestClose(session);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestClose(session);
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        redraw_.store(true, std::memory_order_release);
+      }
+      break;
+    case SDL_KEYDOWN:
+      Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), session);
+      break;
+    case SDL_TEXTINPUT: {
+      const TextKeystrokes text = KeystrokesOfText(event.text.text);
+      for (int i = 0; i < text.count; ++i) {
+        Press({KeyAction::Kind::kKeystroke, text.keystrokes[static_cast<std::size_t>(i)]}, session);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowBackEnd::Press(const KeyAction& action, Session& session) {
+  if (action.kind == KeyAction::Kind::kToggleFullScreen) {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  // While a child program runs, its keys are typed on its own terminal.
+  if (close_requested_ || child_running_.load(std::memory_order_acquire)) return;
+  if (action.kind == KeyAction::Kind::kKeystroke) session.machine.keys().Press(action.keystroke);
+  if (action.kind == KeyAction::Kind::kBreak) session.machine.keys().PressBreak();
+}
+
+void WindowBackEnd::RequestClose(Session& session) {
+  if (close_requested_) return;
+  close_requested_ = true;
+  SDL_HideWindow(window_);
+  session.machine.RequestHalt(255);
+  if (session.pacer) session.pacer->Interrupt();
+}
+
+void WindowBackEnd::Show(const machine::Frame& frame) {
+  pixels::RenderFrame(frame, image_);
+  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
+  machine::CopyFrame(frame, shown_);
+  Present();
+}
+
+void WindowBackEnd::Present() {
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void WindowBackEnd::Close() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  if (sdl_started_) SDL_Quit();
+  sdl_started_ = false;
+}
+
+}  // namespace
+
+std::unique_ptr<BackEnd> MakeWindowBackEnd() { return std::make_unique<WindowBackEnd>(); }
+
+}  // namespace platform::host::window

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/child_process.h"
 #include "platform/host/pixels/frame_appearance.h"
@@ -49,6 +50,7 @@ class WindowBackEnd final : public BackEnd {
   void Handle(const SDL_Event& event, Session& session);
   void Press(const KeyAction& action, Session& session);
   void Show(const machine::Frame& frame);
+  bool ClearTexture();
   void Present();
   void RequestClose(Session& session);
 
@@ -60,7 +62,6 @@ class WindowBackEnd final : public BackEnd {
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
-  pixels::Image image_;
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
 };
 
@@ -81,20 +82,18 @@ bool WindowBackEnd::Open() {
                              kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
                                  kImageHeight);
   }
-  if (!texture_ || SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
+  if (!texture_ || !ClearTexture() ||
+      SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
     std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
     Close();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
-  image_ = {kImageWidth, kImageHeight,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(kImageWidth * kImageHeight * 3))};
-  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
-  Present();  // black until the first frame
+  Present();
   return true;
 }
 
@@ -168,10 +167,23 @@ void WindowBackEnd::RequestClose(Session& session) {
 }
 
 void WindowBackEnd::Show(const machine::Frame& frame) {
-  pixels::RenderFrame(frame, image_);
-  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch);
+  SDL_UnlockTexture(texture_);
   machine::CopyFrame(frame, shown_);
   Present();
+}
+
+// Black until the first frame.
+bool WindowBackEnd::ClearTexture() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * kImageHeight);
+  SDL_UnlockTexture(texture_);
+  return true;
 }
 
 void WindowBackEnd::Present() {

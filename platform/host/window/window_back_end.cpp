@@ -29,6 +29,20 @@ constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
 // without spinning.
 constexpr int kEventWaitMilliseconds = 7;
 
+bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(name, software)) return true;
+  }
+  return false;
+}
+
 class WindowBackEnd final : public BackEnd {
  public:
   ~WindowBackEnd() override { Close(); }
@@ -50,6 +64,7 @@ class WindowBackEnd final : public BackEnd {
   void Handle(const SDL_Event& event, Session& session);
   void Press(const KeyAction& action, Session& session);
   void Show(const machine::Frame& frame);
+  void CreateWindowAndRenderer();
   bool ClearTexture();
   void Present();
   void RequestClose(Session& session);
@@ -65,6 +80,12 @@ class WindowBackEnd final : public BackEnd {
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
 };
 
+void WindowBackEnd::CreateWindowAndRenderer() {
+  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
+                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+}
+
 bool WindowBackEnd::Open() {
   try {
     pixels::SharedVgaFont();
@@ -78,9 +99,17 @@ bool WindowBackEnd::Open() {
     return false;
   }
   sdl_started_ = true;
-  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
-                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  CreateWindowAndRenderer();
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawsWithSoftwareOpenGl(renderer_)) {
+    // An OpenGL without a GPU (llvmpipe under Xvfb or a remote display) costs many times the
+    // CPU of SDL's own software renderer drawing straight into the window.
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    CreateWindowAndRenderer();
+  }
   if (renderer_) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
                                  kImageHeight);

@@ -1,5 +1,6 @@
 #include "platform/host/child_process.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <spawn.h>
@@ -8,6 +9,12 @@
 extern char** environ;
 
 namespace platform::host {
+
+namespace {
+std::atomic<bool> child_running{false};
+}  // namespace
+
+bool ChildProcessRunning() { return child_running.load(std::memory_order_acquire); }
 
 bool RunChildProcess(const char* path, char* const* arguments) {
   // Like a shell waiting for a job: Ctrl-C and Ctrl-\ in the terminal are the child's.
@@ -35,9 +42,11 @@ bool RunChildProcess(const char* path, char* const* arguments) {
   const int error = posix_spawn(&child, path, nullptr, &attributes, arguments, environ);
   posix_spawnattr_destroy(&attributes);
   if (error == 0) {
+    child_running.store(true, std::memory_order_release);
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
+    child_running.store(false, std::memory_order_release);
   }
 
   sigaction(SIGINT, &old_interrupt, nullptr);

@@ -11,4 +11,7 @@ namespace platform::host {
 // the child's), as a shell does.
 bool RunChildProcess(const char* path, char* const* arguments);
 
+// True while RunChildProcess waits for a child: an interrupt from the terminal is the child's.
+bool ChildProcessRunning();
+
 }  // namespace platform::host

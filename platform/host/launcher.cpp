@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/host/headless_back_end.h"
+#include "platform/host/host_signals.h"
 #include "platform/host/launcher_options.h"
 #include "platform/host/real_time_pacer.h"
 #include "platform/host/screenshot_writer.h"
@@ -104,6 +105,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
   if (!back_end->Open()) return 1;
   AttachMachine(*pc, *back_end);
 
+  HostSignals signals(*pc, real_time_pacer);
   std::atomic<bool> program_ended{false};
   int exit_code = 0;
   std::thread program_thread([&] {

@@ -35,10 +35,8 @@ bool KeyController::TakeDue(Dots now, HostKey& key) {
   return true;
 }
 
-Dots KeyController::EarliestDue() const {
-  std::lock_guard lock(mutex_);
-  return count_.load(std::memory_order_relaxed) ? ring_[head_].due : ~Dots{0};
-}
+// Kept in step with the queue under the lock, so reading it needs none.
+Dots KeyController::EarliestDue() const { return earliest_due_.load(std::memory_order_acquire); }
 
 void KeyController::Clear() {
   std::lock_guard lock(mutex_);

@@ -94,8 +94,12 @@ std::uint8_t Machine::In(std::uint16_t port) {
     Advance(kPortReadCost);
     return value;
   }
-  const bool polling = last_access_was_status_read_;
+  const bool after_status_read = last_access_was_status_read_;
   const std::uint8_t previous = last_status_;
+  // Only the third read of a value shows that the program polls for a change: a loop that ends
+  // on the value may come right after one that ended on it (count to the end of a scanline, then
+  // wait for the blanking that has already begun), and its read must give the value at once.
+  const bool polling = after_status_read && last_status_repeated_;
   BeginAccess();
   if (polling && InputStatusAt(now_) == previous) {
     // The program is polling the status and this read gives what the last one gave. Every read
@@ -113,6 +117,7 @@ std::uint8_t Machine::In(std::uint16_t port) {
   card_.attribute_controller().ResetFlipFlop();
   const std::uint8_t status = InputStatusAt(now_);
   Advance(kPortReadCost);
+  last_status_repeated_ = after_status_read && status == previous;
   last_access_was_status_read_ = true;
   last_status_ = status;
   return status;

@@ -116,6 +116,7 @@ class Machine {
   // A run of 3DAh reads that keep giving the same value can skip to the read that differs.
   bool last_access_was_status_read_ = false;
   std::uint8_t last_status_ = 0;
+  bool last_status_repeated_ = false;  // the last two status reads gave the same value
   // Likewise a run of key tests that find the buffer empty can skip to the next key or frame.
   bool last_access_was_empty_key_test_ = false;
 };

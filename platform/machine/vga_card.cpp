@@ -1,5 +1,7 @@
 #include "platform/machine/vga_card.h"
 
+#include <algorithm>
+
 #include "platform/machine/video_timing.h"
 
 namespace platform::machine {
@@ -76,7 +78,10 @@ void VgaCard::BeginFrame(std::uint64_t number, Dots start_time) {
 const Frame& VgaCard::FinishFrame(std::uint32_t beep_count) {
   Frame& f = *frame_;
   const std::size_t start = static_cast<std::size_t>(crtc_.start_address()) * 2;
-  for (std::size_t i = 0; i < f.text.size(); ++i) f.text[i] = text_memory_[(start + i) % kTextMemoryBytes];
+  const std::size_t first = start % kTextMemoryBytes;
+  const std::size_t until_end = std::min(f.text.size(), kTextMemoryBytes - first);
+  std::copy_n(text_memory_.begin() + first, until_end, f.text.begin());
+  std::copy_n(text_memory_.begin(), f.text.size() - until_end, f.text.begin() + until_end);
   f.attributes = attribute_controller_.registers();
   f.pel_mask = dac_.pel_mask();
   f.cursor_cell = static_cast<std::uint16_t>(crtc_.cursor_location() - crtc_.start_address());

@@ -61,6 +61,22 @@ constexpr std::uint8_t InputStatusAt(Dots time) {
 }
 
 // The first time after `time` at which InputStatusAt gives another value.
-Dots NextInputStatusChange(Dots time);
+constexpr Dots NextInputStatusChange(Dots time) {
+  const BeamPosition beam = BeamAt(time);
+  const Dots frame_start = time - time % kDotsPerFrame;
+  const Dots line_start = frame_start + static_cast<Dots>(beam.scanline) * kDotsPerScanline;
+  if (beam.scanline < kDisplayedScanlines) {
+    if (beam.dot < kDisplayedDotsPerScanline) return line_start + kDisplayedDotsPerScanline;
+    // The blanking after the last displayed scanline runs on into the vertical blanking.
+    if (beam.scanline + 1 < kDisplayedScanlines) return line_start + kDotsPerScanline;
+  }
+  if (beam.scanline < kVerticalRetraceFirstScanline) {
+    return frame_start + static_cast<Dots>(kVerticalRetraceFirstScanline) * kDotsPerScanline;
+  }
+  if (beam.scanline < kVerticalRetraceEndScanline) {
+    return frame_start + static_cast<Dots>(kVerticalRetraceEndScanline) * kDotsPerScanline;
+  }
+  return frame_start + kDotsPerFrame;
+}
 
 }  // namespace platform::machine

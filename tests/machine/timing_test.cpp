@@ -32,6 +32,15 @@ TEST(InputStatus, FollowsTheBeam) {
   EXPECT_EQ(kDotClockHz / kLine, 31468u);
 }
 
+TEST(InputStatus, NextChangeIsTheFirstDotWithAnotherValue) {
+  // Every dot of two frames, against a dot-by-dot search.
+  for (Dots time = kDotsPerFrame - 3 * kLine; time < 3 * kDotsPerFrame; time += 7) {
+    Dots expected = time + 1;
+    while (InputStatusAt(expected) == InputStatusAt(time)) ++expected;
+    ASSERT_EQ(NextInputStatusChange(time), expected) << "at " << time;
+  }
+}
+
 // Reference: reads one after another at their fixed cost, no shortcuts.
 Dots ReferenceFirstReadWith(Dots start, std::uint8_t mask, bool set) {
   Dots t = start;

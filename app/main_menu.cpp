@@ -1,0 +1,103 @@
+#include "app/main_menu.h"
+
+#include "app/login_denial.h"
+#include "effects/transitions.h"
+#include "pages/page_store.h"
+#include "pages/show_page.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/program_data.h"
+
+namespace app {
+
+PROGRAM_DATA std::uint8_t MenuChoice;
+
+namespace {
+
+// The interpreter path, fetched afresh for every document action.
+PROGRAM_DATA platform::EnvironmentValue InterpreterPath;
+
+constexpr int kDocuments = 4;
+constexpr const char* DocumentTails[kDocuments] = {
+    "/C edit sux1.dat",
+    "/C edit sux2.dat",
+    "/C edit sux3.dat",
+    "/C edit sux4.dat",
+};
+
+constexpr int kTourPageHoldMs = 3000;
+constexpr int kEntryColumn = 75;
+constexpr int kEntryRow = 18;
+
+void ShowTourPage(pages::PageId page) {
+  pages::ShowPage(page);
+  platform::WaitMilliseconds(kTourPageHoldMs);
+}
+
+}  // namespace
+
+void RunMainMenu() {
+  for (;;) {
+    platform::SetForeground(15);
+    platform::SetBackground(0);
+    pages::ShowPage(pages::MenuPage);
+    platform::PlaceCursor(kEntryColumn, kEntryRow);
+    MenuChoice = static_cast<std::uint8_t>(platform::ReadConsoleNumber());
+    platform::SkipConsoleLine();
+    // Every action runs in cyan on black.
+    platform::SetForeground(3);
+    platform::SetBackground(0);
+    platform::ClearConsole();
+
+    switch (MenuChoice) {
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+        OpenDocument(MenuChoice);
+        break;
+      case 5:
+        PlayTour();
+        break;
+      case 6:
+        LeaveProgram();
+        return;
+      default:
+        return;
+    }
+  }
+}
+
+void OpenDocument(int document) {
+  effects::ActionBlackout();
+  platform::ExchangeVectors();
+  InterpreterPath = platform::GetEnvironmentValue("COMSPEC");
+  // Neither the start nor the child's exit code is examined.
+  platform::RunChildProgram(InterpreterPath.text, DocumentTails[document - 1]);
+  platform::ExchangeVectors();
+}
+
+void PlayTour() {
+  effects::ActionBlackout();
+  ShowTourPage(pages::TourPage1);
+  ShowTourPage(pages::TourPage2);
+  PlayLoginDenial();
+  ShowTourPage(pages::TourPage3);
+  ShowTourPage(pages::TourPage4);
+  ShowTourPage(pages::TourPage5);
+  ShowTourPage(pages::TourPage6);
+  ShowTourPage(pages::TourPage7);
+  ShowTourPage(pages::TourPage8);
+  ShowTourPage(pages::TourPage9);
+}
+
+void LeaveProgram() {
+  effects::ActionBlackout();
+  // The page is copied anew on every pass; the key is not read.
+  do {
+    pages::ShowPage(pages::EpiloguePage);
+  } while (!platform::KeyWaiting());
+  pages::ShowPage(pages::CreditsPage);
+}
+
+}  // namespace app

@@ -1,0 +1,104 @@
+// How fast the emulated PC runs the two loops the presentation spends its time in:
+//  - a fade: 127 frames, each waiting for the retrace and writing 16 DAC registers;
+//  - a raster-bar frame: wait for the retrace, count 270 scanlines by their blankings and write
+//    DAC register 0 in 128 of them.
+// Free-running, reported as virtual seconds per host CPU second ("x_real_time"). In real time
+// at speed 1, reported as host CPU seconds per virtual second over 10 s ("cpu_per_virtual_s").
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+#include "platform/hardware.h"
+#include "platform/host/real_time_pacer.h"
+#include "platform/machine/machine.h"
+#include "platform/start.h"
+
+namespace {
+
+using platform::kDisplayInactive;
+using platform::kVerticalRetrace;
+using platform::ReadInputStatus;
+
+class NoHost final : public platform::HostLink {
+ public:
+  void HandOverToChild() override {}
+  void TakeBackFromChild() override {}
+  bool RunChild(const char*, char* const*) override { return false; }
+};
+
+void WaitForRetraceStart() {
+  while (ReadInputStatus() & kVerticalRetrace) {
+  }
+  while (!(ReadInputStatus() & kVerticalRetrace)) {
+  }
+}
+
+void FadeLoop() {
+  for (int step = 1; step <= 127; ++step) {
+    WaitForRetraceStart();
+    for (int i = 0; i < 16; ++i) {
+      const auto level = static_cast<std::uint8_t>(63 - step / 2);
+      platform::WriteDacRegister(static_cast<std::uint8_t>(i), level, level, level);
+    }
+  }
+}
+
+void BarFrame() {
+  WaitForRetraceStart();
+  while (ReadInputStatus() & kVerticalRetrace) {
+  }
+  platform::MaskInterrupts();
+  for (int line = 0; line < 270; ++line) {
+    while (ReadInputStatus() & kDisplayInactive) {
+    }
+    while (!(ReadInputStatus() & kDisplayInactive)) {
+    }
+    if (line >= 136 && line < 264) platform::WriteDacRegister(0, static_cast<std::uint8_t>(line & 63), 0, 0);
+  }
+  platform::WriteDacRegister(0, 0, 0, 0);
+  platform::UnmaskInterrupts();
+}
+
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <void (*Loop)()>
+void FreeRunning(benchmark::State& state) {
+  platform::machine::FreeRunningPacer pacer;
+  platform::machine::Machine pc(pacer);
+  NoHost host;
+  platform::AttachMachine(pc, host);
+  const platform::machine::Dots start = pc.now();
+  const double cpu_start = ProcessCpuSeconds();
+  for (auto _ : state) Loop();
+  const double virtual_seconds = static_cast<double>(pc.now() - start) / platform::machine::kDotClockHz;
+  state.counters["x_real_time"] = virtual_seconds / (ProcessCpuSeconds() - cpu_start);
+}
+
+template <void (*Loop)()>
+void RealTime(benchmark::State& state) {
+  for (auto _ : state) {
+    platform::host::RealTimePacer pacer(1.0);
+    platform::machine::Machine pc(pacer);
+    NoHost host;
+    platform::AttachMachine(pc, host);
+    const platform::machine::Dots start = pc.now();
+    const double cpu_start = ProcessCpuSeconds();
+    while (pc.now() - start < platform::machine::Milliseconds(10'000)) Loop();
+    const double virtual_seconds = static_cast<double>(pc.now() - start) / platform::machine::kDotClockHz;
+    state.counters["cpu_per_virtual_s"] = (ProcessCpuSeconds() - cpu_start) / virtual_seconds;
+  }
+}
+
+BENCHMARK(FreeRunning<FadeLoop>)->Name("FadeLoop/free_running")->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeRunning<BarFrame>)->Name("BarFrame/free_running")->Unit(benchmark::kMillisecond);
+BENCHMARK(RealTime<FadeLoop>)->Name("FadeLoop/real_time_10s")->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(RealTime<BarFrame>)->Name("BarFrame/real_time_10s")->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

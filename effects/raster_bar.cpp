@@ -1,0 +1,76 @@
+#include "effects/raster_bar.h"
+
+#include "effects/palette.h"
+#include "pages/page_store.h"
+#include "pages/show_page.h"
+#include "platform/hardware.h"
+#include "platform/program_data.h"
+
+namespace effects {
+
+namespace {
+
+PROGRAM_DATA std::uint16_t FrameCounter;  // frames of the band so far; picks the table entry
+PROGRAM_DATA std::uint16_t Target;        // the table entry of the current frame
+PROGRAM_DATA std::uint16_t LineCounter;   // scanlines counted above the band
+PROGRAM_DATA std::uint8_t Level;          // red level of the band's next scanline
+
+constexpr std::uint16_t kTableMask = 0x7F;
+constexpr std::uint8_t kTopLevel = 63;
+
+bool StatusBit(std::uint8_t bit) { return (platform::ReadInputStatus() & bit) != 0; }
+
+// In the blanking after a displayed scanline, DAC register 0 takes `Level` for the next one.
+void WriteBandScanline() {
+  while (!StatusBit(platform::kDisplayInactive)) {
+  }
+  platform::WriteDacRegister(0, Level, 0, 0);
+  while (StatusBit(platform::kDisplayInactive)) {
+  }
+}
+
+}  // namespace
+
+void TitleReveal() {
+  pages::ShowPage(pages::TitlePage);
+  RunRasterBar();
+}
+
+void RunRasterBar() {
+  CapturePalette(SavedPalette);
+  FadePalette(BlackPalette, FadeSteps);
+
+  FrameCounter = 0;
+  for (;;) {
+    // Interrupts held back for the whole frame: no key or timer interrupt may cost a scanline.
+    platform::MaskInterrupts();
+    while (!StatusBit(platform::kVerticalRetrace)) {
+    }
+    while (StatusBit(platform::kVerticalRetrace)) {
+    }
+    Target = BarTable[FrameCounter & kTableMask];
+    // Display enable stays off through the vertical blanking, so count k ends with scanline k.
+    for (LineCounter = 0; LineCounter <= Target; ++LineCounter) {
+      while (StatusBit(platform::kDisplayInactive)) {
+      }
+      while (!StatusBit(platform::kDisplayInactive)) {
+      }
+    }
+    for (Level = 0; Level <= kTopLevel; ++Level) {
+      WriteBandScanline();
+    }
+    for (Level = kTopLevel;; --Level) {
+      WriteBandScanline();
+      if (Level == 0) break;
+    }
+    ++FrameCounter;
+    platform::UnmaskInterrupts();
+    if (platform::KeyBufferNotEmpty()) break;
+  }
+
+  platform::DiscardKeyBuffer();
+  platform::WriteDacRegister(0, 0, 0, 0);
+  FadePalette(SavedPalette, FadeSteps);
+}
+
+}  // namespace effects

@@ -1,0 +1,35 @@
+#pragma once
+
+// SIGINT, SIGTERM and SIGHUP from outside are a break signalled by DOS: the program ends at
+// once with exit code 255, and the back end gives the terminal or window back on the way out.
+// The signals are taken by a thread of their own (blocked everywhere else), so nothing runs in
+// a signal handler. While a child program runs, an interrupt from the terminal is the child's.
+
+#include <pthread.h>
+
+#include <thread>
+
+#include "platform/host/real_time_pacer.h"
+#include "platform/machine/machine.h"
+
+namespace platform::host {
+
+class HostSignals {
+ public:
+  // Call before any other thread starts, so that every thread inherits the blocked signals.
+  HostSignals(machine::Machine& machine, RealTimePacer& pacer);
+  ~HostSignals();
+  HostSignals(const HostSignals&) = delete;
+  HostSignals& operator=(const HostSignals&) = delete;
+
+ private:
+  void Watch();
+
+  machine::Machine& machine_;
+  RealTimePacer& pacer_;
+  sigset_t signals_{};
+  sigset_t previous_mask_{};
+  std::thread watcher_;
+};
+
+}  // namespace platform::host

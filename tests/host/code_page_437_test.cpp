@@ -1,0 +1,42 @@
+// The code page 437 table the terminal and the page compiler share.
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/host/code_page_437.h"
+
+namespace platform::host {
+namespace {
+
+TEST(CodePage437, EveryByteIsAPrintableGlyphAndRoundTrips) {
+  std::set<char32_t> seen;
+  for (int byte = 0; byte < 256; ++byte) {
+    const char32_t c = kCodePage437[static_cast<std::size_t>(byte)];
+    EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0)) << "byte " << byte << " is a control character";
+    if (byte != 0x00 && byte != 0xFF) {
+      EXPECT_TRUE(seen.insert(c).second) << "byte " << byte << " shares its glyph";
+      EXPECT_EQ(CodePage437ByteOf(c), byte);
+    }
+  }
+  EXPECT_EQ(kCodePage437[0x01], U'\u263A');
+  EXPECT_EQ(kCodePage437[0x7F], U'\u2302');
+  EXPECT_EQ(kCodePage437[0xB0], U'\u2591');
+  EXPECT_EQ(kCodePage437[0xDB], U'\u2588');
+  EXPECT_EQ(kCodePage437[0xC4], U'\u2500');
+  EXPECT_EQ(CodePage437ByteOf(U' '), 0x20);
+  EXPECT_EQ(CodePage437ByteOf(U'\u20AC'), -1);
+}
+
+TEST(CodePage437, Utf8Encoding) {
+  char out[4];
+  EXPECT_EQ(EncodeUtf8(U'A', out), 1);
+  EXPECT_EQ(EncodeUtf8(U'\u00E9', out), 2);
+  EXPECT_EQ(std::string(out, 2), "\xC3\xA9");
+  EXPECT_EQ(EncodeUtf8(U'\u2588', out), 3);
+  EXPECT_EQ(std::string(out, 3), "\xE2\x96\x88");
+  EXPECT_EQ(EncodeUtf8(U'\U0001F600', out), 4);
+}
+
+}  // namespace
+}  // namespace platform::host

@@ -1,0 +1,35 @@
+// Per-scanline colours: the attribute map, the pel mask and each DAC change from its scanline on.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/host/scanline_colours.h"
+
+namespace platform::host {
+namespace {
+
+TEST(ScanlineColours, ChangesApplyFromTheirScanlineAndThroughTheAttributeMap) {
+  auto frame = std::make_unique<machine::Frame>();
+  frame->attributes = machine::Mode3AttributeRegisters();
+  frame->dac = machine::StandardTextModeDac();
+  frame->dac_changes[0] = {136, 0, 0, {10, 0, 0}};
+  frame->dac_changes[1] = {137, 0, 0, {20, 0, 0}};
+  frame->dac_changes[2] = {137, 0, 0x14, {0, 63, 0}};  // colour 6 shows DAC 14h
+  frame->dac_changes[3] = {200, 300, 0, {63, 0, 0}};   // mid-scanline: whole scanlines from the next
+  frame->dac_change_count = 4;
+  auto colours = std::make_unique<ScanlineColours>();
+  ResolveScanlineColours(*frame, *colours);
+  EXPECT_EQ(colours->text[135][0], (Rgb{0, 0, 0}));
+  EXPECT_EQ(colours->text[136][0], (Rgb{40, 0, 0}));
+  EXPECT_EQ(colours->border[136], (Rgb{40, 0, 0}));  // the overscan colour is DAC 0 too
+  EXPECT_EQ(colours->text[137][0], (Rgb{81, 0, 0}));
+  EXPECT_EQ(colours->text[136][6], (Rgb{170, 85, 0}));
+  EXPECT_EQ(colours->text[137][6], (Rgb{0, 255, 0}));
+  EXPECT_EQ(colours->text[200][0], (Rgb{81, 0, 0}));
+  EXPECT_EQ(colours->text[201][0], (Rgb{255, 0, 0}));
+  EXPECT_EQ(colours->text[399][15], (Rgb{255, 255, 255}));
+}
+
+}  // namespace
+}  // namespace platform::host

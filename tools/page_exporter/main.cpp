@@ -1,0 +1,103 @@
+// nocarrier-page-export: looks at the pages outside the program.
+//
+//   nocarrier-page-export raw PAGE FILE         the 4000-byte image, as the text buffer holds it
+//   nocarrier-page-export png PAGE FILE         the page as the window shows it, 736x416
+//   nocarrier-page-export contact-sheet DIR     DIR/contact-sheet.png with all 15 pages, and
+//                                               DIR/pages/<name>.png for each of them
+//
+// PAGE is 0-14, a source name (title, menu, tour3, ...), a PageId name (MenuPage, ...), or a
+// .page file, which is read and checked as the page compiler would.
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host/pixels/vga_font.h"
+#include "platform/host/pixels/vga_renderer.h"
+#include "tools/page_exporter/contact_sheet.h"
+#include "tools/page_exporter/page_frame.h"
+#include "tools/page_exporter/page_selection.h"
+
+namespace {
+
+namespace exporter = tools::page_exporter;
+namespace pixels = platform::host::pixels;
+
+int Usage() {
+  std::cerr << "usage: nocarrier-page-export raw PAGE FILE\n"
+               "       nocarrier-page-export png PAGE FILE\n"
+               "       nocarrier-page-export contact-sheet DIR\n"
+               "PAGE: 0-14, a name such as menu or TourPage3, or a .page file\n";
+  return 2;
+}
+
+pixels::Image Render(const pages::PageImage& page) {
+  // A frame holds a long list of DAC changes: too big for the stack.
+  auto frame = std::make_unique<platform::machine::Frame>();
+  exporter::BuildPageFrame(page, *frame);
+  pixels::Image image;
+  pixels::RenderFrame(*frame, image);
+  return image;
+}
+
+int ExportRaw(std::string_view selection, const char* path) {
+  const auto page = exporter::SelectPage(selection);
+  if (!page) return 1;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(page->data()), static_cast<std::streamsize>(page->size()));
+  out.close();
+  if (!out) {
+    std::cerr << path << ": cannot write\n";
+    return 1;
+  }
+  return 0;
+}
+
+int ExportPng(std::string_view selection, const char* path) {
+  const auto page = exporter::SelectPage(selection);
+  if (!page) return 1;
+  return pixels::WritePng(path, Render(*page)) ? 0 : 1;
+}
+
+int ExportContactSheet(const std::filesystem::path& directory) {
+  std::error_code error;
+  std::filesystem::create_directories(directory / "pages", error);
+  if (error) {
+    std::cerr << (directory / "pages").string() << ": " << error.message() << '\n';
+    return 1;
+  }
+  std::vector<pixels::Image> images;
+  std::vector<std::string> labels;
+  for (int id = 0; id < pages::kPageCount; ++id) {
+    const auto name = std::string(exporter::kPageSourceNames[static_cast<std::size_t>(id)]);
+    images.push_back(Render(pages::PageStore[id]));
+    labels.push_back(std::to_string(id) + "  " +
+                     std::string(exporter::kPageIdNames[static_cast<std::size_t>(id)]) + "  (" +
+                     name + ".page)");
+    const auto path = (directory / "pages" / (name + ".png")).string();
+    if (!pixels::WritePng(path.c_str(), images.back())) return 1;
+  }
+  const auto sheet = exporter::ComposeContactSheet(images, labels);
+  const auto path = (directory / "contact-sheet.png").string();
+  return pixels::WritePng(path.c_str(), sheet) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage();
+  const std::string_view command = argv[1];
+  try {
+    if (command == "raw" && argc == 4) return ExportRaw(argv[2], argv[3]);
+    if (command == "png" && argc == 4) return ExportPng(argv[2], argv[3]);
+    if (command == "contact-sheet" && argc == 3) return ExportContactSheet(argv[2]);
+  } catch (const pixels::FontUnavailable& unavailable) {
+    std::cerr << unavailable.what() << '\n';
+    return 1;
+  }
+  return Usage();
+}

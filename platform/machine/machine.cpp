@@ -45,6 +45,17 @@ void Machine::RunEventsUpTo(Dots time) {
   next_event_ = NextEventTime();
 }
 
+void Machine::PublishFinalScreen() {
+  if (next_frame_ == frames_published_) {
+    card_.BeginFrame(next_frame_, now_);
+    ++next_frame_;
+  }
+  const Frame& frame = card_.FinishFrame(beep_count_);
+  for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
+  ++frames_published_;
+  next_event_ = NextEventTime();
+}
+
 void Machine::DeliverKeys() {
   HostKey key;
   while (keys_.MaybeDue(now_) && keys_.TakeDue(now_, key)) {

@@ -76,6 +76,10 @@ class Machine {
   // Ends the program at its next access with `exit_code` (a break signalled by DOS, a window
   // closed, a screenshot run that has what it wanted). Any thread.
   void RequestHalt(int exit_code);
+  // After the program has ended, on its thread: publishes the screen as it stands, so that the
+  // display shows what the program left in text memory (its last page may be newer than the
+  // last frame).
+  void PublishFinalScreen();
   // Host time went by outside the machine (a child program ran).
   void Reanchor() { pacer_.Reanchor(now_); }
 

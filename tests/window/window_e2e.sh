@@ -26,6 +26,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' INT TERM
 
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
@@ -36,31 +37,47 @@ echo "display $DISPLAY"
 # What the menu looks like, from a headless run of the same keys on the virtual clock.
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
 
-started=$(date +%s.%N)
-# Sleeps until `virtual` seconds of the presentation have passed.
-at_virtual() {
-  sleep "$(awk -v start="$started" -v at="$1" -v speed="$speed" -v now="$(date +%s.%N)" \
-    'BEGIN { wait = start + at / speed - now; printf "%.3f", (wait > 0 ? wait : 0) }')"
+# Sleeps for `seconds` of the presentation's virtual time.
+after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
+# Captures the window into FILE until the check accepts it: up to 12 tries, 0.25 s apart.
+capture_until() {
+  local file="$1"
+  shift
+  for _ in $(seq 12); do
+    import -window "$window" "$file"
+    if "$check" "$@" > "$work/check.log" 2>&1; then
+      cat "$work/check.log"
+      return 0
+    fi
+    sleep 0.25
+  done
+  cat "$work/check.log" >&2
+  return 1
 }
+
 "$nocarrier" --window --speed "$speed" > "$work/stdout" 2> "$work/stderr" &
 nocarrier_pid=$!
 window=$(xdotool search --sync --name '^nocarrier$' | head -1)
 xdotool windowfocus --sync "$window"
-geometry=$(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')
-echo "window $window $geometry"
+echo "window $window $(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
 
-at_virtual 22  # the raster bar sweeps from about 17.3 s on
-import -window "$window" "$artifacts/raster-bar.png"
-at_virtual 24
-xdotool key space  # ends the bar
-at_virtual 36
-xdotool key space  # ends the introduction hold
-at_virtual 46
-import -window "$window" "$artifacts/menu.png"
+failed=0
+# The raster bar sweeps from about 17.3 s on, until a key is pressed.
+after_virtual 19
+capture_until "$artifacts/raster-bar.png" band "$artifacts/raster-bar.png" || failed=1
+xdotool key space
+# The title fades in, a second's pause, the introduction's fade out (keys dropped) and fade in:
+# 4.6 s, then the introduction waits for a key.
+after_virtual 10
+xdotool key space
+# The menu's entrance: two fades of 1.8 s.
+after_virtual 5
+capture_until "$artifacts/menu.png" same "$artifacts/menu.png" "$artifacts/menu-reference.png" || failed=1
 xdotool type 6
 xdotool key Return
-at_virtual 54
-xdotool key space  # ends the epilogue; the credits stay and the program ends
+# The blackout, then the epilogue waits for a key; the credits stay and the program ends.
+after_virtual 6
+xdotool key space
 
 status=0
 for _ in $(seq 100); do
@@ -70,9 +87,6 @@ done
 wait "$nocarrier_pid" || status=$?
 nocarrier_pid=""
 
-failed=0
-"$check" band "$artifacts/raster-bar.png" || failed=1
-"$check" same "$artifacts/menu.png" "$artifacts/menu-reference.png" || failed=1
 if [[ "$status" -ne 0 ]]; then
   echo "nocarrier --window ended with exit code $status" >&2
   cat "$work/stderr" >&2

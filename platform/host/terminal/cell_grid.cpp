@@ -1,0 +1,109 @@
+#include "platform/host/terminal/cell_grid.h"
+
+#include "platform/host/code_page_437.h"
+
+namespace platform::host::terminal {
+
+namespace {
+
+constexpr int kHalfScanlines = machine::kCellScanlines / 2;
+constexpr char32_t kUpperHalfBlock = U'\u2580';
+
+// The colour of a half cell is the mean over its 8 scanlines, rounded: a colour edge inside a
+// half shows as a colour between the two, so a band that moves by a scanline or two still moves
+// on the screen, and a ramp keeps its steps. A whole cell takes the mean over its 16 scanlines.
+struct RowColours {
+  std::array<ColourKey, 16> upper, lower, whole;
+};
+
+Rgb MeanOf(const ScanlineColours& colours, int first_scanline, int count, int colour) {
+  int red = 0, green = 0, blue = 0;
+  for (int line = first_scanline; line < first_scanline + count; ++line) {
+    const Rgb& c = colours.text[static_cast<std::size_t>(line)][static_cast<std::size_t>(colour)];
+    red += c.red;
+    green += c.green;
+    blue += c.blue;
+  }
+  const auto mean = [count](int sum) { return static_cast<std::uint8_t>((sum + count / 2) / count); };
+  return {mean(red), mean(green), mean(blue)};
+}
+
+void ResolveRow(const ScanlineColours& colours, int row, ColourDepth depth, RowColours& out) {
+  const int top = row * machine::kCellScanlines;
+  for (int colour = 0; colour < 16; ++colour) {
+    const auto c = static_cast<std::size_t>(colour);
+    out.upper[c] = KeyOf(MeanOf(colours, top, kHalfScanlines, colour), depth);
+    out.lower[c] = KeyOf(MeanOf(colours, top + kHalfScanlines, kHalfScanlines, colour), depth);
+    out.whole[c] = KeyOf(MeanOf(colours, top, machine::kCellScanlines, colour), depth);
+  }
+}
+
+enum class Shape { kBlank, kFullBlock, kUpperHalf, kLowerHalf, kGlyph };
+
+Shape ShapeOf(std::uint8_t character) {
+  switch (character) {
+    case 0x00:
+    case 0x20:
+    case 0xFF: return Shape::kBlank;
+    case 0xDB: return Shape::kFullBlock;
+    case 0xDF: return Shape::kUpperHalf;
+    case 0xDC: return Shape::kLowerHalf;
+    default: return Shape::kGlyph;
+  }
+}
+
+// A cell whose two halves each show one colour index: upper and lower.
+TerminalCell HalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey lower) {
+  TerminalCell cell;
+  if (shape == Shape::kLowerHalf) {
+    cell = {glyph, lower, upper, true, true};
+  } else if (shape == Shape::kUpperHalf || upper != lower) {
+    cell = {shape == Shape::kUpperHalf ? glyph : kUpperHalfBlock, upper, lower, true, true};
+  } else if (shape == Shape::kFullBlock) {
+    cell = {glyph, upper, 0, true, false};
+  } else {
+    cell = {glyph, 0, upper, false, true};
+  }
+  return cell;
+}
+
+}  // namespace
+
+void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out) {
+  const bool blink_mode = (frame.attributes.mode_control & machine::kModeControlBlink) != 0;
+  RowColours row_colours;
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    ResolveRow(colours, row, depth, row_colours);
+    for (int column = 0; column < machine::kTextColumns; ++column) {
+      const auto cell_index = static_cast<std::size_t>(row * machine::kTextColumns + column);
+      const std::uint8_t character = frame.text[cell_index * 2];
+      const std::uint8_t attribute = frame.text[cell_index * 2 + 1];
+      const auto foreground = static_cast<std::size_t>(attribute & 0x0F);
+      const auto background = static_cast<std::size_t>(blink_mode ? (attribute >> 4) & 7 : attribute >> 4);
+      const bool hidden = blink_mode && (attribute & 0x80) != 0 && !frame.attribute_blink_on;
+
+      const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
+      const char32_t glyph = hidden ? U' ' : kCodePage437[character];
+      TerminalCell& cell = out[cell_index];
+      switch (shape) {
+        case Shape::kBlank:
+          cell = HalvesCell(glyph, shape, row_colours.upper[background], row_colours.lower[background]);
+          break;
+        case Shape::kFullBlock:
+          cell = HalvesCell(glyph, shape, row_colours.upper[foreground], row_colours.lower[foreground]);
+          break;
+        case Shape::kUpperHalf:
+          cell = HalvesCell(glyph, shape, row_colours.upper[foreground], row_colours.lower[background]);
+          break;
+        case Shape::kLowerHalf:
+          cell = HalvesCell(glyph, shape, row_colours.upper[background], row_colours.lower[foreground]);
+          break;
+        case Shape::kGlyph:
+          cell = {glyph, row_colours.whole[foreground], row_colours.whole[background], true, true};
+          break;
+      }
+    }
+  }
+}
+
+}  // namespace platform::host::terminal

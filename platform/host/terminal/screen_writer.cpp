@@ -1,0 +1,136 @@
+#include "platform/host/terminal/screen_writer.h"
+
+#include "platform/host/code_page_437.h"
+
+namespace platform::host::terminal {
+
+namespace {
+
+constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
+constexpr std::string_view kEndUpdate = "\x1b[?2026l";
+constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+
+void AppendNumber(int value, std::string& out) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  while (length > 0) out.push_back(digits[--length]);
+}
+
+}  // namespace
+
+CursorState CursorOf(const machine::Frame& frame) {
+  const int cell = frame.cursor_cell;
+  const bool on_screen = cell < machine::kTextColumns * machine::kTextRows;
+  return {frame.cursor_enabled && on_screen, on_screen ? cell % machine::kTextColumns : 0,
+          on_screen ? cell / machine::kTextColumns : 0};
+}
+
+void ScreenWriter::SetOrigin(int column, int row) {
+  origin_column_ = column;
+  origin_row_ = row;
+  valid_ = false;
+}
+
+void ScreenWriter::MoveTo(int column, int row, std::string& out) {
+  if (position_known_ && row == row_ && column == column_) return;
+  if (position_known_ && row == row_ && column > column_) {
+    out += "\x1b[";
+    if (column - column_ > 1) AppendNumber(column - column_, out);
+    out += 'C';
+  } else {
+    out += "\x1b[";
+    AppendNumber(origin_row_ + row + 1, out);
+    out += ';';
+    AppendNumber(origin_column_ + column + 1, out);
+    out += 'H';
+  }
+  position_known_ = true;
+  column_ = column;
+  row_ = row;
+}
+
+void ScreenWriter::AppendColour(bool foreground, ColourKey key, std::string& out) const {
+  out += foreground ? "38;" : "48;";
+  if (depth_ == ColourDepth::kTrueColour) {
+    out += "2;";
+    AppendNumber(static_cast<int>(key >> 16), out);
+    out += ';';
+    AppendNumber(static_cast<int>((key >> 8) & 0xFF), out);
+    out += ';';
+    AppendNumber(static_cast<int>(key & 0xFF), out);
+  } else {
+    out += "5;";
+    AppendNumber(static_cast<int>(key), out);
+  }
+}
+
+void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
+  const bool set_foreground = cell.uses_foreground && (!foreground_known_ || foreground_ != cell.foreground);
+  const bool set_background = cell.uses_background && (!background_known_ || background_ != cell.background);
+  if (!set_foreground && !set_background) return;
+  out += "\x1b[";
+  if (set_foreground) {
+    AppendColour(true, cell.foreground, out);
+    foreground_known_ = true;
+    foreground_ = cell.foreground;
+  }
+  if (set_background) {
+    if (set_foreground) out += ';';
+    AppendColour(false, cell.background, out);
+    background_known_ = true;
+    background_ = cell.background;
+  }
+  out += 'm';
+}
+
+void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out) {
+  const std::size_t start = out.size();
+  out += kBeginUpdate;
+  const std::size_t body = out.size();
+  const bool full = !valid_;
+  if (full) {
+    out += kResetAndClear;
+    foreground_known_ = background_known_ = false;
+    position_known_ = false;
+  }
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    for (int column = 0; column < machine::kTextColumns; ++column) {
+      const auto index = static_cast<std::size_t>(row * machine::kTextColumns + column);
+      const TerminalCell& cell = grid[index];
+      if (!full && cell.LooksLike(shown_[index])) continue;
+      MoveTo(column, row, out);
+      SetColours(cell, out);
+      char bytes[4];
+      out.append(bytes, static_cast<std::size_t>(EncodeUtf8(cell.glyph, bytes)));
+      shown_[index] = cell;
+      // After the last column the terminal may hold the cursor in its pending wrap: place it
+      // anew for whatever comes next.
+      if (column + 1 == machine::kTextColumns) {
+        position_known_ = false;
+      } else {
+        ++column_;
+      }
+    }
+  }
+  const bool cells_written = out.size() != body;
+  if (cursor.visible && (cells_written || !shown_cursor_.visible || cursor.column != shown_cursor_.column ||
+                         cursor.row != shown_cursor_.row)) {
+    MoveTo(cursor.column, cursor.row, out);
+  }
+  if (full || cursor.visible != shown_cursor_.visible) out += cursor.visible ? kShowCursor : kHideCursor;
+  shown_cursor_ = cursor;
+  valid_ = true;
+  if (out.size() == body) {
+    out.resize(start);
+  } else {
+    out += kEndUpdate;
+  }
+}
+
+}  // namespace platform::host::terminal

@@ -1,0 +1,63 @@
+#pragma once
+
+// Turns cell grids into the bytes that bring a terminal from the grid it shows to the next one:
+// only changed cells are written, colours only where they change, the emulated cursor becomes
+// the terminal's cursor, and the whole update sits inside synchronized-update brackets
+// (mode 2026) so that the terminal shows it at once. An unchanged grid gives no bytes at all.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/colour_depth.h"
+
+namespace platform::host::terminal {
+
+struct CursorState {
+  bool visible = false;
+  int column = 0;  // 0-79
+  int row = 0;     // 0-24
+};
+
+CursorState CursorOf(const machine::Frame& frame);
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(ColourDepth depth) : depth_(depth) {}
+
+  // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
+  // with a full redraw.
+  void SetOrigin(int column, int row);
+  // The terminal no longer shows what was written (a resize, a child program, a message): the
+  // next Render clears it and draws every cell.
+  void Invalidate() { valid_ = false; }
+
+  // Appends the update to `out`.
+  void Render(const CellGrid& grid, const CursorState& cursor, std::string& out);
+
+  // The terminal row (0-based) just below the screen: where the prompt goes after the end.
+  int RowBelowScreen() const { return origin_row_ + machine::kTextRows; }
+
+ private:
+  void MoveTo(int column, int row, std::string& out);
+  void SetColours(const TerminalCell& cell, std::string& out);
+  void AppendColour(bool foreground, ColourKey key, std::string& out) const;
+
+  ColourDepth depth_;
+  int origin_column_ = 0;
+  int origin_row_ = 0;
+  bool valid_ = false;
+  CellGrid shown_{};
+  CursorState shown_cursor_{};
+
+  // What the terminal is known to have; unknown after a full redraw's reset.
+  bool foreground_known_ = false;
+  bool background_known_ = false;
+  ColourKey foreground_ = 0;
+  ColourKey background_ = 0;
+  bool position_known_ = false;
+  int column_ = 0;  // of the screen, not of the terminal
+  int row_ = 0;
+};
+
+}  // namespace platform::host::terminal

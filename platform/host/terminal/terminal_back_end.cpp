@@ -1,0 +1,298 @@
+#include "platform/host/terminal/terminal_back_end.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/host/child_process.h"
+#include "platform/host/real_time_pacer.h"
+#include "platform/host/scanline_colours.h"
+#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/colour_depth.h"
+#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/terminal/screen_writer.h"
+#include "platform/host/terminal/terminal_modes.h"
+
+namespace platform::host::terminal {
+
+namespace {
+
+// Half a frame of the 70 Hz display: a new frame waits at most this long to be drawn, and the
+// loop wakes about 140 times a second, which costs next to nothing.
+constexpr int kPollTimeoutMs = 7;
+
+enum class Holder { kPresentation, kChild };
+
+class TerminalBackEnd final : public BackEnd {
+ public:
+  bool Open() override;
+  void Run(Session& session) override;
+  void Close() override;
+  void HandOverToChild() override { ChangeHolder(Holder::kChild); }
+  void TakeBackFromChild() override { ChangeHolder(Holder::kPresentation); }
+  bool RunChild(const char* path, char* const* arguments) override { return RunChildProcess(path, arguments); }
+
+ private:
+  // Program thread: asks the main loop to hand the terminal over and waits until it has.
+  void ChangeHolder(Holder holder);
+  // Main thread, the loop's parts.
+  void ServeHolderChange();
+  void UpdateSize();
+  void Present(const machine::Frame& frame);
+  bool DrainWakePipe();  // true when the terminal was resized
+  void ReadKeys();
+  void Deliver(const DecodedKey& key);
+  void Write(const std::string& bytes);
+  void LoseOutput();
+  void SetPausedForSize(bool paused);
+  int RowBelow() const { return fits_ ? writer_->RowBelowScreen() : message_rows_; }
+
+  bool opened_ = false;
+  int wake_pipe_[2] = {-1, -1};
+  ColourDepth depth_ = ColourDepth::kTrueColour;
+  std::optional<KeyDecoder> decoder_;
+  std::optional<ScreenWriter> writer_;
+  Session* session_ = nullptr;
+
+  ScanlineColours colours_{};
+  CellGrid grid_{};
+  std::string output_;
+
+  bool fits_ = true;
+  int message_rows_ = 0;
+  bool paused_for_size_ = false;
+  bool needs_redraw_ = true;
+  bool output_lost_ = false;
+  bool input_lost_ = false;
+  std::optional<std::chrono::steady_clock::time_point> key_pending_since_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Holder holder_ = Holder::kPresentation;     // main thread writes, under mutex_
+  Holder wanted_holder_ = Holder::kPresentation;
+};
+
+bool TerminalBackEnd::Open() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("nocarrier: the terminal display needs standard input and output on a terminal\n", stderr);
+    return false;
+  }
+  if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::perror("nocarrier: pipe");
+    return false;
+  }
+  if (!SaveTerminal(wake_pipe_[1])) {
+    std::fputs("nocarrier: cannot read the terminal's settings\n", stderr);
+    close(wake_pipe_[0]);
+    close(wake_pipe_[1]);
+    return false;
+  }
+  depth_ = DetectColourDepth();
+  decoder_.emplace(std::getenv("TERM"));
+  writer_.emplace(depth_);
+  EnterRawMode();
+  opened_ = true;
+  return true;
+}
+
+void TerminalBackEnd::Close() {
+  if (!opened_) return;
+  if (holder_ == Holder::kPresentation && !output_lost_) LeaveRawMode(RowBelow(), true);
+  SetPausedForSize(false);
+  ReleaseTerminal();
+  close(wake_pipe_[0]);
+  close(wake_pipe_[1]);
+  opened_ = false;
+}
+
+void TerminalBackEnd::ChangeHolder(Holder holder) {
+  std::unique_lock lock(mutex_);
+  wanted_holder_ = holder;
+  const char byte = 'h';
+  (void)!write(wake_pipe_[1], &byte, 1);
+  changed_.wait(lock, [&] { return holder_ == holder; });
+}
+
+void TerminalBackEnd::ServeHolderChange() {
+  std::lock_guard lock(mutex_);
+  if (wanted_holder_ == holder_) return;
+  if (wanted_holder_ == Holder::kChild) {
+    // Cooked mode, colours reset, cursor visible, and no more reading: the main loop leaves
+    // standard input alone from here on, so every key typed now is the child's.
+    if (!output_lost_) LeaveRawMode(RowBelow(), true);
+  } else {
+    if (!output_lost_) {
+      EnterRawMode();
+      UpdateSize();  // the child may have seen a resize that the presentation did not
+    }
+    needs_redraw_ = true;
+    writer_->Invalidate();
+  }
+  holder_ = wanted_holder_;
+  changed_.notify_all();
+}
+
+void TerminalBackEnd::SetPausedForSize(bool paused) {
+  if (paused == paused_for_size_) return;
+  paused_for_size_ = paused;
+  if (session_ != nullptr && session_->pacer != nullptr) session_->pacer->SetPaused(paused);
+}
+
+void TerminalBackEnd::UpdateSize() {
+  winsize size{};
+  int columns = machine::kTextColumns, rows = machine::kTextRows;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    columns = size.ws_col;
+    rows = size.ws_row;
+  }
+  fits_ = columns >= machine::kTextColumns && rows >= machine::kTextRows;
+  if (fits_) {
+    writer_->SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
+    needs_redraw_ = true;
+    SetRowBelowScreen(writer_->RowBelowScreen());
+    SetPausedForSize(false);
+    return;
+  }
+  // Virtual time stands still until the screen fits again, so nothing of the show is missed.
+  SetPausedForSize(true);
+  writer_->Invalidate();
+  const std::string message = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
+                              "This terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
+                              ". The presentation needs at least 80x25.\r\n"
+                              "Please make the terminal larger; the show goes on from where it stopped.\r\n"
+                              "(Ctrl-C ends it.)\r\n";
+  message_rows_ = 3;
+  SetRowBelowScreen(message_rows_);
+  if (!output_lost_) Write(message);
+}
+
+void TerminalBackEnd::Present(const machine::Frame& frame) {
+  ResolveScanlineColours(frame, colours_);
+  ResolveCells(frame, colours_, depth_, grid_);
+  output_.clear();
+  writer_->Render(grid_, CursorOf(frame), output_);
+  needs_redraw_ = false;
+  if (!output_.empty()) Write(output_);
+}
+
+void TerminalBackEnd::Write(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0 && !output_lost_) {
+    const ssize_t written = write(STDOUT_FILENO, data, left);
+    if (written > 0) {
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      LoseOutput();
+    }
+  }
+}
+
+void TerminalBackEnd::LoseOutput() {
+  // The terminal is gone (EPIPE, EIO): restore what can be restored and end the program.
+  output_lost_ = true;
+  LeaveRawMode(RowBelow(), false);
+  SetPausedForSize(false);
+  if (session_ != nullptr) {
+    session_->machine.RequestHalt(255);
+    if (session_->pacer != nullptr) session_->pacer->Interrupt();
+  }
+}
+
+bool TerminalBackEnd::DrainWakePipe() {
+  bool resized = false;
+  char bytes[64];
+  ssize_t count;
+  while ((count = read(wake_pipe_[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < count; ++i) resized |= bytes[i] == 'w';
+  }
+  return resized;
+}
+
+void TerminalBackEnd::Deliver(const DecodedKey& key) {
+  if (!key.is_break) {
+    session_->machine.keys().Press(key.keystroke);
+  } else if (paused_for_size_) {
+    // The program cannot see the break while virtual time stands still: end it from here.
+    session_->machine.RequestHalt(255);
+    SetPausedForSize(false);
+  } else {
+    session_->machine.keys().PressBreak();
+  }
+}
+
+void TerminalBackEnd::ReadKeys() {
+  char bytes[256];
+  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count > 0) {
+    decoder_->Push(bytes, static_cast<std::size_t>(count));
+    while (auto key = decoder_->Next()) Deliver(*key);
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    input_lost_ = true;
+  }
+}
+
+void TerminalBackEnd::Run(Session& session) {
+  session_ = &session;
+  UpdateSize();
+  for (;;) {
+    ServeHolderChange();
+    const bool ended = session.program_ended.load(std::memory_order_acquire);
+    if (holder_ == Holder::kPresentation && fits_ && !output_lost_) {
+      const machine::Frame* frame = session.frames.TakeNewer();
+      if (frame == nullptr && needs_redraw_) frame = session.frames.current();
+      if (frame != nullptr) Present(*frame);
+    }
+    if (ended) break;
+
+    const bool reading = holder_ == Holder::kPresentation && !input_lost_;
+    int timeout_ms = kPollTimeoutMs;
+    if (reading && key_pending_since_) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - *key_pending_since_);
+      timeout_ms = std::clamp(decoder_->PendingWaitMs() - static_cast<int>(waited.count()), 0, timeout_ms);
+    }
+    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (poll(fds, reading ? 2 : 1, timeout_ms) < 0) continue;  // EINTR: a signal, most likely SIGWINCH
+    if ((fds[0].revents & POLLIN) != 0 && DrainWakePipe() && holder_ == Holder::kPresentation && !output_lost_) {
+      UpdateSize();
+    }
+    if (!reading) continue;
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys();
+    // A lone Esc, or the start of a sequence that never came whole: after the wait it is taken
+    // as it is.
+    if (key_pending_since_ && std::chrono::steady_clock::now() - *key_pending_since_ >=
+                                  std::chrono::milliseconds(decoder_->PendingWaitMs())) {
+      while (auto key = decoder_->Flush()) Deliver(*key);
+    }
+    if (decoder_->PendingWaitMs() < 0) {
+      key_pending_since_.reset();
+    } else if (!key_pending_since_) {
+      key_pending_since_ = std::chrono::steady_clock::now();
+    }
+  }
+  SetPausedForSize(false);
+}
+
+}  // namespace
+
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd() { return std::make_unique<TerminalBackEnd>(); }
+
+}  // namespace platform::host::terminal

@@ -1,0 +1,14 @@
+#pragma once
+
+// The default display: the terminal the command runs in. Standard input and output must be a
+// terminal of at least 80x25.
+
+#include <memory>
+
+#include "platform/host/back_end.h"
+
+namespace platform::host::terminal {
+
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd();
+
+}  // namespace platform::host::terminal

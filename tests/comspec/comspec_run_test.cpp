@@ -1,0 +1,114 @@
+// The built nocarrier-comspec with a fake editor that records its arguments.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code = -1;
+  std::string stderr_text;
+};
+
+class ComspecRunTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    directory_ = fs::temp_directory_path() / ("comspec-run-" + std::to_string(getpid()));
+    fs::create_directories(directory_ / "bin with blank");
+    editor_ = directory_ / "bin with blank" / "fake-editor";
+    // One argument per line; the exit code comes from the file named by FAKE_EXIT, if set.
+    std::ofstream(editor_) << "#!/bin/sh\n"
+                              ": > \"$RECORD\"\n"
+                              "for a in \"$0\" \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
+                              "exit ${FAKE_EXIT:-0}\n";
+    fs::permissions(editor_, fs::perms::owner_all);
+    record_ = directory_ / "record";
+  }
+  void TearDown() override { fs::remove_all(directory_); }
+
+  // Runs the interpreter with `arguments` and the environment settings (name=value) in `environment`.
+  Outcome RunComspec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    const fs::path stderr_file = directory_ / "stderr";
+    const pid_t child = fork();
+    if (child == 0) {
+      clearenv();
+      setenv("PATH", "/usr/bin:/bin", 1);
+      setenv("RECORD", record_.c_str(), 1);
+      for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
+      freopen(stderr_file.c_str(), "w", stderr);
+      std::vector<char*> argv{const_cast<char*>(NOCARRIER_COMSPEC_PATH)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(NOCARRIER_COMSPEC_PATH, argv.data());
+      _exit(99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::stringstream text;
+    text << std::ifstream(stderr_file).rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+  }
+
+  std::vector<std::string> Recorded() {
+    std::vector<std::string> lines;
+    std::ifstream in(record_);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  std::string Quoted() const { return "'" + editor_.string() + "'"; }
+
+  fs::path directory_, editor_, record_;
+};
+
+TEST_F(ComspecRunTest, EditRunsTheEditorOnTheFileAndWaits) {
+  const Outcome run = RunComspec({"/C", "edit", "sux1.dat"}, {"EDITOR=" + Quoted() + " --wait"});
+  EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{editor_.string(), "--wait", "sux1.dat"}));
+}
+
+TEST_F(ComspecRunTest, VisualComesBeforeEditorAndCaseDoesNotMatter) {
+  const Outcome run = RunComspec({"/c", "EDIT", "SUX3.DAT"}, {"VISUAL=" + Quoted() + " -v", "EDITOR=/bin/false"});
+  EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{editor_.string(), "-v", "SUX3.DAT"}));
+}
+
+TEST_F(ComspecRunTest, TheEditorsExitCodeIsTheInterpreters) {
+  EXPECT_EQ(RunComspec({"/C", "edit", "x"}, {"EDITOR=" + Quoted(), "FAKE_EXIT=7"}).exit_code, 7);
+}
+
+TEST_F(ComspecRunTest, TheFallbackEditorIsFoundOnPath) {
+  fs::copy_file(editor_, directory_ / "nano");
+  const Outcome run = RunComspec({"/C", "edit", "sux2.dat"}, {"PATH=" + directory_.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{(directory_ / "nano").string(), "sux2.dat"}));
+}
+
+TEST_F(ComspecRunTest, OtherCommandTailsAreAnErrorWithoutRunningAnything) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"/C", "type", "sux1.dat"}, {"/C", "edit"}, {"edit", "sux1.dat"}}) {
+    const Outcome run = RunComspec(arguments, {"EDITOR=" + Quoted()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.stderr_text.find("/C edit FILE"), std::string::npos) << run.stderr_text;
+    EXPECT_FALSE(fs::exists(record_));
+  }
+}
+
+TEST_F(ComspecRunTest, AnEditorThatCannotStartIsReported) {
+  const Outcome run = RunComspec({"/C", "edit", "x"}, {"EDITOR=/nonexistent/editor"});
+  EXPECT_EQ(run.exit_code, 127);
+  EXPECT_NE(run.stderr_text.find("/nonexistent/editor"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "platform/host/terminal/screen_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/terminal/test_frames.h"
+
+namespace platform::host::terminal {
+namespace {
+
+class ScreenWriterTest : public testing::Test {
+ protected:
+  std::string Render(const machine::Frame& frame) {
+    ScanlineColours colours;
+    ResolveScanlineColours(frame, colours);
+    CellGrid grid;
+    ResolveCells(frame, colours, depth_, grid);
+    std::string out;
+    writer_.Render(grid, CursorOf(frame), out);
+    return out;
+  }
+
+  static int CountSgr(const std::string& bytes) {
+    int count = 0;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+      if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+      std::size_t end = i + 2;
+      while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+      if (end < bytes.size() && bytes[end] == 'm' && bytes.compare(i, 4, "\x1b[0m") != 0) ++count;
+    }
+    return count;
+  }
+
+  ColourDepth depth_ = ColourDepth::kTrueColour;
+  ScreenWriter writer_{depth_};
+};
+
+TEST_F(ScreenWriterTest, AnUnchangedFrameWritesNothing) {
+  auto frame = MakeFrame('A', 0x1F);
+  frame->cursor_enabled = true;
+  frame->cursor_cell = 81;
+  EXPECT_FALSE(Render(*frame).empty());
+  EXPECT_EQ(Render(*frame), "");
+  // Only the blink phase of the cursor changed: the terminal blinks its own cursor.
+  frame->cursor_blink_on = !frame->cursor_blink_on;
+  frame->number++;
+  EXPECT_EQ(Render(*frame), "");
+}
+
+TEST_F(ScreenWriterTest, OneChangedCellWritesThatCellAlone) {
+  auto frame = MakeFrame('A', 0x07);
+  Render(*frame);
+  SetCell(*frame, 10, 5, 'B', 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[6;11HB\x1b[?2026l");
+  SetCell(*frame, 11, 5, 'C', 0x4E);
+  // The terminal's cursor is still just after the B: no move needed.
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[38;2;255;255;85;48;2;170;0;0mC\x1b[?2026l");
+}
+
+TEST_F(ScreenWriterTest, ColoursAreSetOnlyWhereTheyChange) {
+  auto frame = MakeFrame('x', 0x07);
+  // Row 2: ten runs of eight cells, alternating two attributes.
+  for (int column = 0; column < 80; ++column) SetCell(*frame, column, 2, 'y', (column / 8) % 2 ? 0x1E : 0x07);
+  const std::string full = Render(*frame);
+  EXPECT_EQ(CountSgr(full), 1 + 9 + 1);  // the page, the nine changes along row 2, the page again
+  // A blank needs no foreground: a row of blanks among letters changes only the background.
+  auto blanks = MakeFrame('x', 0x07);
+  for (int column = 0; column < 80; ++column) SetCell(*blanks, column, 2, ' ', 0x0E);
+  const std::string update = Render(*blanks);
+  EXPECT_EQ(CountSgr(update), 0);  // the yellow foreground of the blanks is never needed
+}
+
+TEST_F(ScreenWriterTest, TheScreenIsDrawnAtItsOrigin) {
+  writer_.SetOrigin(10, 3);
+  auto frame = MakeFrame('A', 0x07);
+  const std::string full = Render(*frame);
+  EXPECT_NE(full.find("\x1b[4;11H"), std::string::npos);
+  EXPECT_EQ(full.find("\x1b[1;1H"), std::string::npos);
+  EXPECT_EQ(writer_.RowBelowScreen(), 28);
+  SetCell(*frame, 79, 24, 'Z', 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[28;90HZ\x1b[?2026l");
+}
+
+TEST_F(ScreenWriterTest, TheEmulatedCursorIsTheTerminalCursor) {
+  auto frame = MakeFrame(' ', 0x07);
+  frame->cursor_enabled = false;
+  EXPECT_NE(Render(*frame).find("\x1b[?25l"), std::string::npos);
+  frame->cursor_enabled = true;
+  frame->cursor_cell = 17 * 80 + 74;  // column 75, row 18
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[18;75H\x1b[?25h\x1b[?2026l");
+  frame->cursor_cell = 17 * 80 + 75;
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[C\x1b[?2026l");
+  // A typed character: the cell, and the cursor is already where it belongs.
+  SetCell(*frame, 75, 17, '1', 0x0F);
+  frame->cursor_cell = 17 * 80 + 76;
+  const std::string typed = Render(*frame);
+  EXPECT_EQ(PrintedText(typed), U"1");
+  EXPECT_EQ(typed.find("\x1b[18;77H"), std::string::npos);
+}
+
+TEST_F(ScreenWriterTest, NoPageByteReachesTheTerminalAsAControlCharacter) {
+  auto frame = MakeFrame();
+  for (int cell = 0; cell < 2000; ++cell) {
+    SetCell(*frame, cell % 80, cell / 80, static_cast<std::uint8_t>(cell % 256), static_cast<std::uint8_t>(cell / 7));
+  }
+  const std::u32string printed = PrintedText(Render(*frame));
+  EXPECT_EQ(printed.size(), 2000u);
+  for (char32_t c : printed) {
+    EXPECT_FALSE(c < 0x20 || (c >= 0x7F && c < 0xA0)) << static_cast<unsigned>(c);
+  }
+}
+
+TEST_F(ScreenWriterTest, ARasterBandIsDrawnInHalfBlocks) {
+  auto frame = MakeFrame(' ', 0x07);
+  Render(*frame);
+  // A red band from scanline 40 (the middle of row 2) to 79 (the end of row 4).
+  AddDacChange(*frame, 40, 0, {63, 0, 0});
+  AddDacChange(*frame, 80, 0, {0, 0, 0});
+  const std::string band = Render(*frame);
+  const std::u32string printed = PrintedText(band);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), U'\u2580'), 80);  // row 2: black over red
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), U' '), 160);      // rows 3 and 4: red
+  EXPECT_EQ(printed.size(), 240u);
+  EXPECT_EQ(CountSgr(band), 1);  // black over red, then red blanks need no change
+}
+
+TEST_F(ScreenWriterTest, PaletteColoursUseTheIndexedForm) {
+  depth_ = ColourDepth::kPalette256;
+  writer_ = ScreenWriter(depth_);
+  auto frame = MakeFrame('A', 0x4F);
+  EXPECT_NE(Render(*frame).find("\x1b[38;5;231;48;5;124m"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform::host::terminal

@@ -1,0 +1,26 @@
+#pragma once
+
+// Which editor to run, the way git picks one: $VISUAL, then $EDITOR, each split into words
+// with simple quoting and no shell; without either, the first of sensible-editor, nano and vi
+// found along PATH.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tools::comspec {
+
+// Splits `command` into words at blanks. Single quotes keep everything up to the next single
+// quote; double quotes keep everything but a backslash before " or \; outside quotes a
+// backslash keeps the next character. Nothing when a quote is not closed.
+std::optional<std::vector<std::string>> SplitCommandWords(const std::string& command);
+
+struct EditorChoice {
+  std::vector<std::string> words;  // the program and its own arguments; empty when none found
+  std::string error;               // why not, when words is empty
+};
+
+// The settings come in as arguments (null when unset) rather than from the environment.
+EditorChoice ChooseEditor(const char* visual, const char* editor, const char* path);
+
+}  // namespace tools::comspec

@@ -1,0 +1,71 @@
+// nocarrier-comspec: carries out "/C edit FILE" by running the user's editor on FILE, waits
+// for it and ends with its exit code. Any other command tail is an error (exit code 1).
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tools/comspec/command_tail.h"
+#include "tools/comspec/editor_command.h"
+
+namespace {
+
+constexpr int kUsageError = 1;
+constexpr int kCannotRun = 127;
+
+int RunAndWait(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // As a shell waiting for its command: the terminal's Ctrl-C and Ctrl-\ are the editor's.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction old_interrupt {}, old_quit {};
+  sigaction(SIGINT, &ignore, &old_interrupt);
+  sigaction(SIGQUIT, &ignore, &old_quit);
+
+  const pid_t child = fork();
+  if (child < 0) {
+    std::perror("nocarrier-comspec: fork");
+    return kCannotRun;
+  }
+  if (child == 0) {
+    sigaction(SIGINT, &old_interrupt, nullptr);
+    sigaction(SIGQUIT, &old_quit, nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "nocarrier-comspec: cannot run %s: %s\n", argv[0], std::strerror(errno));
+    _exit(kCannotRun);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return kCannotRun;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto file = tools::comspec::FileToEdit(argc, argv);
+  if (!file) {
+    std::fputs("nocarrier-comspec: only \"/C edit FILE\" is understood\n", stderr);
+    return kUsageError;
+  }
+  tools::comspec::EditorChoice editor =
+      tools::comspec::ChooseEditor(std::getenv("VISUAL"), std::getenv("EDITOR"), std::getenv("PATH"));
+  if (editor.words.empty()) {
+    std::fprintf(stderr, "nocarrier-comspec: %s\n", editor.error.c_str());
+    return kCannotRun;
+  }
+  editor.words.push_back(*file);
+  return RunAndWait(std::move(editor.words));
+}

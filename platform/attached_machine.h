@@ -7,7 +7,11 @@
 
 namespace platform {
 
-machine::Machine& AttachedMachine();
-HostLink& AttachedHost();
+// Set by AttachMachine; every access of the program goes through them.
+extern machine::Machine* attached_machine;
+extern HostLink* attached_host;
+
+inline machine::Machine& AttachedMachine() { return *attached_machine; }
+inline HostLink& AttachedHost() { return *attached_host; }
 
 }  // namespace platform

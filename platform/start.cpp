@@ -15,9 +15,6 @@ namespace platform {
 
 namespace {
 
-machine::Machine* attached_machine = nullptr;
-HostLink* attached_host = nullptr;
-
 // The section holds the program's variables side by side; the address sanitizer's padding
 // between them is only padding.
 __attribute__((no_sanitize("address"))) void ZeroProgramData() {
@@ -28,8 +25,8 @@ __attribute__((no_sanitize("address"))) void ZeroProgramData() {
 
 }  // namespace
 
-machine::Machine& AttachedMachine() { return *attached_machine; }
-HostLink& AttachedHost() { return *attached_host; }
+machine::Machine* attached_machine = nullptr;
+HostLink* attached_host = nullptr;
 
 void AttachMachine(machine::Machine& machine, HostLink& host) {
   attached_machine = &machine;

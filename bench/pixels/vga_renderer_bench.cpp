@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/host/pixels/vga_renderer.h"
 
@@ -54,5 +55,18 @@ void BM_RenderRasterBarFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderRasterBarFrame)->Unit(benchmark::kMicrosecond);
+
+// The page straight into 32-bit pixels, as the window draws it into its texture.
+void BM_RenderTextPageXrgb8888(benchmark::State& state) {
+  const auto frame = BusyPage();
+  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth *
+                                   platform::host::pixels::kImageHeight * 4);
+  for (auto _ : state) {
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(),
+                                                platform::host::pixels::kImageWidth * 4);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTextPageXrgb8888)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

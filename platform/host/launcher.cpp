@@ -117,6 +117,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
       std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
       exit_code = kInternalError;
     }
+    pc->PublishFinalScreen();
     program_ended.store(true, std::memory_order_release);
     program_ended.notify_all();
   });

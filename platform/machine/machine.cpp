@@ -30,7 +30,7 @@ Dots Machine::NextEventTime() const {
 }
 
 void Machine::RunEventsUpTo(Dots time) {
-  for (Dots event = NextEventTime(); event <= time; event = NextEventTime()) {
+  for (Dots event = NextEventTime(); event <= time; event = next_event_ = NextEventTime()) {
     if (next_frame_ == frames_published_) {
       card_.BeginFrame(next_frame_, event);
       ++next_frame_;
@@ -39,9 +39,21 @@ void Machine::RunEventsUpTo(Dots time) {
       const Frame& frame = card_.FinishFrame(beep_count_);
       for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
       ++frames_published_;
-      if (halt_code_.load(std::memory_order_acquire) >= 0) return;
+      if (halt_code_.load(std::memory_order_acquire) >= 0) break;
     }
   }
+  next_event_ = NextEventTime();
+}
+
+void Machine::PublishFinalScreen() {
+  if (next_frame_ == frames_published_) {
+    card_.BeginFrame(next_frame_, now_);
+    ++next_frame_;
+  }
+  const Frame& frame = card_.FinishFrame(beep_count_);
+  for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
+  ++frames_published_;
+  next_event_ = NextEventTime();
 }
 
 void Machine::DeliverKeys() {
@@ -57,7 +69,7 @@ void Machine::DeliverKeys() {
   }
 }
 
-void Machine::BeginAccess() {
+void Machine::BeginAccessWithWork() {
   const int halt = halt_code_.load(std::memory_order_acquire);
   if (halt >= 0) throw ProgramTerminated{halt};
   if (now_ >= time_limit_) throw VirtualTimeLimitReached{};
@@ -65,11 +77,7 @@ void Machine::BeginAccess() {
   const int halt_after_frames = halt_code_.load(std::memory_order_acquire);
   if (halt_after_frames >= 0) throw ProgramTerminated{halt_after_frames};
   if (interrupts_enabled_) DeliverKeys();
-  last_access_was_status_read_ = false;
-  last_access_was_empty_key_test_ = false;
 }
-
-void Machine::Advance(Dots cost) { now_ += cost; }
 
 void Machine::RunUntil(Dots time) {
   while (now_ < time) {
@@ -96,10 +104,12 @@ std::uint8_t Machine::In(std::uint16_t port) {
   }
   const bool after_status_read = last_access_was_status_read_;
   const std::uint8_t previous = last_status_;
-  // Only the third read of a value shows that the program polls for a change: a loop that ends
-  // on the value may come right after one that ended on it (count to the end of a scanline, then
-  // wait for the blanking that has already begun), and its read must give the value at once.
-  const bool polling = after_status_read && last_status_repeated_;
+  // Only a run of reads of one value shows that the program polls for a change: a loop that
+  // ends on the value may come right after one that ended on it (count to the end of a
+  // scanline, then wait for the blanking that has already begun), and its read must give the
+  // value at once. (A program that counted its reads of an unchanging status, as a timing loop,
+  // would count fewer; polling loops wait for a change.)
+  const bool polling = after_status_read && status_reads_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
   if (polling && InputStatusAt(now_) == previous) {
     // The program is polling the status and this read gives what the last one gave. Every read
@@ -117,7 +127,7 @@ std::uint8_t Machine::In(std::uint16_t port) {
   card_.attribute_controller().ResetFlipFlop();
   const std::uint8_t status = InputStatusAt(now_);
   Advance(kPortReadCost);
-  last_status_repeated_ = after_status_read && status == previous;
+  status_reads_in_a_row_ = (after_status_read && status == previous) ? status_reads_in_a_row_ + 1 : 1;
   last_access_was_status_read_ = true;
   last_status_ = status;
   return status;
@@ -243,7 +253,10 @@ void Machine::BiosScrollUp(std::uint8_t blank_attribute) {
 }
 
 bool Machine::BiosKeyAvailable(std::uint16_t* keystroke) {
-  const bool polling = last_access_was_empty_key_test_;
+  // As with the status register, only a run of empty tests shows a loop waiting for a key; a
+  // single test that finds nothing must find nothing.
+  const bool after_empty_test = last_access_was_empty_key_test_;
+  const bool polling = after_empty_test && empty_key_tests_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
   if (polling && keyboard_.Empty()) {
     // Key tests in a row that find nothing: until the next key or frame event nothing can
@@ -259,6 +272,7 @@ bool Machine::BiosKeyAvailable(std::uint16_t* keystroke) {
   const bool available = !keyboard_.Empty();
   if (available && keystroke) *keystroke = keyboard_.Peek();
   Advance(kKeyTestCost);
+  empty_key_tests_in_a_row_ = available ? 0 : (after_empty_test ? empty_key_tests_in_a_row_ + 1 : 1);
   last_access_was_empty_key_test_ = !available;
   return available;
 }

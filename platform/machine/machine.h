@@ -76,6 +76,10 @@ class Machine {
   // Ends the program at its next access with `exit_code` (a break signalled by DOS, a window
   // closed, a screenshot run that has what it wanted). Any thread.
   void RequestHalt(int exit_code);
+  // After the program has ended, on its thread: publishes the screen as it stands, so that the
+  // display shows what the program left in text memory (its last page may be newer than the
+  // last frame).
+  void PublishFinalScreen();
   // Host time went by outside the machine (a child program ran).
   void Reanchor() { pacer_.Reanchor(now_); }
 
@@ -88,8 +92,17 @@ class Machine {
   std::uint32_t beep_count() const { return beep_count_; }
 
  private:
-  void BeginAccess();
-  void Advance(Dots cost);
+  // Before every access: a halt, the time limit, frame events and due keys, all at now.
+  void BeginAccess() {
+    if (now_ >= next_event_ || now_ >= time_limit_ || halt_code_.load(std::memory_order_relaxed) >= 0 ||
+        (interrupts_enabled_ && keys_.MaybeDue(now_))) {
+      BeginAccessWithWork();
+    }
+    last_access_was_status_read_ = false;
+    last_access_was_empty_key_test_ = false;
+  }
+  void BeginAccessWithWork();
+  void Advance(Dots cost) { now_ += cost; }
   void DeliverKeys();
   void RunEventsUpTo(Dots time);
   Dots NextEventTime() const;
@@ -106,6 +119,7 @@ class Machine {
 
   Dots now_ = 0;
   Dots time_limit_ = ~Dots{0};
+  Dots next_event_ = 0;                 // NextEventTime(), kept up to date
   std::uint64_t next_frame_ = 0;       // the next frame whose scanline 0 is still to come
   std::uint64_t frames_published_ = 0;  // frames whose vertical blanking has begun
   bool interrupts_enabled_ = true;
@@ -113,12 +127,16 @@ class Machine {
   std::uint32_t beep_count_ = 0;
   std::atomic<int> halt_code_{-1};
 
-  // A run of 3DAh reads that keep giving the same value can skip to the read that differs.
+  // A run of 3DAh reads that keep giving the same value can skip to the read that differs, once
+  // this many reads in a row gave it: up to this many loops back to back that the same value
+  // ends see exactly what they would read by read.
+  static constexpr int kReadsBeforeSkipping = 3;
   bool last_access_was_status_read_ = false;
   std::uint8_t last_status_ = 0;
-  bool last_status_repeated_ = false;  // the last two status reads gave the same value
+  int status_reads_in_a_row_ = 0;  // consecutive status reads that gave last_status_
   // Likewise a run of key tests that find the buffer empty can skip to the next key or frame.
   bool last_access_was_empty_key_test_ = false;
+  int empty_key_tests_in_a_row_ = 0;
 };
 
 }  // namespace platform::machine

@@ -21,6 +21,13 @@ std::string TextAt(const RecordedFrame& frame, int column, int row, int length) 
   return text;
 }
 
+bool IsBlankScreen(const RecordedFrame& frame, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < frame.text.size(); i += 2) {
+    if (frame.text[i] != ' ' || frame.text[i + 1] != attribute) return false;
+  }
+  return true;
+}
+
 int CursorColumn(const RecordedFrame& frame) { return frame.cursor_cell % 80 + 1; }
 int CursorRow(const RecordedFrame& frame) { return frame.cursor_cell / 80 + 1; }
 

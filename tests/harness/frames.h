@@ -3,6 +3,7 @@
 // Questions that scenario tests ask of recorded frames.
 
 #include <array>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@ double StartMs(const RecordedFrame& frame);
 bool ShowsPage(const RecordedFrame& frame, pages::PageId page);
 // `length` characters from (column, row), 1-based.
 std::string TextAt(const RecordedFrame& frame, int column, int row, int length);
+// Every cell a blank in `attribute`.
+bool IsBlankScreen(const RecordedFrame& frame, std::uint8_t attribute);
 // Cursor position, 1-based.
 int CursorColumn(const RecordedFrame& frame);
 int CursorRow(const RecordedFrame& frame);

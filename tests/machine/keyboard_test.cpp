@@ -69,6 +69,13 @@ TEST_F(KeyboardTest, WaitingForAKeyEndsAtTheFirstTestAfterItArrives) {
   EXPECT_EQ(pc.now(), first_test + kKeyTestCost);
 }
 
+TEST_F(KeyboardTest, SingleTestsFindNothingBeforeTheKeyArrives) {
+  pc.keys().Press(kKeyEnter, Milliseconds(50));
+  EXPECT_FALSE(pc.BiosKeyAvailable());
+  EXPECT_FALSE(pc.BiosKeyAvailable());
+  EXPECT_EQ(pc.now(), 2 * kKeyTestCost);
+}
+
 TEST_F(KeyboardTest, BreakSetsTheFlagAndPutsNothingInTheBuffer) {
   pc.keys().PressBreak(Milliseconds(1));
   pc.Spend(Milliseconds(2));

@@ -76,6 +76,12 @@ TEST(InputStatus, PollingLoopsEndAtTheSameTimesAsReadByRead) {
       expected = ReferenceFirstReadWith(expected, kStatusDisplayDisabled, true);
     }
     EXPECT_EQ(pc.now(), expected) << start;
+    // A loop that waits for the blanking that the last one already saw ends at its first read,
+    // and so does the next one.
+    EXPECT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
+    EXPECT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
+    expected += 2 * kPortReadCost;
+    EXPECT_EQ(pc.now(), expected) << start;
   }
 }
 

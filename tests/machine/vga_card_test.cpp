@@ -122,5 +122,21 @@ TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
   }
 }
 
+TEST(VgaCard, FinalScreenShowsTextWrittenAfterTheLastFrame) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  FrameRecorder recorder;
+  pc.AddFrameSink(recorder);
+  pc.Spend(kDotsPerFrame + kPublishOffsetInFrame + 10);
+  const std::uint8_t cell[2] = {'Z', 0x0F};
+  pc.WriteTextMemory(0, cell, 2);
+  ASSERT_EQ(recorder.frames().size(), 2u);
+  EXPECT_EQ(recorder.frames().back().character(1, 1), ' ');
+  pc.PublishFinalScreen();
+  ASSERT_EQ(recorder.frames().size(), 3u);
+  EXPECT_EQ(recorder.frames().back().character(1, 1), 'Z');
+  EXPECT_EQ(recorder.frames().back().number, 2u);
+}
+
 }  // namespace
 }  // namespace platform::machine

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/scanline_colours.h"
@@ -137,6 +138,22 @@ TEST_F(RasterBarFrameTest, BorderShowsTheBandOnItsScanlines) {
     for (int y = 0; y < kBorderTop; ++y) EXPECT_EQ(ImagePixel(image_, x, y), kBlack);
     for (int y = kImageHeight - kBorderBottom; y < kImageHeight; ++y)
       EXPECT_EQ(ImagePixel(image_, x, y), kBlack);
+  }
+}
+
+TEST_F(RasterBarFrameTest, ThirtyTwoBitPixelsShowTheSamePicture) {
+  AddDacChange(*frame_, 300, 100, 3, DacEntry{1, 2, 3});  // the middle of a scanline too
+  RenderFrame(*frame_, image_);
+  const int pitch = kImageWidth * 4 + 12;  // rows need not be packed
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch * kImageHeight), 0xAA);
+  RenderFrameXrgb8888(*frame_, pixels.data(), pitch);
+  for (int y = 0; y < kImageHeight; ++y) {
+    for (int x = 0; x < kImageWidth; ++x) {
+      const std::uint8_t* p = pixels.data() + y * pitch + x * 4;  // B, G, R, X in memory
+      ASSERT_EQ((Rgb{p[2], p[1], p[0]}), ImagePixel(image_, x, y)) << x << "," << y;
+    }
+    // Nothing written between the rows.
+    ASSERT_EQ(pixels[static_cast<std::size_t>(y * pitch + kImageWidth * 4)], 0xAA) << y;
   }
 }
 

@@ -73,7 +73,8 @@ TEST(CellGridTest, EachHalfTakesTheMeanOfItsEightScanlines) {
 TEST(CellGridTest, UniformCellsKeepTheirOwnGlyph) {
   for (int character = 0; character < 256; ++character) {
     auto frame = MakeFrame(static_cast<std::uint8_t>(character), 0x1E);
-    const TerminalCell& cell = At(Resolve(*frame), 3, 3);
+    const CellGrid grid = Resolve(*frame);
+    const TerminalCell& cell = At(grid, 3, 3);
     EXPECT_EQ(cell.glyph, kCodePage437[static_cast<std::size_t>(character)]) << character;
   }
 }
@@ -94,7 +95,8 @@ TEST(CellGridTest, BlinkingCellsHideTheirForegroundInTheOffPhase) {
 
 TEST(CellGridTest, PaletteDepthGivesPaletteIndices) {
   auto frame = MakeFrame('A', 0x4F);  // bright white on red
-  const TerminalCell& cell = At(Resolve(*frame, ColourDepth::kPalette256), 0, 0);
+  const CellGrid grid = Resolve(*frame, ColourDepth::kPalette256);
+  const TerminalCell& cell = At(grid, 0, 0);
   EXPECT_EQ(cell.foreground, 231u);
   EXPECT_EQ(cell.background, NearestPalette256({0xAA, 0, 0}));
 }

@@ -15,7 +15,7 @@ std::optional<std::string> FindOnPath(const std::string& program, const char* pa
   for (;;) {
     const std::size_t end = directories.find(':', start);
     std::string directory = directories.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (directory.empty()) directory = ".";
+    if (directory.empty()) directory.push_back('.');  // an empty entry is the working directory
     const std::string candidate = directory + "/" + program;
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
     if (end == std::string::npos) return std::nullopt;

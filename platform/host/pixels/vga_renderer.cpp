@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/scanline_colours.h"
@@ -12,11 +13,26 @@ namespace {
 
 using machine::Frame;
 
-constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 3;
 constexpr int kBorderColour = 16;  // index of the overscan colour in a Palette
 
+// A colour is kept as the bytes of one pixel, in memory order, in the low bytes of a word: a
+// 4-byte store writes a pixel (for 3-byte pixels also the first byte of the next one, which
+// is always written after it).
+struct Rgb24 {
+  static constexpr int kBytesPerPixel = 3;
+  static std::uint32_t Pack(Rgb c) {
+    return std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16;
+  }
+};
+struct Xrgb8888 {  // a little-endian 32-bit word 0xFFRRGGBB
+  static constexpr int kBytesPerPixel = 4;
+  static std::uint32_t Pack(Rgb c) {
+    return std::uint32_t{c.blue} | std::uint32_t{c.green} << 8 | std::uint32_t{c.red} << 16 | 0xFF000000u;
+  }
+};
+
 // The 16 text colours and the border as the DAC shows them at some pixel.
-using Palette = std::array<Rgb, 17>;
+using Palette = std::array<std::uint32_t, 17>;
 
 // One cell of the character row being drawn, decoded once for its 16 scanlines.
 struct Cell {
@@ -27,6 +43,7 @@ struct Cell {
   bool repeats_column_8;
 };
 
+template <typename Format>
 class PaletteTracker {
  public:
   explicit PaletteTracker(const Frame& frame) : dac_(frame.dac) {
@@ -48,7 +65,7 @@ class PaletteTracker {
 
  private:
   void Refresh() {
-    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = ToRgb(dac_[dac_index_[i]]);
+    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = Format::Pack(ToRgb(dac_[dac_index_[i]]));
     stale_ = false;
   }
 
@@ -58,19 +75,10 @@ class PaletteTracker {
   bool stale_ = false;
 };
 
-void Put(std::uint8_t* pixel, Rgb colour) {
-  pixel[0] = colour.red;
-  pixel[1] = colour.green;
-  pixel[2] = colour.blue;
-}
-
-void FillPixels(std::uint8_t* pixel, int count, Rgb colour) {
-  for (int i = 0; i < count; ++i, pixel += 3) Put(pixel, colour);
-}
-
-void FillRows(Image& image, int first_row, int row_count, Rgb colour) {
-  for (int y = first_row; y < first_row + row_count; ++y) {
-    FillPixels(image.rgb.data() + static_cast<std::size_t>(y) * kStride, kImageWidth, colour);
+template <typename Format>
+void FillPixels(std::uint8_t* pixel, int count, std::uint32_t colour) {
+  for (int i = 0; i < count; ++i, pixel += Format::kBytesPerPixel) {
+    std::memcpy(pixel, &colour, Format::kBytesPerPixel);
   }
 }
 
@@ -103,40 +111,53 @@ unsigned CellDots(const Cell& cell, int line) {
   return glyph << 1 | (cell.repeats_column_8 ? glyph & 1 : 0);
 }
 
-// Draws active pixels [x0, x1) of one scanline of a character row.
+// Dots [first, end) of a cell.
+template <typename Format>
+void DrawDots(std::uint8_t* pixel, unsigned dots, std::uint32_t foreground, std::uint32_t background,
+              int first, int end) {
+  const std::uint32_t difference = foreground ^ background;
+  for (int dot = first; dot < end; ++dot, pixel += Format::kBytesPerPixel) {
+    const std::uint32_t colour = background ^ (difference & (0u - ((dots >> (8 - dot)) & 1u)));
+    std::memcpy(pixel, &colour, sizeof colour);
+  }
+}
+
+// Draws active pixels [x0, x1) of one scanline of a character row (with 3-byte pixels, and
+// one byte past x1).
+template <typename Format>
 void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, int cursor_column,
               const Palette& palette, int x0, int x1, std::uint8_t* active_row) {
   for (int column = x0 / kCellWidth; column * kCellWidth < x1; ++column) {
     const Cell& cell = cells[static_cast<std::size_t>(column)];
     unsigned dots = CellDots(cell, line);
-    Rgb foreground = palette[cell.foreground];
+    std::uint32_t foreground = palette[cell.foreground];
     if (column == cursor_column) {
       dots = 0x1FF;
       foreground = palette[cell.cursor_colour];
     }
-    const Rgb background = palette[cell.background];
     const int cell_x = column * kCellWidth;
-    const int first = std::max(x0 - cell_x, 0);
-    const int end = std::min(x1 - cell_x, kCellWidth);
-    std::uint8_t* pixel = active_row + static_cast<std::size_t>(cell_x + first) * 3;
-    for (int dot = first; dot < end; ++dot, pixel += 3) {
-      Put(pixel, (dots >> (8 - dot)) & 1 ? foreground : background);
+    std::uint8_t* const pixel = active_row + cell_x * Format::kBytesPerPixel;
+    if (cell_x >= x0 && cell_x + kCellWidth <= x1) {
+      DrawDots<Format>(pixel, dots, foreground, palette[cell.background], 0, kCellWidth);  // unrolled
+    } else {
+      const int first = std::max(x0 - cell_x, 0);
+      DrawDots<Format>(pixel + first * Format::kBytesPerPixel, dots, foreground, palette[cell.background],
+                       first, std::min(x1 - cell_x, kCellWidth));
     }
   }
 }
 
-}  // namespace
-
-void RenderFrame(const Frame& frame, Image& image) {
+template <typename Format>
+void Render(const Frame& frame, std::uint8_t* pixels, std::size_t pitch) {
   const VgaFont& font = SharedVgaFont();
-  const std::size_t size = kStride * kImageHeight;
-  if (image.width != kImageWidth || image.height != kImageHeight || image.rgb.size() != size) {
-    image.width = kImageWidth;
-    image.height = kImageHeight;
-    image.rgb.assign(size, 0);
-  }
+  constexpr int kBytes = Format::kBytesPerPixel;
+  const auto fill_rows = [&](int first_row, int row_count, std::uint32_t colour) {
+    for (int y = first_row; y < first_row + row_count; ++y) {
+      FillPixels<Format>(pixels + static_cast<std::size_t>(y) * pitch, kImageWidth, colour);
+    }
+  };
 
-  PaletteTracker colours(frame);
+  PaletteTracker<Format> colours(frame);
   const machine::DacChange* change = frame.dac_changes.data();
   const machine::DacChange* const changes_end =
       change + std::clamp(frame.dac_change_count, 0, machine::kMaxDacChangesPerFrame);
@@ -150,7 +171,7 @@ void RenderFrame(const Frame& frame, Image& image) {
   };
 
   apply_changes_up_to_start_of(0);
-  FillRows(image, 0, kBorderTop, colours.palette()[kBorderColour]);
+  fill_rows(0, kBorderTop, colours.palette()[kBorderColour]);
 
   const bool cursor_shown = frame.cursor_enabled && frame.cursor_blink_on &&
                             frame.cursor_cell < machine::kTextColumns * machine::kTextRows;
@@ -166,26 +187,43 @@ void RenderFrame(const Frame& frame, Image& image) {
         cursor_shown && row == cursor_row && line >= frame.cursor_start && line <= frame.cursor_end;
 
     apply_changes_up_to_start_of(scanline);
-    std::uint8_t* const image_row =
-        image.rgb.data() + static_cast<std::size_t>(kBorderTop + scanline) * kStride;
-    std::uint8_t* const active_row = image_row + kBorderLeft * 3;
-    FillPixels(image_row, kBorderLeft, colours.palette()[kBorderColour]);
+    std::uint8_t* const image_row = pixels + static_cast<std::size_t>(kBorderTop + scanline) * pitch;
+    std::uint8_t* const active_row = image_row + kBorderLeft * kBytes;
+    FillPixels<Format>(image_row, kBorderLeft, colours.palette()[kBorderColour]);
     // A change in the middle of the scanline shows from its pixel on.
     int x = 0;
     while (x < kActiveWidth) {
       const int span_end = change != changes_end && change->scanline == scanline
                                ? std::clamp<int>(change->x, x, kActiveWidth)
                                : kActiveWidth;
-      DrawSpan(cells, line, cursor_line ? cursor_column : -1, colours.palette(), x, span_end, active_row);
+      DrawSpan<Format>(cells, line, cursor_line ? cursor_column : -1, colours.palette(), x, span_end,
+                       active_row);
       for (; change != changes_end && change->scanline == scanline && change->x <= span_end; ++change) {
         colours.Apply(*change);
       }
       x = span_end;
     }
     for (; change != changes_end && change->scanline == scanline; ++change) colours.Apply(*change);
-    FillPixels(active_row + kActiveWidth * 3, kBorderRight, colours.palette()[kBorderColour]);
+    FillPixels<Format>(active_row + kActiveWidth * kBytes, kBorderRight, colours.palette()[kBorderColour]);
   }
-  FillRows(image, kBorderTop + kActiveHeight, kBorderBottom, colours.palette()[kBorderColour]);
+  fill_rows(kBorderTop + kActiveHeight, kBorderBottom, colours.palette()[kBorderColour]);
+}
+
+}  // namespace
+
+void RenderFrame(const Frame& frame, Image& image) {
+  constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 3;
+  if (image.width != kImageWidth || image.height != kImageHeight ||
+      image.rgb.size() != kStride * kImageHeight) {
+    image.width = kImageWidth;
+    image.height = kImageHeight;
+    image.rgb.assign(kStride * kImageHeight, 0);
+  }
+  Render<Rgb24>(frame, image.rgb.data(), kStride);
+}
+
+void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch) {
+  Render<Xrgb8888>(frame, pixels, static_cast<std::size_t>(pitch));
 }
 
 }  // namespace platform::host::pixels

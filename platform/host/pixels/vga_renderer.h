@@ -40,4 +40,8 @@ inline constexpr int kImageHeight = kBorderTop + kActiveHeight + kBorderBottom; 
 //   rows above and below the active area have that of the first and last displayed scanline.
 void RenderFrame(const machine::Frame& frame, Image& image);
 
+// The same picture as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_RGB888, the format of most
+// window surfaces and textures): kImageWidth x kImageHeight pixels, rows `pitch` bytes apart.
+void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch);
+
 }  // namespace platform::host::pixels

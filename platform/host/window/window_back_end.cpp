@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/host/child_process.h"
 #include "platform/host/pixels/frame_appearance.h"
@@ -28,6 +29,20 @@ constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
 // without spinning.
 constexpr int kEventWaitMilliseconds = 7;
 
+bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  constexpr unsigned kGlRenderer = 0x1F01;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const auto* name = get_string ? reinterpret_cast<const char*>(get_string(kGlRenderer)) : nullptr;
+  if (!name) return false;
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+    if (std::strstr(name, software)) return true;
+  }
+  return false;
+}
+
 class WindowBackEnd final : public BackEnd {
  public:
   ~WindowBackEnd() override { Close(); }
@@ -49,6 +64,8 @@ class WindowBackEnd final : public BackEnd {
   void Handle(const SDL_Event& event, Session& session);
   void Press(const KeyAction& action, Session& session);
   void Show(const machine::Frame& frame);
+  void CreateWindowAndRenderer();
+  bool ClearTexture();
   void Present();
   void RequestClose(Session& session);
 
@@ -60,9 +77,14 @@ class WindowBackEnd final : public BackEnd {
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
-  pixels::Image image_;
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
 };
+
+void WindowBackEnd::CreateWindowAndRenderer() {
+  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
+                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+}
 
 bool WindowBackEnd::Open() {
   try {
@@ -77,24 +99,30 @@ bool WindowBackEnd::Open() {
     return false;
   }
   sdl_started_ = true;
-  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
-                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  CreateWindowAndRenderer();
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawsWithSoftwareOpenGl(renderer_)) {
+    // An OpenGL without a GPU (llvmpipe under Xvfb or a remote display) costs many times the
+    // CPU of SDL's own software renderer drawing straight into the window.
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    CreateWindowAndRenderer();
+  }
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
                                  kImageHeight);
   }
-  if (!texture_ || SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
+  if (!texture_ || !ClearTexture() ||
+      SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
     std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
     Close();
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
-  image_ = {kImageWidth, kImageHeight,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(kImageWidth * kImageHeight * 3))};
-  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
-  Present();  // black until the first frame
+  Present();
   return true;
 }
 
@@ -168,10 +196,23 @@ void WindowBackEnd::RequestClose(Session& session) {
 }
 
 void WindowBackEnd::Show(const machine::Frame& frame) {
-  pixels::RenderFrame(frame, image_);
-  SDL_UpdateTexture(texture_, nullptr, image_.rgb.data(), kImageWidth * 3);
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch);
+  SDL_UnlockTexture(texture_);
   machine::CopyFrame(frame, shown_);
   Present();
+}
+
+// Black until the first frame.
+bool WindowBackEnd::ClearTexture() {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * kImageHeight);
+  SDL_UnlockTexture(texture_);
+  return true;
 }
 
 void WindowBackEnd::Present() {

@@ -71,12 +71,26 @@ wait_exit() {
   return 1
 }
 
-# expect_at COLUMN ROW TEXT: 1-based position on the emulated 80x25 screen.
-expect_at() {
+# text_at COLUMN ROW LENGTH: what the pane shows there; 1-based on the emulated 80x25 screen.
+text_at() {
   local line
   line="$(screen | sed -n "$(($2 + origin_row))p")"
-  local found="${line:$(($1 - 1 + origin_column)):${#3}}"
+  echo "${line:$(($1 - 1 + origin_column)):$3}"
+}
+
+expect_at() {  # expect_at COLUMN ROW TEXT
+  local found
+  found="$(text_at "$1" "$2" "${#3}")"
   [[ "$found" == "$3" ]] || fail "at $1,$2 expected '$3', found '$found'"
+}
+
+wait_at() {  # wait_at COLUMN ROW TEXT: until the pane shows TEXT there (30 s at most)
+  for _ in $(seq 1500); do
+    [[ "$(text_at "$1" "$2" "${#3}")" == "$3" ]] && return 0
+    sleep 0.02
+  done
+  fail "never showed '$3' at $1,$2"
+  return 1
 }
 
 expect_terminal_restored() {
@@ -111,9 +125,7 @@ whole_show() {
   wait_for "a SUX production" || return
   wait_for "Sysops Under eXile" || return
   tm send-keys 1
-  wait_for "make your choice" || return
-  sleep 0.3
-  expect_at 75 18 "1"
+  wait_at 75 18 "1" || return
   tm send-keys Enter
   for _ in $(seq 100); do [[ -s "$work/comspec.record" ]] && break; sleep 0.1; done
   local expected_record="$documents"$'\n/C\nedit\nsux1.dat'

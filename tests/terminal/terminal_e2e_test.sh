@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# The real nocarrier in a real terminal (tmux): what the pane shows, the keys that lead through
+# the show, the child program, and the terminal's state after every way of ending.
+# Usage: terminal_e2e_test.sh NOCARRIER DOCUMENTS_DIR
+set -uo pipefail
+export LC_ALL=C.UTF-8
+
+nocarrier="$(realpath -m "$1")"
+documents="$(realpath -m "$2")"
+speed=4
+command -v tmux > /dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
+[[ -x "$nocarrier" ]] || { echo "SKIP: $nocarrier is not built"; exit 77; }
+
+work="$(mktemp -d)"
+socket="nocarrier-e2e-$$"
+tm() { tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() { tm kill-server 2> /dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+
+# A recording command interpreter: where it ran and its arguments, one per line.
+cat > "$work/comspec" << 'SCRIPT'
+#!/bin/sh
+{ pwd; for a in "$@"; do echo "$a"; done; } > "$RECORD"
+SCRIPT
+chmod +x "$work/comspec"
+
+# Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid.
+cat > "$work/run.sh" << SCRIPT
+#!/bin/sh
+cd "$documents"
+stty -g > "$work/stty.before"
+COMSPEC="$work/comspec" RECORD="$work/comspec.record" sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed'
+echo \$? > "$work/exit"
+stty -g > "$work/stty.after"
+exec sleep 600
+SCRIPT
+chmod +x "$work/run.sh"
+
+columns=80 rows=25 origin_column=0 origin_row=0
+
+start() {  # start COLUMNS ROWS
+  tm kill-server 2> /dev/null
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record"
+  columns=$1 rows=$2
+  origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
+  tm new-session -d -x "$columns" -y "$rows" "$work/run.sh"
+  tm set -g window-size manual
+}
+
+screen() { tm capture-pane -p; }
+
+wait_for() {  # wait_for TEXT: until the pane shows TEXT (30 s at most)
+  for _ in $(seq 1500); do
+    screen | grep -qF -- "$1" && return 0
+    sleep 0.02
+  done
+  fail "never showed '$1'"
+  screen
+  return 1
+}
+
+wait_exit() {
+  for _ in $(seq 200); do
+    [[ -s "$work/exit" && -s "$work/stty.after" ]] && return 0
+    sleep 0.1
+  done
+  fail "the program did not end"
+  return 1
+}
+
+# text_at COLUMN ROW LENGTH: what the pane shows there; 1-based on the emulated 80x25 screen.
+text_at() {
+  local line
+  line="$(screen | sed -n "$(($2 + origin_row))p")"
+  echo "${line:$(($1 - 1 + origin_column)):$3}"
+}
+
+expect_at() {  # expect_at COLUMN ROW TEXT
+  local found
+  found="$(text_at "$1" "$2" "${#3}")"
+  [[ "$found" == "$3" ]] || fail "at $1,$2 expected '$3', found '$found'"
+}
+
+wait_at() {  # wait_at COLUMN ROW TEXT: until the pane shows TEXT there (30 s at most)
+  for _ in $(seq 1500); do
+    [[ "$(text_at "$1" "$2" "${#3}")" == "$3" ]] && return 0
+    sleep 0.02
+  done
+  fail "never showed '$3' at $1,$2"
+  return 1
+}
+
+expect_terminal_restored() {
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
+  [[ "$(tm display -p '#{cursor_flag}')" == 1 ]] || fail "cursor left hidden"
+  tm capture-pane -p -e | tail -n 1 | grep -q $'\e\\[' && fail "colours left set on the last line"
+}
+
+expect_exit() {
+  wait_exit && [[ "$(cat "$work/exit")" == "$1" ]] || fail "exit code $(cat "$work/exit" 2> /dev/null), expected $1"
+}
+
+# To the menu: a key during the login ends the bar after one frame; the next key ends the
+# introduction and becomes the first key of the entry.
+to_menu() {
+  wait_for "SORRY, YOUR ACCESS" || return 1
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return 1
+  tm send-keys "$1"
+  wait_for "make your choice"
+}
+
+whole_show() {
+  start "$1" "$2"
+  wait_for "NO CARRIER" || return
+  expect_at 43 4 "Nestor Vago"
+  expect_at 20 7 "LaMeR"
+  expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
+  expect_at 7 17 "WE DON'T WANT LAMER ON OUR BOARD!!! GET DA HELL OFF !"
+  expect_at 1 19 "NO CARRIER"
+  tm send-keys x
+  wait_for "a SUX production" || return
+  wait_for "Sysops Under eXile" || return
+  tm send-keys 1
+  wait_at 75 18 "1" || return
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -s "$work/comspec.record" ]] && break; sleep 0.1; done
+  local expected_record="$documents"$'\n/C\nedit\nsux1.dat'
+  [[ "$(cat "$work/comspec.record" 2> /dev/null)" == "$expected_record" ]] ||
+    fail "the interpreter got: $(cat "$work/comspec.record" 2> /dev/null)"
+  sleep 0.5
+  wait_for "make your choice" || return
+  tm send-keys 6 Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  screen | grep -qF "Hex Maniak" || fail "the credits page did not stay"
+  expect_terminal_restored
+}
+
+ctrl_c_at_the_menu() {
+  start 80 25
+  to_menu 2 || return
+  tm send-keys C-c
+  expect_exit 255
+  screen | grep -qF "^C" || fail "no ^C shown"
+  expect_terminal_restored
+}
+
+leaving_with_0() {
+  start 80 25
+  to_menu 0 || return
+  tm send-keys Enter
+  expect_exit 0
+  screen | grep -qF "make your choice" && fail "the menu stayed instead of a blank screen"
+  expect_terminal_restored
+}
+
+signal_during_a_fade() {
+  start 80 25
+  wait_for "SORRY, YOUR ACCESS" || return
+  tm send-keys x
+  wait_for "a SUX production" || return
+  sleep 0.1
+  kill -s "$1" "$(cat "$work/pid")"
+  wait_exit || return
+  expect_terminal_restored
+}
+
+too_small_then_resized() {
+  start 80 24
+  wait_for "at least 80x25" || return
+  sleep 1
+  tm resize-window -x 80 -y 25
+  origin_row=0
+  wait_for "Enter your handle" || return
+  wait_for "SORRY, YOUR ACCESS"
+}
+
+case_name="whole show at 80x25"; whole_show 80 25
+case_name="whole show at 100x30"; whole_show 100 30
+case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
+case_name="leaving with 0"; leaving_with_0
+case_name="SIGTERM during a fade"; signal_during_a_fade TERM
+case_name="SIGHUP during a fade"; signal_during_a_fade HUP
+case_name="80x24, then 80x25"; too_small_then_resized
+
+((failures == 0)) && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

@@ -69,4 +69,17 @@ void BM_RenderTextPageXrgb8888(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTextPageXrgb8888)->Unit(benchmark::kMicrosecond);
 
+// ... and at the monitor's 4:3 shape, 562 rows, as the window's texture holds it.
+void BM_RenderTextPageXrgb8888At4By3(benchmark::State& state) {
+  const auto frame = BusyPage();
+  constexpr int kHeight = 562;
+  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
+  for (auto _ : state) {
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(),
+                                                platform::host::pixels::kImageWidth * 4, kHeight);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTextPageXrgb8888At4By3)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -8,7 +8,9 @@ ScreenshotWriter::ScreenshotWriter(machine::Machine& machine, std::vector<Screen
     : machine_(machine), screenshots_(std::move(screenshots)) {}
 
 void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
-  while (next_ < screenshots_.size() && frame.start_time >= machine::Milliseconds(screenshots_[next_].at_ms)) {
+  // The screen the program left stays on the display: later screenshots show it.
+  while (next_ < screenshots_.size() &&
+         (frame.program_ended || frame.start_time >= machine::Milliseconds(screenshots_[next_].at_ms))) {
     pixels::RenderFrame(frame, image_);
     if (!pixels::WritePng(screenshots_[next_].path.c_str(), image_)) {
       std::fprintf(stderr, "nocarrier: cannot write %s\n", screenshots_[next_].path.c_str());

@@ -1,7 +1,8 @@
 #pragma once
 
 // Writes chosen frames of a run as PNG files: the first frame that begins at or after each
-// screenshot's time. After the last one it ends the run, which has what it was started for.
+// screenshot's time, or the screen the program left when it ends first. After the last one it
+// ends the run, which has what it was started for.
 
 #include <vector>
 

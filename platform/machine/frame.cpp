@@ -21,6 +21,7 @@ void CopyFrame(const Frame& from, Frame& to) {
   to.cursor_blink_on = from.cursor_blink_on;
   to.attribute_blink_on = from.attribute_blink_on;
   to.beep_count = from.beep_count;
+  to.program_ended = from.program_ended;
 }
 
 }  // namespace platform::machine

@@ -54,6 +54,7 @@ struct Frame {
   bool attribute_blink_on = false;   // blinking cells show their foreground in this frame
 
   std::uint32_t beep_count = 0;      // speaker beeps since the machine started
+  bool program_ended = false;        // the last frame: the program has ended, the screen stays
 };
 
 // Copies a frame without the unused part of its change list.

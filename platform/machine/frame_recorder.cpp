@@ -30,6 +30,7 @@ void RecordedFrame::ExpandInto(Frame& frame) const {
   frame.cursor_blink_on = cursor_blink_on;
   frame.attribute_blink_on = attribute_blink_on;
   frame.beep_count = beep_count;
+  frame.program_ended = program_ended;
 }
 
 void FrameRecorder::OnFrame(const Frame& frame) {
@@ -51,6 +52,7 @@ void FrameRecorder::OnFrame(const Frame& frame) {
   r.cursor_blink_on = frame.cursor_blink_on;
   r.attribute_blink_on = frame.attribute_blink_on;
   r.beep_count = frame.beep_count;
+  r.program_ended = frame.program_ended;
 }
 
 }  // namespace platform::machine

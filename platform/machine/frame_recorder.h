@@ -24,6 +24,7 @@ struct RecordedFrame {
   std::uint8_t cursor_start = 0, cursor_end = 0;
   bool cursor_enabled = false, cursor_blink_on = false, attribute_blink_on = false;
   std::uint32_t beep_count = 0;
+  bool program_ended = false;
 
   // DAC entry `index` as displayed scanline `scanline` shows it from its first pixel.
   DacEntry DacAt(int index, int scanline) const;

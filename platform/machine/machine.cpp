@@ -50,7 +50,7 @@ void Machine::PublishFinalScreen() {
     card_.BeginFrame(next_frame_, now_);
     ++next_frame_;
   }
-  const Frame& frame = card_.FinishFrame(beep_count_);
+  const Frame& frame = card_.FinishFrame(beep_count_, true);
   for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
   ++frames_published_;
   next_event_ = NextEventTime();

@@ -75,7 +75,7 @@ void VgaCard::BeginFrame(std::uint64_t number, Dots start_time) {
   frame_->dac_changes_overflowed = false;
 }
 
-const Frame& VgaCard::FinishFrame(std::uint32_t beep_count) {
+const Frame& VgaCard::FinishFrame(std::uint32_t beep_count, bool program_ended) {
   Frame& f = *frame_;
   const std::size_t start = static_cast<std::size_t>(crtc_.start_address()) * 2;
   const std::size_t first = start % kTextMemoryBytes;
@@ -91,6 +91,7 @@ const Frame& VgaCard::FinishFrame(std::uint32_t beep_count) {
   f.cursor_blink_on = f.number % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
   f.attribute_blink_on = f.number % kAttributeBlinkPeriodFrames < kAttributeBlinkPeriodFrames / 2;
   f.beep_count = beep_count;
+  f.program_ended = program_ended;
   return f;
 }
 

@@ -36,7 +36,7 @@ class VgaCard {
   // Displayed scanline 0 of frame `number` begins: the DAC as it stands is what the frame starts with.
   void BeginFrame(std::uint64_t number, Dots start_time);
   // The vertical blanking begins: completes the frame that the beam has just drawn.
-  const Frame& FinishFrame(std::uint32_t beep_count);
+  const Frame& FinishFrame(std::uint32_t beep_count, bool program_ended = false);
 
  private:
   void RecordDacChange(std::uint8_t index, Dots now);

@@ -136,6 +136,8 @@ TEST(VgaCard, FinalScreenShowsTextWrittenAfterTheLastFrame) {
   ASSERT_EQ(recorder.frames().size(), 3u);
   EXPECT_EQ(recorder.frames().back().character(1, 1), 'Z');
   EXPECT_EQ(recorder.frames().back().number, 2u);
+  EXPECT_TRUE(recorder.frames().back().program_ended);
+  EXPECT_FALSE(recorder.frames()[1].program_ended);
 }
 
 }  // namespace

@@ -141,19 +141,24 @@ TEST_F(RasterBarFrameTest, BorderShowsTheBandOnItsScanlines) {
   }
 }
 
-TEST_F(RasterBarFrameTest, ThirtyTwoBitPixelsShowTheSamePicture) {
+TEST_F(RasterBarFrameTest, ThirtyTwoBitPixelsShowTheSamePictureAtAnyHeight) {
   AddDacChange(*frame_, 300, 100, 3, DacEntry{1, 2, 3});  // the middle of a scanline too
   RenderFrame(*frame_, image_);
-  const int pitch = kImageWidth * 4 + 12;  // rows need not be packed
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch * kImageHeight), 0xAA);
-  RenderFrameXrgb8888(*frame_, pixels.data(), pitch);
-  for (int y = 0; y < kImageHeight; ++y) {
-    for (int x = 0; x < kImageWidth; ++x) {
-      const std::uint8_t* p = pixels.data() + y * pitch + x * 4;  // B, G, R, X in memory
-      ASSERT_EQ((Rgb{p[2], p[1], p[0]}), ImagePixel(image_, x, y)) << x << "," << y;
+  for (int height : {kImageHeight, 562, 3 * kImageHeight + 1}) {
+    const int pitch = kImageWidth * 4 + 12;  // rows need not be packed
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pitch * height), 0xAA);
+    RenderFrameXrgb8888(*frame_, pixels.data(), pitch, height);
+    for (int y = 0; y < height; ++y) {
+      // The picture row under the centre of output row y.
+      const int picture_y = (2 * y + 1) * kImageHeight / (2 * height);
+      for (int x = 0; x < kImageWidth; ++x) {
+        const std::uint8_t* p = pixels.data() + y * pitch + x * 4;  // B, G, R, X in memory
+        ASSERT_EQ((Rgb{p[2], p[1], p[0]}), ImagePixel(image_, x, picture_y))
+            << x << "," << y << " of " << height;
+      }
+      // Nothing written between the rows.
+      ASSERT_EQ(pixels[static_cast<std::size_t>(y * pitch + kImageWidth * 4)], 0xAA) << y;
     }
-    // Nothing written between the rows.
-    ASSERT_EQ(pixels[static_cast<std::size_t>(y * pitch + kImageWidth * 4)], 0xAA) << y;
   }
 }
 

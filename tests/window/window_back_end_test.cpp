@@ -1,4 +1,4 @@
-// The window's event handling on SDL's display-less video driver (SDL_VIDEODRIVER=dummy): key
+// The window's event handling on SDL's display-less video driver ("dummy"): key
 // events become keystrokes, closing halts the program, a running child program keeps its keys.
 
 #include "platform/host/window/window_back_end.h"
@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "platform/machine/program_terminated.h"
@@ -16,6 +17,7 @@ namespace {
 class WindowBackEndTest : public testing::Test {
  protected:
   void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
     back_end_ = MakeWindowBackEnd();
     ASSERT_TRUE(back_end_->Open());
   }

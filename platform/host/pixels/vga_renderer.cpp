@@ -147,13 +147,41 @@ void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, in
   }
 }
 
+// Where the picture's rows go in an output `height` rows tall (at least kImageHeight): each
+// output row shows the picture row under its centre, so a picture row fills one output row or
+// a few adjacent ones. The picture row is drawn into the first and copied to the others.
+class OutputRows {
+ public:
+  OutputRows(std::uint8_t* pixels, std::size_t pitch, int height, std::size_t row_bytes)
+      : pixels_(pixels), pitch_(pitch), height_(height), row_bytes_(row_bytes) {}
+
+  std::uint8_t* Row(int y) const { return pixels_ + First(y) * pitch_; }
+  void Repeat(int y) const {
+    for (std::size_t r = First(y) + 1; r < First(y + 1); ++r)
+      std::memcpy(pixels_ + r * pitch_, Row(y), row_bytes_);
+  }
+
+ private:
+  // The first output row r whose centre is in picture row y: (2r + 1) * kImageHeight >= 2y * height.
+  std::size_t First(int y) const {
+    const long excess = 2L * y * height_ - kImageHeight;
+    return excess <= 0 ? 0 : static_cast<std::size_t>((excess + 2L * kImageHeight - 1) / (2L * kImageHeight));
+  }
+
+  std::uint8_t* pixels_;
+  std::size_t pitch_;
+  long height_;
+  std::size_t row_bytes_;
+};
+
 template <typename Format>
-void Render(const Frame& frame, std::uint8_t* pixels, std::size_t pitch) {
+void Render(const Frame& frame, const OutputRows& rows) {
   const VgaFont& font = SharedVgaFont();
   constexpr int kBytes = Format::kBytesPerPixel;
   const auto fill_rows = [&](int first_row, int row_count, std::uint32_t colour) {
     for (int y = first_row; y < first_row + row_count; ++y) {
-      FillPixels<Format>(pixels + static_cast<std::size_t>(y) * pitch, kImageWidth, colour);
+      FillPixels<Format>(rows.Row(y), kImageWidth, colour);
+      rows.Repeat(y);
     }
   };
 
@@ -187,7 +215,7 @@ void Render(const Frame& frame, std::uint8_t* pixels, std::size_t pitch) {
         cursor_shown && row == cursor_row && line >= frame.cursor_start && line <= frame.cursor_end;
 
     apply_changes_up_to_start_of(scanline);
-    std::uint8_t* const image_row = pixels + static_cast<std::size_t>(kBorderTop + scanline) * pitch;
+    std::uint8_t* const image_row = rows.Row(kBorderTop + scanline);
     std::uint8_t* const active_row = image_row + kBorderLeft * kBytes;
     FillPixels<Format>(image_row, kBorderLeft, colours.palette()[kBorderColour]);
     // A change in the middle of the scanline shows from its pixel on.
@@ -205,6 +233,7 @@ void Render(const Frame& frame, std::uint8_t* pixels, std::size_t pitch) {
     }
     for (; change != changes_end && change->scanline == scanline; ++change) colours.Apply(*change);
     FillPixels<Format>(active_row + kActiveWidth * kBytes, kBorderRight, colours.palette()[kBorderColour]);
+    rows.Repeat(kBorderTop + scanline);
   }
   fill_rows(kBorderTop + kActiveHeight, kBorderBottom, colours.palette()[kBorderColour]);
 }
@@ -219,11 +248,12 @@ void RenderFrame(const Frame& frame, Image& image) {
     image.height = kImageHeight;
     image.rgb.assign(kStride * kImageHeight, 0);
   }
-  Render<Rgb24>(frame, image.rgb.data(), kStride);
+  Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride));
 }
 
-void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch) {
-  Render<Xrgb8888>(frame, pixels, static_cast<std::size_t>(pitch));
+void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, int height) {
+  if (height < kImageHeight) return;
+  Render<Xrgb8888>(frame, OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u));
 }
 
 }  // namespace platform::host::pixels

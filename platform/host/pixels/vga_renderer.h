@@ -41,7 +41,11 @@ inline constexpr int kImageHeight = kBorderTop + kActiveHeight + kBorderBottom; 
 void RenderFrame(const machine::Frame& frame, Image& image);
 
 // The same picture as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_RGB888, the format of most
-// window surfaces and textures): kImageWidth x kImageHeight pixels, rows `pitch` bytes apart.
-void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch);
+// window surfaces and textures), kImageWidth wide, rows `pitch` bytes apart, and `height` rows
+// tall (at least kImageHeight; nothing is drawn otherwise): each row shows the picture row
+// under its centre, so that the picture can be given a monitor's shape (the 400 scanlines over
+// 3/4 of the width: 562 rows) by copying rows, not by scaling every pixel.
+void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch,
+                         int height = kImageHeight);
 
 }  // namespace platform::host::pixels

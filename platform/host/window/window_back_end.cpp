@@ -21,7 +21,8 @@ using pixels::kImageHeight;
 using pixels::kImageWidth;
 
 // A VGA monitor shows the 400 scanlines over 3/4 of the width the 720 dots take: each
-// scanline 1.35 dots high. The border scales with the picture.
+// scanline 1.35 dots high. The border scales with the picture. The texture already has this
+// shape (the renderer repeats rows), so a window of this size shows it without scaling.
 constexpr int kLogicalWidth = kImageWidth;
 constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
 
@@ -112,7 +113,7 @@ bool WindowBackEnd::Open() {
   }
   if (renderer_) {
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
-                                 kImageHeight);
+                                 kLogicalHeight);
   }
   if (!texture_ || !ClearTexture() ||
       SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
@@ -199,7 +200,7 @@ void WindowBackEnd::Show(const machine::Frame& frame) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch);
+  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch, kLogicalHeight);
   SDL_UnlockTexture(texture_);
   machine::CopyFrame(frame, shown_);
   Present();
@@ -210,14 +211,20 @@ bool WindowBackEnd::ClearTexture() {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * kImageHeight);
+  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * kLogicalHeight);
   SDL_UnlockTexture(texture_);
   return true;
 }
 
 void WindowBackEnd::Present() {
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
+  // Black bars where the window's shape is not 4:3; a picture that fills the window covers
+  // every pixel, and clearing first would only double the pixels written.
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  if (width * kLogicalHeight != height * kLogicalWidth) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);
 }

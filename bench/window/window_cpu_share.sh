@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Host CPU share of `nocarrier --window` over the whole presentation at speed 1 on an Xvfb
+# display (goal: at most 5 % of one core): the login, the raster bar for 8 s, the introduction,
+# the menu, the tour (42 s of pages and the login scene) and the way out through the epilogue.
+# Prints the process's CPU time per phase and overall, and the X server's for comparison.
+# usage: window_cpu_share.sh [NOCARRIER]   (default: build/app/nocarrier)
+# Needs Xvfb and xdotool. Takes about 100 s.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+nocarrier="${1:-$root/build/app/nocarrier}"
+ticks_per_second=$(getconf CLK_TCK)
+
+work="$(mktemp -d)"
+xvfb_pid="" nocarrier_pid=""
+cleanup() {
+  [[ -n "$nocarrier_pid" ]] && kill "$nocarrier_pid" 2> /dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+# User plus system CPU time of a process, in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+now() { date +%s.%N; }
+
+started=$(now)
+at() {
+  sleep "$(awk -v start="$started" -v at="$1" -v now="$(now)" \
+    'BEGIN { wait = start + at - now; printf "%.3f", (wait > 0 ? wait : 0) }')"
+}
+"$nocarrier" --window > /dev/null 2> "$work/stderr" &
+nocarrier_pid=$!
+window=$(xdotool search --sync --name '^nocarrier$' | head -1)
+xdotool windowfocus --sync "$window"
+
+phase_names=() phase_ticks=() phase_seconds=()
+last_ticks=$(cpu_ticks "$nocarrier_pid") last_time=$(now)
+xvfb_start=$(cpu_ticks "$xvfb_pid") first_ticks=$last_ticks first_time=$last_time
+phase() {
+  local ticks time
+  ticks=$(cpu_ticks "$nocarrier_pid") time=$(now)
+  phase_names+=("$1") phase_ticks+=($((ticks - last_ticks)))
+  phase_seconds+=("$(awk -v a="$last_time" -v b="$time" 'BEGIN { printf "%.2f", b - a }')")
+  last_ticks=$ticks last_time=$time
+}
+
+at 17.5 && phase "login (typed out)"
+at 25.5 && phase "raster bar"
+xdotool key space
+at 37 && phase "title fade-in, introduction"
+xdotool key space
+at 45 && phase "menu entrance, menu"
+xdotool type 5 && xdotool key Return
+at 60
+xdotool type 6 && xdotool key Return  # waits in the keyboard buffer until the tour ends
+at 92 && phase "tour"
+at 98 && phase "epilogue"
+total_ticks=$((last_ticks - first_ticks))
+total_seconds=$(awk -v a="$first_time" -v b="$last_time" 'BEGIN { printf "%.2f", b - a }')
+xvfb_ticks=$(($(cpu_ticks "$xvfb_pid") - xvfb_start))
+xdotool key space
+wait "$nocarrier_pid" || true
+nocarrier_pid=""
+
+share() { awk -v t="$1" -v s="$2" -v hz="$ticks_per_second" 'BEGIN { printf "%5.1f %%", 100 * t / hz / s }'; }
+printf '%-30s %8s %10s\n' "phase" "seconds" "CPU share"
+for i in "${!phase_names[@]}"; do
+  printf '%-30s %8s %10s\n' "${phase_names[$i]}" "${phase_seconds[$i]}" "$(share "${phase_ticks[$i]}" "${phase_seconds[$i]}")"
+done
+printf '%-30s %8s %10s\n' "whole presentation" "$total_seconds" "$(share "$total_ticks" "$total_seconds")"
+printf '%-30s %8s %10s\n' "(the X server meanwhile)" "$total_seconds" "$(share "$xvfb_ticks" "$total_seconds")"

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The nocarrier command: help, version, refused options, no terminal, headless runs with keys and
+# screenshots, a document action through COMSPEC, and SIGINT as a break signalled by DOS.
+set -uo pipefail
+nocarrier="$1"
+test_child="$2"
+artifacts="$3"
+mkdir -p "$artifacts"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+expect_code() {  # expected, description, command...
+  local expected="$1" what="$2"
+  shift 2
+  "$@" > "$artifacts/out.txt" 2> "$artifacts/err.txt" < /dev/null
+  local code=$?
+  [[ $code -eq $expected ]] || fail "$what: exit code $code, expected $expected ($(head -c 300 "$artifacts/err.txt"))"
+}
+
+expect_code 0 "--help" "$nocarrier" --help
+grep -q -- "--window" "$artifacts/out.txt" || fail "--help does not list --window"
+expect_code 0 "--version" "$nocarrier" --version
+grep -q "^nocarrier " "$artifacts/out.txt" || fail "--version prints no version"
+expect_code 2 "unknown option" "$nocarrier" --colour
+grep -q "unknown option '--colour'" "$artifacts/err.txt" || fail "unknown option not named"
+expect_code 2 "bad speed" "$nocarrier" --speed fast
+expect_code 2 "no terminal" "$nocarrier"
+[[ $(wc -l < "$artifacts/err.txt") -eq 1 ]] || fail "no terminal: not one line on standard error"
+
+# Free-running: the whole show to the credits in well under a second of host time.
+rm -f "$artifacts"/*.png
+expect_code 0 "headless to the end" "$nocarrier" --headless --key 17s=x --key 21s=q --key 30s=6 --key 30.1s=Enter \
+  --key 40s=z --screenshot-at 14.8s "$artifacts/login.png" --screenshot-at 60s "$artifacts/credits.png"
+for shot in login credits; do
+  [[ -s "$artifacts/$shot.png" ]] || fail "no $shot screenshot"
+  [[ "$(head -c 8 "$artifacts/$shot.png" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "$shot is not a PNG"
+done
+
+# A document action: COMSPEC gets "/C edit sux1.dat" as its arguments, in the working directory.
+report="$artifacts/child-report.txt"
+rm -f "$report"
+(cd "$artifacts" && COMSPEC="$test_child" NOCARRIER_CHILD_REPORT="$report" expect_code 0 "document action" \
+  "$nocarrier" --headless --key 17s=x --key 21s=q --key 30s=1 --key 30.1s=Enter --stop-at 50s)
+if [[ -f "$report" ]]; then
+  grep -qx "arg /C" "$report" && grep -qx "arg edit" "$report" && grep -qx "arg sux1.dat" "$report" ||
+    fail "child arguments: $(tr '\n' ' ' < "$report")"
+  grep -qx "cwd $(cd "$artifacts" && pwd -P)" "$report" || fail "child working directory"
+else
+  fail "the command interpreter was not run"
+fi
+
+# SIGINT from outside ends the run at once with exit code 255.
+"$nocarrier" --headless --speed 1 < /dev/null > /dev/null 2>&1 &
+pid=$!
+sleep 1
+kill -INT "$pid"
+for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2> /dev/null; then
+  fail "SIGINT did not end the run"
+  kill -KILL "$pid"
+fi
+wait "$pid"
+code=$?
+[[ $code -eq 255 ]] || fail "SIGINT: exit code $code, expected 255"
+
+((failures == 0)) && echo "all launcher checks passed"
+exit $((failures > 0))

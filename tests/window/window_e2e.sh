@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# The real nocarrier in a real window: runs `nocarrier --window` on an Xvfb display, types with
+# xdotool, captures the window with ImageMagick's import during the title's raster bar and at
+# the menu, checks both, and leaves through menu choice 6 (exit code 0).
+# usage: window_e2e.sh NOCARRIER SCREENSHOT_CHECK ARTIFACT_DIR
+# Exit code 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+nocarrier="$1" check="$2" artifacts="$3"
+
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+# The virtual clock runs 4 times real time: the login's 15 s pass in under 4 s.
+speed=4
+work="$(mktemp -d)"
+xvfb_pid="" nocarrier_pid=""
+cleanup() {
+  [[ -n "$nocarrier_pid" ]] && kill "$nocarrier_pid" 2> /dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+echo "display $DISPLAY"
+
+# What the menu looks like, from a headless run of the same keys on the virtual clock.
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
+
+# Sleeps for `seconds` of the presentation's virtual time.
+after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
+# Captures the window into FILE until the check accepts it: up to 12 tries, 0.25 s apart.
+capture_until() {
+  local file="$1"
+  shift
+  for _ in $(seq 12); do
+    import -window "$window" "$file"
+    if "$check" "$@" > "$work/check.log" 2>&1; then
+      cat "$work/check.log"
+      return 0
+    fi
+    sleep 0.25
+  done
+  cat "$work/check.log" >&2
+  return 1
+}
+
+"$nocarrier" --window --speed "$speed" > "$work/stdout" 2> "$work/stderr" &
+nocarrier_pid=$!
+window=$(xdotool search --sync --name '^nocarrier$' | head -1)
+xdotool windowfocus --sync "$window"
+echo "window $window $(xdotool getwindowgeometry "$window" | awk '/Geometry/ {print $2}')"
+
+failed=0
+# The raster bar sweeps from about 17.3 s on, until a key is pressed.
+after_virtual 19
+capture_until "$artifacts/raster-bar.png" band "$artifacts/raster-bar.png" || failed=1
+xdotool key space
+# The title fades in, a second's pause, the introduction's fade out (keys dropped) and fade in:
+# 4.6 s, then the introduction waits for a key.
+after_virtual 10
+xdotool key space
+# The menu's entrance: two fades of 1.8 s.
+after_virtual 5
+capture_until "$artifacts/menu.png" same "$artifacts/menu.png" "$artifacts/menu-reference.png" || failed=1
+xdotool type 6
+xdotool key Return
+# The blackout, then the epilogue waits for a key; the credits stay and the program ends.
+after_virtual 6
+xdotool key space
+
+status=0
+for _ in $(seq 100); do
+  kill -0 "$nocarrier_pid" 2> /dev/null || break
+  sleep 0.1
+done
+wait "$nocarrier_pid" || status=$?
+nocarrier_pid=""
+
+if [[ "$status" -ne 0 ]]; then
+  echo "nocarrier --window ended with exit code $status" >&2
+  cat "$work/stderr" >&2
+  failed=1
+fi
+echo "screenshots in $artifacts"
+exit "$failed"

@@ -1,0 +1,141 @@
+// Checks screenshots of the nocarrier window for the end-to-end test:
+//   window_screenshot_check band WINDOW.png
+//     the border columns show the title's raster bar: one run of pure red rows whose levels
+//     rise through every 6-bit level 1-63 and fall again, black above and below
+//   window_screenshot_check same WINDOW.png REFERENCE.png
+//     the window shows the picture of REFERENCE.png (a --screenshot-at PNG) scaled to the
+//     window, sampled at the centre of every picture pixel; a few pixels may differ (blink)
+// Exit code 0 when the check holds, 1 with the reason on standard error otherwise.
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  const unsigned char* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
+};
+
+bool Load(const char* path, Picture& picture) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
+    return false;
+  }
+  png.format = PNG_FORMAT_RGB;
+  picture.width = static_cast<int>(png.width);
+  picture.height = static_cast<int>(png.height);
+  picture.rgb.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) {
+    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
+    return false;
+  }
+  return true;
+}
+
+// The picture is 736x416 (720x400 and an 8-pixel border) shown at a 4:3 shape.
+constexpr int kPictureWidth = 736;
+constexpr int kPictureHeight = 416;
+constexpr int kBorder = 8;
+
+int Level8(int level6) { return level6 << 2 | level6 >> 4; }
+
+bool CheckBandColumn(const Picture& window, int x) {
+  int first_lit = -1, last_lit = -1;
+  std::set<int> levels;
+  int peak_row = -1;
+  for (int y = 0; y < window.height; ++y) {
+    const unsigned char* p = window.at(x, y);
+    if (p[0] == 0 && p[1] == 0 && p[2] == 0) continue;
+    if (p[1] != 0 || p[2] != 0) {
+      std::fprintf(stderr, "band: column %d row %d is %d,%d,%d, not pure red\n", x, y, p[0], p[1], p[2]);
+      return false;
+    }
+    if (last_lit >= 0 && y != last_lit + 1) {
+      std::fprintf(stderr, "band: column %d has black rows inside the band (rows %d-%d)\n", x, last_lit, y);
+      return false;
+    }
+    if (first_lit < 0) first_lit = y;
+    last_lit = y;
+    levels.insert(p[0]);
+    if (p[0] == 255 && peak_row < 0) peak_row = y;
+  }
+  if (first_lit < 0) {
+    std::fprintf(stderr, "band: column %d shows no band\n", x);
+    return false;
+  }
+  std::set<int> expected;
+  for (int v = 1; v <= 63; ++v) expected.insert(Level8(v));
+  if (levels != expected) {
+    std::fprintf(stderr, "band: column %d shows %zu red levels, not the 63 levels of the DAC\n", x, levels.size());
+    return false;
+  }
+  // Rising to the peak, falling after it.
+  for (int y = first_lit + 1; y <= last_lit; ++y) {
+    const int previous = window.at(x, y - 1)[0], level = window.at(x, y)[0];
+    if (y <= peak_row ? level < previous : level > previous) {
+      std::fprintf(stderr, "band: column %d row %d breaks the ramp (%d after %d)\n", x, y, level, previous);
+      return false;
+    }
+  }
+  // 126 lit scanlines, each 1.35 window rows at 1:1.
+  const double lit_scanlines = (last_lit - first_lit + 1) * static_cast<double>(kPictureHeight) / window.height;
+  if (lit_scanlines < 124 || lit_scanlines > 128) {
+    std::fprintf(stderr, "band: column %d lit over %.1f scanlines, not 126\n", x, lit_scanlines);
+    return false;
+  }
+  std::printf("band: column %d rows %d-%d, 63 levels\n", x, first_lit, last_lit);
+  return true;
+}
+
+bool CheckBand(const Picture& window) {
+  const int left = kBorder / 2 * window.width / kPictureWidth;
+  const int right = window.width - 1 - left;
+  return CheckBandColumn(window, left) && CheckBandColumn(window, right);
+}
+
+bool CheckSame(const Picture& window, const Picture& reference) {
+  if (reference.width != kPictureWidth || reference.height != kPictureHeight) {
+    std::fprintf(stderr, "same: the reference is %dx%d, not a screenshot\n", reference.width, reference.height);
+    return false;
+  }
+  long compared = 0, differing = 0, lit = 0;
+  for (int y = 0; y < kPictureHeight; ++y) {
+    const int wy = static_cast<int>((y + 0.5) * window.height / kPictureHeight);
+    for (int x = 0; x < kPictureWidth; ++x) {
+      const int wx = static_cast<int>((x + 0.5) * window.width / kPictureWidth);
+      const unsigned char* expected = reference.at(x, y);
+      ++compared;
+      if (expected[0] | expected[1] | expected[2]) ++lit;
+      if (std::memcmp(expected, window.at(wx, wy), 3) != 0) ++differing;
+    }
+  }
+  std::printf("same: %ld of %ld pixels differ, %ld lit\n", differing, compared, lit);
+  if (lit < compared / 20) {
+    std::fprintf(stderr, "same: the reference is nearly black\n");
+    return false;
+  }
+  return differing * 100 <= compared;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string check = argc > 1 ? argv[1] : "";
+  Picture window, reference;
+  if (check == "band" && argc == 3) return Load(argv[2], window) && CheckBand(window) ? 0 : 1;
+  if (check == "same" && argc == 4) {
+    return Load(argv[2], window) && Load(argv[3], reference) && CheckSame(window, reference) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: %s band WINDOW.png | same WINDOW.png REFERENCE.png\n", argv[0]);
+  return 2;
+}

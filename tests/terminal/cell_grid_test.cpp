@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/terminal/test_frames.h"
 
 namespace platform::host::terminal {
@@ -99,6 +101,28 @@ TEST(CellGridTest, PaletteDepthGivesPaletteIndices) {
   const TerminalCell& cell = At(grid, 0, 0);
   EXPECT_EQ(cell.foreground, 231u);
   EXPECT_EQ(cell.background, NearestPalette256({0xAA, 0, 0}));
+}
+
+TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {
+  auto a = MakeFrame('A', 0x07);
+  auto b = MakeFrame('A', 0x07);
+  b->number = 99;
+  b->cursor_blink_on = !a->cursor_blink_on;
+  EXPECT_TRUE(ShowsSameScreen(*a, *b));
+  const std::function<void(machine::Frame&)> changes[] = {
+      [](machine::Frame& f) { SetCell(f, 79, 24, 'B', 0x07); },
+      [](machine::Frame& f) { f.dac[7].red = 1; },
+      [](machine::Frame& f) { AddDacChange(f, 100, 0, {1, 2, 3}); },
+      [](machine::Frame& f) { f.attributes.palette[3] = 9; },
+      [](machine::Frame& f) { f.attribute_blink_on = false; },
+      [](machine::Frame& f) { f.cursor_cell = 5; },
+      [](machine::Frame& f) { f.cursor_enabled = true; },
+  };
+  for (const auto& change : changes) {
+    auto c = MakeFrame('A', 0x07);
+    change(*c);
+    EXPECT_FALSE(ShowsSameScreen(*a, *c));
+  }
 }
 
 }  // namespace

@@ -32,6 +32,10 @@ struct TerminalCell {
 
 using CellGrid = std::array<TerminalCell, machine::kTextColumns * machine::kTextRows>;
 
+// Whether two frames show the same picture (the same cells, colours, DAC changes, blink phase
+// and cursor): a frame that does is not resolved again. The frame number and time may differ.
+bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b);
+
 // `colours` must be the frame's resolved scanline colours.
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out);
 

@@ -65,6 +65,8 @@ class TerminalBackEnd final : public BackEnd {
   std::optional<ScreenWriter> writer_;
   Session* session_ = nullptr;
 
+  std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
+  bool has_shown_ = false;
   ScanlineColours colours_{};
   CellGrid grid_{};
   std::string output_;
@@ -178,6 +180,10 @@ void TerminalBackEnd::UpdateSize() {
 }
 
 void TerminalBackEnd::Present(const machine::Frame& frame) {
+  // Most frames of the show repeat the one before (a page held, a key awaited).
+  if (!needs_redraw_ && has_shown_ && ShowsSameScreen(frame, *shown_frame_)) return;
+  machine::CopyFrame(frame, *shown_frame_);
+  has_shown_ = true;
   ResolveScanlineColours(frame, colours_);
   ResolveCells(frame, colours_, depth_, grid_);
   output_.clear();

@@ -1,0 +1,124 @@
+// Terminal bytes and host time per frame for the frames the show makes most: a fade step of a
+// full page, a raster-bar frame behind the black title, and a still page. Counters:
+// bytes_per_frame (what the terminal has to take) and the time per frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pages/page_store.h"
+#include "platform/host/scanline_colours.h"
+#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/screen_writer.h"
+#include "platform/machine/frame.h"
+
+namespace platform::host::terminal {
+namespace {
+
+constexpr int kFadeSteps = 127;
+
+std::unique_ptr<machine::Frame> PageFrame(pages::PageId page) {
+  auto frame = std::make_unique<machine::Frame>();
+  frame->attributes = machine::Mode3AttributeRegisters();
+  frame->dac = machine::StandardTextModeDac();
+  frame->attribute_blink_on = true;
+  frame->text = pages::PageStore[page];
+  return frame;
+}
+
+// The 16 text colours at `step` of a fade from the standard colours to black.
+void FadeTo(machine::Frame& frame, int step) {
+  const machine::DacTable standard = machine::StandardTextModeDac();
+  for (int colour = 0; colour < 16; ++colour) {
+    const std::uint8_t index = machine::DacIndexOfColour(frame.attributes, colour);
+    const auto scale = [&](std::uint8_t level) { return static_cast<std::uint8_t>(level * (kFadeSteps - step) / kFadeSteps); };
+    const machine::DacEntry& from = standard[index];
+    frame.dac[index] = {scale(from.red), scale(from.green), scale(from.blue)};
+  }
+}
+
+// A frame of the bar: every text colour black, DAC 0 ramping up and down over 128 scanlines
+// below scanline `top`.
+void BarFrame(machine::Frame& frame, int top) {
+  for (int colour = 0; colour < 16; ++colour) frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
+  frame.dac_change_count = 0;
+  for (int line = 0; line < 128; ++line) {
+    const int level = line < 64 ? line : 127 - line;
+    frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] =
+        {static_cast<std::uint16_t>(top + 1 + line), 0, 0, {static_cast<std::uint8_t>(level), 0, 0}};
+  }
+  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] =
+      {static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
+}
+
+struct Pipeline {
+  explicit Pipeline(ColourDepth colour_depth) : depth(colour_depth), writer(colour_depth) {}
+  std::size_t Show(const machine::Frame& frame) {
+    ResolveScanlineColours(frame, colours);
+    ResolveCells(frame, colours, depth, grid);
+    out.clear();
+    writer.Render(grid, CursorOf(frame), out);
+    return out.size();
+  }
+  ColourDepth depth;
+  ScreenWriter writer;
+  ScanlineColours colours{};
+  CellGrid grid{};
+  std::string out;
+};
+
+ColourDepth DepthOf(const benchmark::State& state) {
+  return state.range(0) == 24 ? ColourDepth::kTrueColour : ColourDepth::kPalette256;
+}
+
+void BM_FadeFrame(benchmark::State& state) {
+  auto frame = PageFrame(static_cast<pages::PageId>(state.range(1)));
+  Pipeline pipeline(DepthOf(state));
+  pipeline.Show(*frame);
+  std::size_t bytes = 0, frames = 0;
+  int step = 0;
+  for (auto _ : state) {
+    step = step % kFadeSteps + 1;
+    FadeTo(*frame, step);
+    bytes += pipeline.Show(*frame);
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FadeFrame)->ArgsProduct({{24, 8}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
+
+void BM_RasterBarFrame(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  Pipeline pipeline(DepthOf(state));
+  pipeline.Show(*frame);
+  std::vector<int> table;
+  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+  std::size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    BarFrame(*frame, table[frames % 128]);
+    bytes += pipeline.Show(*frame);
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8);
+
+void BM_StillFrame(benchmark::State& state) {
+  auto frame = PageFrame(pages::MenuPage);
+  Pipeline pipeline(DepthOf(state));
+  pipeline.Show(*frame);
+  std::size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    frame->number++;
+    bytes += pipeline.Show(*frame);
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_StillFrame)->Arg(24)->Arg(8);
+
+}  // namespace
+}  // namespace platform::host::terminal

@@ -111,21 +111,22 @@ std::uint8_t Machine::In(std::uint16_t port) {
   // would count fewer; polling loops wait for a change.)
   const bool polling = after_status_read && status_reads_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
-  if (polling && InputStatusAt(now_) == previous) {
+  std::uint8_t status = InputStatusAt(now_);
+  if (polling && status == previous) {
     // The program is polling the status and this read gives what the last one gave. Every read
     // up to the next change of the status, the next frame event or the next key gives the same
     // value and changes nothing else, so the clock goes straight to the first read after it.
-    Dots stop = std::min(NextInputStatusChange(now_), NextEventTime());
+    Dots stop = std::min(NextInputStatusChange(now_), next_event_);
     if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
     stop = std::min(stop, time_limit_);
     if (stop > now_) {
       const Dots reads = (stop - now_ + kPortReadCost - 1) / kPortReadCost;
       now_ += reads * kPortReadCost;
       BeginAccess();
+      status = InputStatusAt(now_);
     }
   }
   card_.attribute_controller().ResetFlipFlop();
-  const std::uint8_t status = InputStatusAt(now_);
   Advance(kPortReadCost);
   status_reads_in_a_row_ = (after_status_read && status == previous) ? status_reads_in_a_row_ + 1 : 1;
   last_access_was_status_read_ = true;

@@ -130,7 +130,7 @@ class Machine {
   // A run of 3DAh reads that keep giving the same value can skip to the read that differs, once
   // this many reads in a row gave it: up to this many loops back to back that the same value
   // ends see exactly what they would read by read.
-  static constexpr int kReadsBeforeSkipping = 3;
+  static constexpr int kReadsBeforeSkipping = 2;
   bool last_access_was_status_read_ = false;
   std::uint8_t last_status_ = 0;
   int status_reads_in_a_row_ = 0;  // consecutive status reads that gave last_status_

@@ -76,11 +76,14 @@ TEST(InputStatus, PollingLoopsEndAtTheSameTimesAsReadByRead) {
       expected = ReferenceFirstReadWith(expected, kStatusDisplayDisabled, true);
     }
     EXPECT_EQ(pc.now(), expected) << start;
-    // A loop that waits for the blanking that the last one already saw ends at its first read,
-    // and so does the next one.
+    // A loop that waits for the blanking that the last one already saw ends at its first read;
+    // the loop after it, waiting for the blanking to end, ends where read by read would.
     EXPECT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
-    EXPECT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
-    expected += 2 * kPortReadCost;
+    expected += kPortReadCost;
+    EXPECT_EQ(pc.now(), expected) << start;
+    while (pc.In(kInputStatusPort) & kStatusDisplayDisabled) {
+    }
+    expected = ReferenceFirstReadWith(expected, kStatusDisplayDisabled, false);
     EXPECT_EQ(pc.now(), expected) << start;
   }
 }

@@ -10,19 +10,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 nocarrier="${1:-$root/build/app/nocarrier}"
 ticks_per_second=$(getconf CLK_TCK)
 
-work="$(mktemp -d)"
-xvfb_pid="" nocarrier_pid=""
-cleanup() {
-  [[ -n "$nocarrier_pid" ]] && kill "$nocarrier_pid" 2> /dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> /dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+source "$root/tests/window/xvfb_display.sh"
 
 # User plus system CPU time of a process, in clock ticks.
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }

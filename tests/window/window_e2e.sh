@@ -18,20 +18,7 @@ rm -f "$artifacts"/*.png
 
 # The virtual clock runs 4 times real time: the login's 15 s pass in under 4 s.
 speed=4
-work="$(mktemp -d)"
-xvfb_pid="" nocarrier_pid=""
-cleanup() {
-  [[ -n "$nocarrier_pid" ]] && kill "$nocarrier_pid" 2> /dev/null || true
-  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_display.sh"
 echo "display $DISPLAY"
 
 # What the menu looks like, from a headless run of the same keys on the virtual clock.

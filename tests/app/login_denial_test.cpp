@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstring>
 #include <functional>
 #include <map>
@@ -56,6 +58,7 @@ struct Where {
   bool after_tour_page2;  // the scene is looked for after TourPage2 was shown
   std::uint64_t keys_during_scene_ms[2];
   int keys_added;  // keys typed while the scene runs, including the one for the raster bar
+  friend void PrintTo(const Where& where, std::ostream* out) { *out << where.name; }
 };
 
 class LoginDenial : public testing::TestWithParam<Where> {};

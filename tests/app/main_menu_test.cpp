@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ struct Entry {
   const char* name;
   std::string typed;
   Action action;
+  friend void PrintTo(const Entry& entry, std::ostream* out) { *out << entry.name; }
 };
 
 class MenuEntry : public testing::TestWithParam<Entry> {};

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@ struct Flow {
   std::size_t bar_frames;  // 0: the bar is still running when the run is stopped
   bool waits_in_the_hold;  // the run is stopped while the introduction hold waits
   std::string first_entry_echo;  // at column 75, row 18, when the menu reads
+  friend void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
 };
 
 class KeystrokeFlow : public testing::TestWithParam<Flow> {};
@@ -109,6 +112,7 @@ struct Ending {
   std::vector<TimedKeys> keys;
   std::vector<std::uint64_t> breaks_ms;
   int exit_code;
+  friend void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
 };
 
 class ProgramEnd : public testing::TestWithParam<Ending> {};

@@ -13,8 +13,7 @@ namespace platform::host::terminal {
 
 namespace {
 
-constexpr std::array<int, 9> kEndingSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
-                                               SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr std::array<int, 6> kEndingSignals = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 termios saved_termios;
 bool saved = false;

@@ -60,7 +60,6 @@ class KeyboardBuffer {
   std::uint16_t Peek() const { return bda_.word(bda_.word(kBdaKeyboardHead)); }
   // Takes the keystroke at the head; the buffer must not be empty.
   std::uint16_t Take();
-  void DiscardAll() { bda_.set_word(kBdaKeyboardHead, bda_.word(kBdaKeyboardTail)); }
   int Count() const;
 
  private:

@@ -33,7 +33,9 @@ struct DacChange {
   DacEntry colour;
 };
 
-struct Frame {
+// Everything a frame shows apart from its DAC changes, which the published frame keeps in a
+// fixed array and a recorded one in a vector of their own length.
+struct FrameState {
   std::uint64_t number = 0;   // frames since the machine started
   Dots start_time = 0;        // virtual time of displayed scanline 0
 
@@ -41,10 +43,7 @@ struct Frame {
   AttributeRegisters attributes{};
   std::uint8_t pel_mask = 0xFF;
   DacTable dac{};  // the DAC as displayed scanline 0 shows it
-
-  int dac_change_count = 0;
   bool dac_changes_overflowed = false;
-  std::array<DacChange, kMaxDacChangesPerFrame> dac_changes{};
 
   std::uint16_t cursor_cell = 0;     // cell index 0-1999 (row * 80 + column), may be off screen
   std::uint8_t cursor_start = 0;     // first scanline of the cursor in the cell
@@ -55,6 +54,11 @@ struct Frame {
 
   std::uint32_t beep_count = 0;      // speaker beeps since the machine started
   bool program_ended = false;        // the last frame: the program has ended, the screen stays
+};
+
+struct Frame : FrameState {
+  int dac_change_count = 0;
+  std::array<DacChange, kMaxDacChangesPerFrame> dac_changes{};
 };
 
 // Copies a frame without the unused part of its change list.

@@ -38,10 +38,4 @@ bool KeyController::TakeDue(Dots now, HostKey& key) {
 // Kept in step with the queue under the lock, so reading it needs none.
 Dots KeyController::EarliestDue() const { return earliest_due_.load(std::memory_order_acquire); }
 
-void KeyController::Clear() {
-  std::lock_guard lock(mutex_);
-  count_.store(0, std::memory_order_release);
-  earliest_due_.store(~Dots{0}, std::memory_order_release);
-}
-
 }  // namespace platform::machine

@@ -36,7 +36,6 @@ class KeyController {
   }
   // The due time of the earliest waiting key, or the largest time when none waits.
   Dots EarliestDue() const;
-  void Clear();
 
  private:
   bool Insert(const HostKey& key);

@@ -29,16 +29,20 @@ Dots Machine::NextEventTime() const {
   return frames_published_ * kDotsPerFrame + kPublishOffsetInFrame;
 }
 
+void Machine::Publish(bool program_ended) {
+  const Frame& frame = card_.FinishFrame(beep_count_, program_ended);
+  for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
+  ++frames_published_;
+}
+
 void Machine::RunEventsUpTo(Dots time) {
-  for (Dots event = NextEventTime(); event <= time; event = next_event_ = NextEventTime()) {
+  for (Dots event = NextEventTime(); event <= time; event = NextEventTime()) {
     if (next_frame_ == frames_published_) {
       card_.BeginFrame(next_frame_, event);
       ++next_frame_;
     } else {
       pacer_.BeforePublish(event);
-      const Frame& frame = card_.FinishFrame(beep_count_);
-      for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
-      ++frames_published_;
+      Publish(false);
       if (halt_code_.load(std::memory_order_acquire) >= 0) break;
     }
   }
@@ -50,9 +54,7 @@ void Machine::PublishFinalScreen() {
     card_.BeginFrame(next_frame_, now_);
     ++next_frame_;
   }
-  const Frame& frame = card_.FinishFrame(beep_count_, true);
-  for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
-  ++frames_published_;
+  Publish(true);
   next_event_ = NextEventTime();
 }
 
@@ -82,12 +84,24 @@ void Machine::BeginAccessWithWork() {
 void Machine::RunUntil(Dots time) {
   while (now_ < time) {
     // After an access every event and due key up to now has happened, so each step moves on.
-    Dots step = std::min(time, NextEventTime());
+    Dots step = std::min(time, next_event_);
     if (interrupts_enabled_) step = std::min(step, std::max(keys_.EarliestDue(), now_ + 1));
     step = std::min(step, std::max(time_limit_, now_ + 1));
     now_ = step;
     BeginAccess();
   }
+}
+
+bool Machine::SkipPolls(Dots change, Dots cost) {
+  // Nothing else can happen before the next frame event, key or time limit either, so the clock
+  // goes straight to the first poll at or after the earliest of them.
+  Dots stop = std::min(change, next_event_);
+  if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
+  stop = std::min(stop, time_limit_);
+  if (stop <= now_) return false;
+  now_ += (stop - now_ + cost - 1) / cost * cost;
+  BeginAccess();
+  return true;
 }
 
 void Machine::Spend(Dots duration) {
@@ -112,19 +126,10 @@ std::uint8_t Machine::In(std::uint16_t port) {
   const bool polling = after_status_read && status_reads_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
   std::uint8_t status = InputStatusAt(now_);
-  if (polling && status == previous) {
-    // The program is polling the status and this read gives what the last one gave. Every read
-    // up to the next change of the status, the next frame event or the next key gives the same
-    // value and changes nothing else, so the clock goes straight to the first read after it.
-    Dots stop = std::min(NextInputStatusChange(now_), next_event_);
-    if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
-    stop = std::min(stop, time_limit_);
-    if (stop > now_) {
-      const Dots reads = (stop - now_ + kPortReadCost - 1) / kPortReadCost;
-      now_ += reads * kPortReadCost;
-      BeginAccess();
-      status = InputStatusAt(now_);
-    }
+  // The program is polling the status and this read gives what the last one gave: every read
+  // up to the next change of the status gives the same value and changes nothing else.
+  if (polling && status == previous && SkipPolls(NextInputStatusChange(now_), kPortReadCost)) {
+    status = InputStatusAt(now_);
   }
   card_.attribute_controller().ResetFlipFlop();
   Advance(kPortReadCost);
@@ -145,13 +150,6 @@ void Machine::WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std
   auto& memory = card_.text_memory();
   for (std::size_t i = 0; i < count; ++i) memory[(offset + i) % kTextMemoryBytes] = bytes[i];
   Advance(kTextMemoryByteCost * count);
-}
-
-std::uint8_t Machine::ReadTextMemory(std::size_t offset) {
-  BeginAccess();
-  const std::uint8_t value = card_.text_memory()[offset % kTextMemoryBytes];
-  Advance(kTextMemoryByteCost);
-  return value;
 }
 
 void Machine::SetInterruptFlag(bool enabled) {
@@ -223,14 +221,6 @@ void Machine::BiosGetCursorPosition(int& column, int& row) {
   Advance(kBiosCallCost);
 }
 
-void Machine::BiosSetCursorShape(std::uint8_t start, std::uint8_t end) {
-  BeginAccess();
-  card_.crtc().set_reg(0x0A, start);
-  card_.crtc().set_reg(0x0B, end);
-  bda_.set_word(kBdaCursorShape, static_cast<std::uint16_t>(start << 8 | end));
-  Advance(kBiosCallCost);
-}
-
 std::uint16_t Machine::BiosReadCharacterAndAttribute() {
   BeginAccess();
   const std::size_t cell =
@@ -259,17 +249,8 @@ bool Machine::BiosKeyAvailable(std::uint16_t* keystroke) {
   const bool after_empty_test = last_access_was_empty_key_test_;
   const bool polling = after_empty_test && empty_key_tests_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
-  if (polling && keyboard_.Empty()) {
-    // Key tests in a row that find nothing: until the next key or frame event nothing can
-    // change, so the clock goes to the first test after it.
-    Dots stop = NextEventTime();
-    if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
-    stop = std::min(stop, time_limit_);
-    if (stop > now_) {
-      now_ += (stop - now_ + kKeyTestCost - 1) / kKeyTestCost * kKeyTestCost;
-      BeginAccess();
-    }
-  }
+  // Key tests in a row that find nothing: only a key or a frame event can change that.
+  if (polling && keyboard_.Empty()) SkipPolls(next_event_, kKeyTestCost);
   const bool available = !keyboard_.Empty();
   if (available && keystroke) *keystroke = keyboard_.Peek();
   Advance(kKeyTestCost);

@@ -40,9 +40,7 @@ class Machine {
   void Out(std::uint16_t port, std::uint8_t value);
   // A block copy into text memory at B800:offset, byte by byte in ascending order.
   void WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count);
-  std::uint8_t ReadTextMemory(std::size_t offset);
   void SetInterruptFlag(bool enabled);
-  bool interrupts_enabled() const { return interrupts_enabled_; }
 
   // BIOS data area words and bytes, as a program reads and writes memory at 0040:xxxx.
   std::uint16_t ReadBiosWord(std::uint16_t offset);
@@ -55,7 +53,6 @@ class Machine {
   DacEntry BiosReadDacRegister(std::uint8_t index);         // AX = 1015h
   void BiosSetCursorPosition(int column, int row);          // AH = 02h, 0-based
   void BiosGetCursorPosition(int& column, int& row);        // AH = 03h, 0-based
-  void BiosSetCursorShape(std::uint8_t start, std::uint8_t end);  // AH = 01h
   std::uint16_t BiosReadCharacterAndAttribute();           // AH = 08h at the cursor: attribute << 8 | character
   void BiosScrollUp(std::uint8_t blank_attribute);          // AX = 0601h over the whole screen
 
@@ -106,6 +103,10 @@ class Machine {
   void DeliverKeys();
   void RunEventsUpTo(Dots time);
   Dots NextEventTime() const;
+  void Publish(bool program_ended);
+  // A polling loop whose polls, `cost` apart, cannot see anything new before `change`: moves
+  // the clock to its first poll that can. False when that is this one.
+  bool SkipPolls(Dots change, Dots cost);
   // Moves the clock to `time` (not before now), with every frame event and key on the way.
   void RunUntil(Dots time);
 

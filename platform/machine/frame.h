@@ -31,6 +31,7 @@ struct DacChange {
   std::uint16_t x;
   std::uint8_t index;
   DacEntry colour;
+  bool operator==(const DacChange&) const = default;
 };
 
 // Everything a frame shows apart from its DAC changes, which the published frame keeps in a
@@ -63,5 +64,9 @@ struct Frame : FrameState {
 
 // Copies a frame without the unused part of its change list.
 void CopyFrame(const Frame& from, Frame& to);
+
+// Whether two frames show the same cells in the same colours, blink phase included: the same
+// text, registers, DAC and DAC changes. The cursor is left to the caller, which may draw its own.
+bool SameCellsAndColours(const Frame& a, const Frame& b);
 
 }  // namespace platform::machine

@@ -29,6 +29,7 @@ struct AttributeRegisters {
   std::uint8_t overscan = 0;
   std::uint8_t colour_plane_enable = 0;
   std::uint8_t colour_select = 0;
+  bool operator==(const AttributeRegisters&) const = default;
 };
 
 // The registers as a VGA BIOS leaves them after setting mode 3.

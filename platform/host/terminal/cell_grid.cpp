@@ -70,22 +70,7 @@ TerminalCell HalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey 
 }  // namespace
 
 bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b) {
-  const auto same_attributes = [](const machine::AttributeRegisters& x, const machine::AttributeRegisters& y) {
-    return x.palette == y.palette && x.mode_control == y.mode_control && x.overscan == y.overscan &&
-           x.colour_plane_enable == y.colour_plane_enable && x.colour_select == y.colour_select;
-  };
-  const auto same_change = [](const machine::DacChange& x, const machine::DacChange& y) {
-    return x.scanline == y.scanline && x.x == y.x && x.index == y.index && x.colour == y.colour;
-  };
-  if (a.text != b.text || !same_attributes(a.attributes, b.attributes) || a.pel_mask != b.pel_mask || a.dac != b.dac ||
-      a.dac_change_count != b.dac_change_count || a.attribute_blink_on != b.attribute_blink_on ||
-      a.cursor_cell != b.cursor_cell || a.cursor_enabled != b.cursor_enabled) {
-    return false;
-  }
-  for (int i = 0; i < a.dac_change_count; ++i) {
-    if (!same_change(a.dac_changes[static_cast<std::size_t>(i)], b.dac_changes[static_cast<std::size_t>(i)])) return false;
-  }
-  return true;
+  return machine::SameCellsAndColours(a, b) && a.cursor_cell == b.cursor_cell && a.cursor_enabled == b.cursor_enabled;
 }
 
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out) {

@@ -86,17 +86,11 @@ std::uint16_t ReadKey() {
   }
 }
 
-void Echo(char character) {
-  CheckBreak();
-  Output(character);
-  ShowCursor();
-}
-
 void EraseTypedCharacter() {
   --input_length;
-  Echo(kBackspace);
-  Echo(' ');
-  Echo(kBackspace);
+  WriteConsoleChar(kBackspace);
+  WriteConsoleChar(' ');
+  WriteConsoleChar(kBackspace);
 }
 
 // The line editor: typed characters are echoed; Backspace erases one, Esc the whole line; keys
@@ -111,8 +105,8 @@ void ReadInputLine() {
                           (machine::KeystrokeAscii(key) == 0xE0 && machine::KeystrokeScanCode(key) != 0);
     if (extended) continue;
     if (character == kCarriageReturn) {
-      Echo(kCarriageReturn);
-      Echo(kLineFeed);
+      WriteConsoleChar(kCarriageReturn);
+      WriteConsoleChar(kLineFeed);
       break;
     }
     if (character == kBackspace) {
@@ -121,7 +115,7 @@ void ReadInputLine() {
       while (input_length > 0) EraseTypedCharacter();
     } else if (static_cast<unsigned char>(character) >= 0x20 && input_length < kMaxInputLine) {
       input_line[input_length++] = character;
-      Echo(character);
+      WriteConsoleChar(character);
     }
   }
   input_line_open = true;

@@ -184,7 +184,8 @@ TEST(OpenDocument, WithoutComspecTheMenuComesBackRightAfterTheBlackout) {
   const harness::Outcome outcome = scenario.Run(100000);
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, 0);
-  for (const harness::ChildRun& run : scenario.host().runs()) EXPECT_TRUE(run.path.empty());
+  // An empty path starts nothing: the host is never asked to run a child.
+  EXPECT_TRUE(scenario.host().runs().empty());
   const auto& frames = scenario.frames();
   const auto black = harness::FindFrame(frames, harness::AllColoursBlack, AfterFirstEntry(scenario));
   ASSERT_NE(black, harness::kNoFrame);

@@ -12,7 +12,7 @@ using ConsoleOutput = PlatformTest;
 TEST(ConsoleStart, TakesTheAttributeUnderTheCursorWithoutBlink) {
   machine::FreeRunningPacer pacer;
   machine::Machine pc(pacer);
-  RecordingHost host;
+  harness::FakeHost host(pc);
   const std::uint8_t cell[2] = {'x', 0x9E};
   pc.WriteTextMemory(2 * (2 * 80 + 7), cell, 2);
   pc.BiosSetCursorPosition(7, 2);

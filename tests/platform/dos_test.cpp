@@ -15,7 +15,7 @@ using ::testing::ElementsAre;
 using DosServices = PlatformTest;
 
 TEST_F(DosServices, EnvironmentNamesAreCapitalsAndLongValuesReadAsNone) {
-  setenv("NOCARRIER_TEST_PATH", "C:\\DOS\\COMMAND.COM", 1);
+  harness::ScopedEnvironment path("NOCARRIER_TEST_PATH", "C:\\DOS\\COMMAND.COM");
   EXPECT_STREQ(GetEnvironmentValue("nocarrier_Test_path").text, "C:\\DOS\\COMMAND.COM");
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PAT").text, "");
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_UNSET").text, "");
@@ -24,7 +24,6 @@ TEST_F(DosServices, EnvironmentNamesAreCapitalsAndLongValuesReadAsNone) {
   // Cut to 255 characters it would name another program.
   setenv("NOCARRIER_TEST_PATH", std::string(256, 'x').c_str(), 1);
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PATH").text, "");
-  unsetenv("NOCARRIER_TEST_PATH");
 }
 
 TEST_F(DosServices, ChildGetsTheTailSplitIntoWordsBetweenTheExchanges) {
@@ -33,17 +32,22 @@ TEST_F(DosServices, ChildGetsTheTailSplitIntoWordsBetweenTheExchanges) {
   RunChildProgram("/bin/comspec", "  /c   edit\tsux2.dat  ");
   RunChildProgram("/bin/comspec", "");
   ExchangeVectors();
-  EXPECT_THAT(host.events, ElementsAre("hand over", "run /bin/comspec [/bin/comspec] [/C] [edit] [sux1.dat]",
-                                       "run /bin/comspec [/bin/comspec] [/c] [edit] [sux2.dat]",
-                                       "run /bin/comspec [/bin/comspec]", "take back"));
+  using harness::HostEvent;
+  EXPECT_THAT(host.events(), ElementsAre(HostEvent::kHandOver, HostEvent::kChildRun, HostEvent::kChildRun,
+                                         HostEvent::kChildRun, HostEvent::kTakeBack));
+  ASSERT_EQ(host.runs().size(), 3u);
+  for (const harness::ChildRun& run : host.runs()) EXPECT_EQ(run.path, "/bin/comspec");
+  EXPECT_THAT(host.runs()[0].arguments, ElementsAre("/C", "edit", "sux1.dat"));
+  EXPECT_THAT(host.runs()[1].arguments, ElementsAre("/c", "edit", "sux2.dat"));
+  EXPECT_TRUE(host.runs()[2].arguments.empty());
 }
 
 TEST_F(DosServices, ChildThatCannotBeStartedIsNotRun) {
   RunChildProgram("", "/C edit sux1.dat");
   RunChildProgram("/bin/comspec", std::string(127, 'a').c_str());
-  EXPECT_TRUE(host.events.empty());
+  EXPECT_TRUE(host.runs().empty());
   RunChildProgram("/bin/comspec", std::string(126, 'a').c_str());
-  EXPECT_EQ(host.events.size(), 1u);
+  EXPECT_EQ(host.runs().size(), 1u);
 }
 
 TEST_F(DosServices, EndProgramEndsWithItsCode) {

@@ -12,21 +12,9 @@
 #include "platform/machine/machine.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/start.h"
+#include "tests/harness/fake_host.h"
 
 namespace platform {
-
-class RecordingHost final : public HostLink {
- public:
-  void HandOverToChild() override { events.push_back("hand over"); }
-  void TakeBackFromChild() override { events.push_back("take back"); }
-  bool RunChild(const char* path, char* const* arguments) override {
-    std::string line = std::string("run ") + path;
-    for (char* const* a = arguments; *a; ++a) line += std::string(" [") + *a + "]";
-    events.push_back(line);
-    return true;
-  }
-  std::vector<std::string> events;
-};
 
 class PlatformTest : public ::testing::Test {
  protected:
@@ -70,7 +58,7 @@ class PlatformTest : public ::testing::Test {
 
   machine::FreeRunningPacer pacer;
   machine::Machine pc{pacer};
-  RecordingHost host;
+  harness::FakeHost host{pc};
   machine::Dots next_key_due = 0;
 };
 

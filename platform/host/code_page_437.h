@@ -4,7 +4,9 @@
 // of a page or of typed text can reach a terminal as a control character.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace platform::host {
 
@@ -17,5 +19,9 @@ int CodePage437ByteOf(char32_t c);
 
 // Writes the UTF-8 form of `c` to `out` (room for 4 bytes); returns the length.
 int EncodeUtf8(char32_t c, char* out);
+
+// Reads the UTF-8 sequence at `text[at]` into `c` and moves `at` past it. False, with `at`
+// unchanged, when the sequence is malformed or cut short.
+bool DecodeUtf8(std::string_view text, std::size_t& at, char32_t& c);
 
 }  // namespace platform::host

@@ -56,7 +56,6 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
       {"Enter", machine::kKeyEnter},  {"Esc", machine::kKeyEscape},       {"Backspace", machine::kKeyBackspace},
       {"Tab", machine::kKeyTab},      {"Space", 0x3920},                  {"Up", machine::kKeyUp},
       {"Down", machine::kKeyDown},    {"Left", machine::kKeyLeft},        {"Right", machine::kKeyRight},
-      {"F11", machine::kKeyF11},      {"F12", machine::kKeyF12},
   };
   if (name == "Break") {
     key.is_break = true;
@@ -69,11 +68,8 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
     }
   }
   if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-    const int n = std::atoi(name.c_str() + 1);
-    if (n >= 1 && n <= 10) {
-      key.keystroke = static_cast<std::uint16_t>(machine::kKeyF1 + (n - 1) * 0x100);
-      return true;
-    }
+    key.keystroke = machine::FunctionKeystroke(std::atoi(name.c_str() + 1));
+    if (key.keystroke != 0) return true;
   }
   if (name.size() == 1) {
     key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(name[0]));

@@ -25,6 +25,14 @@ inline constexpr std::uint16_t kKeyPageDown = 0x5100;
 inline constexpr std::uint16_t kKeyInsert = 0x5200;
 inline constexpr std::uint16_t kKeyDelete = 0x5300;
 
+// The keystroke of function key F`number` (1-12), or 0 for another number.
+constexpr std::uint16_t FunctionKeystroke(int number) {
+  if (number >= 1 && number <= 10) return static_cast<std::uint16_t>(kKeyF1 + ((number - 1) << 8));
+  if (number == 11) return kKeyF11;
+  if (number == 12) return kKeyF12;
+  return 0;
+}
+
 constexpr std::uint8_t KeystrokeAscii(std::uint16_t keystroke) { return static_cast<std::uint8_t>(keystroke); }
 constexpr std::uint8_t KeystrokeScanCode(std::uint16_t keystroke) { return static_cast<std::uint8_t>(keystroke >> 8); }
 

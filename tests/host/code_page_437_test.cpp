@@ -38,5 +38,23 @@ TEST(CodePage437, Utf8Encoding) {
   EXPECT_EQ(EncodeUtf8(U'\U0001F600', out), 4);
 }
 
+TEST(CodePage437, Utf8DecodingTakesWholeSequencesOnly) {
+  for (const char32_t c : {U'A', U'\u00E9', U'\u2588', U'\U0001F600'}) {
+    char bytes[4];
+    const std::string text(bytes, static_cast<std::size_t>(EncodeUtf8(c, bytes)));
+    std::size_t at = 0;
+    char32_t decoded = 0;
+    EXPECT_TRUE(DecodeUtf8(text, at, decoded));
+    EXPECT_EQ(decoded, c);
+    EXPECT_EQ(at, text.size());
+  }
+  for (const std::string bad : {"\xE2\x96", "\xC3(", "\x80", "\xFF", ""}) {
+    std::size_t at = 0;
+    char32_t decoded = 0;
+    EXPECT_FALSE(DecodeUtf8(bad, at, decoded)) << bad;
+    EXPECT_EQ(at, 0u);
+  }
+}
+
 }  // namespace
 }  // namespace platform::host

@@ -28,34 +28,12 @@ std::vector<Character> DecodeLine(std::string_view line, int line_number,
   std::size_t at = 0;
   int column = 1;
   while (at < line.size()) {
-    const auto lead = static_cast<unsigned char>(line[at]);
-    int length = 0;
     char32_t value = 0;
-    if (lead < 0x80) {
-      length = 1;
-      value = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      value = lead & 0x1Fu;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      value = lead & 0x0Fu;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      value = lead & 0x07u;
-    }
-    bool valid = length > 0 && at + static_cast<std::size_t>(length) <= line.size();
-    for (int i = 1; valid && i < length; ++i) {
-      const auto next = static_cast<unsigned char>(line[at + static_cast<std::size_t>(i)]);
-      valid = (next & 0xC0) == 0x80;
-      value = (value << 6) | (next & 0x3Fu);
-    }
-    if (!valid) {
+    if (!platform::host::DecodeUtf8(line, at, value)) {
       errors.push_back({line_number, column, "malformed UTF-8"});
       return characters;
     }
     characters.push_back({value, column});
-    at += static_cast<std::size_t>(length);
     ++column;
   }
   return characters;

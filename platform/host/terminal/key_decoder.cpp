@@ -38,13 +38,6 @@ std::uint16_t KeystrokeOfSymbol(TermKeySym symbol) {
   }
 }
 
-std::uint16_t KeystrokeOfFunction(int number) {
-  if (number >= 1 && number <= 10) return static_cast<std::uint16_t>(kKeyF1 + ((number - 1) << 8));
-  if (number == 11) return kKeyF11;
-  if (number == 12) return kKeyF12;
-  return 0;
-}
-
 std::uint16_t KeystrokeOfCharacter(long codepoint, int modifiers) {
   if ((modifiers & TERMKEY_KEYMOD_CTRL) != 0) {
     // Ctrl with a letter (or one of @[\]^_) types the control character 00h-1Fh.
@@ -72,7 +65,7 @@ std::optional<DecodedKey> Translate(const TermKeyKey& key) {
       keystroke = KeystrokeOfCharacter(key.code.codepoint, key.modifiers);
       break;
     case TERMKEY_TYPE_KEYSYM: keystroke = KeystrokeOfSymbol(key.code.sym); break;
-    case TERMKEY_TYPE_FUNCTION: keystroke = KeystrokeOfFunction(key.code.number); break;
+    case TERMKEY_TYPE_FUNCTION: keystroke = FunctionKeystroke(key.code.number); break;
     default: break;
   }
   if (keystroke == 0) return std::nullopt;

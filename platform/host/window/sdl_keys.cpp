@@ -16,39 +16,13 @@ struct KeyWithoutText {
 
 constexpr KeyWithoutText kKeysWithoutText[] = {
     {SDLK_RETURN, keys::kKeyEnter},   {SDLK_KP_ENTER, keys::kKeyEnter}, {SDLK_BACKSPACE, keys::kKeyBackspace},
-    {SDLK_ESCAPE, keys::kKeyEscape},  {SDLK_TAB, keys::kKeyTab},        {SDLK_F11, keys::kKeyF11},
-    {SDLK_F12, keys::kKeyF12},        {SDLK_UP, keys::kKeyUp},          {SDLK_DOWN, keys::kKeyDown},
+    {SDLK_ESCAPE, keys::kKeyEscape},  {SDLK_TAB, keys::kKeyTab},        {SDLK_UP, keys::kKeyUp},          {SDLK_DOWN, keys::kKeyDown},
     {SDLK_LEFT, keys::kKeyLeft},      {SDLK_RIGHT, keys::kKeyRight},    {SDLK_HOME, keys::kKeyHome},
     {SDLK_END, keys::kKeyEnd},        {SDLK_PAGEUP, keys::kKeyPageUp},  {SDLK_PAGEDOWN, keys::kKeyPageDown},
     {SDLK_INSERT, keys::kKeyInsert},  {SDLK_DELETE, keys::kKeyDelete},
 };
 
 KeyAction Keystroke(std::uint16_t keystroke) { return {KeyAction::Kind::kKeystroke, keystroke}; }
-
-// Decodes one UTF-8 sequence at `text`, advancing it; U+FFFD for a malformed one.
-char32_t NextCodePoint(const unsigned char*& text) {
-  const unsigned char lead = *text++;
-  if (lead < 0x80) return lead;
-  int length = 0;
-  char32_t c = 0;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 3;
-    c = lead & 0x07;
-  } else {
-    return U'\uFFFD';
-  }
-  for (int i = 0; i < length; ++i) {
-    if ((*text & 0xC0) != 0x80) return U'\uFFFD';
-    c = c << 6 | (*text++ & 0x3F);
-  }
-  return c;
-}
 
 }  // namespace
 
@@ -61,9 +35,7 @@ KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers) {
     if (key == SDLK_c) return {KeyAction::Kind::kBreak};
     return Keystroke(keys::KeystrokeForCharacter(static_cast<std::uint8_t>(key - SDLK_a + 1)));
   }
-  if (key >= SDLK_F1 && key <= SDLK_F10) {
-    return Keystroke(static_cast<std::uint16_t>(keys::kKeyF1 + ((key - SDLK_F1) << 8)));
-  }
+  if (key >= SDLK_F1 && key <= SDLK_F12) return Keystroke(keys::FunctionKeystroke(key - SDLK_F1 + 1));
   for (const auto& [sdl_key, keystroke] : kKeysWithoutText) {
     if (key == sdl_key) return Keystroke(keystroke);
   }
@@ -72,9 +44,15 @@ KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers) {
 
 TextKeystrokes KeystrokesOfText(const char* text) {
   TextKeystrokes result;
-  const auto* next = reinterpret_cast<const unsigned char*>(text);
-  while (*next != 0 && result.count < static_cast<int>(result.keystrokes.size())) {
-    const int byte = CodePage437ByteOf(NextCodePoint(next));
+  const std::string_view typed(text);
+  std::size_t at = 0;
+  while (at < typed.size() && result.count < static_cast<int>(result.keystrokes.size())) {
+    char32_t c = 0;
+    if (!DecodeUtf8(typed, at, c)) {
+      ++at;  // a malformed byte types nothing
+      continue;
+    }
+    const int byte = CodePage437ByteOf(c);
     // Only the printable characters: control codes come from their own keys.
     if (byte < 0x20) continue;
     const std::uint16_t keystroke = keys::KeystrokeForCharacter(static_cast<std::uint8_t>(byte));

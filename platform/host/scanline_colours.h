@@ -28,6 +28,23 @@ struct ScanlineColours {
   std::array<Rgb, machine::kDisplayedScanlines> border;
 };
 
+// The text colours of a cell with `attribute` in this frame. With blinking on in the mode
+// control register, bit 7 blinks (the foreground is hidden in the off phase) and the background
+// has 8 colours; with it off, bit 7 brightens the background.
+struct CellColours {
+  std::uint8_t foreground;  // the cell's own, also while hidden (the cursor shows in it)
+  std::uint8_t background;
+  bool hidden;              // blinked off: the glyph shows in the background colour
+};
+constexpr CellColours CellColoursOf(const machine::Frame& frame, std::uint8_t attribute) {
+  const auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);
+  if ((frame.attributes.mode_control & machine::kModeControlBlink) == 0) {
+    return {foreground, static_cast<std::uint8_t>(attribute >> 4), false};
+  }
+  return {foreground, static_cast<std::uint8_t>((attribute >> 4) & 0x07),
+          (attribute & 0x80) != 0 && !frame.attribute_blink_on};
+}
+
 // The colours in effect from the first pixel of each scanline. (A change made in the middle of
 // a displayed scanline shows on it from its pixel on; the program makes its changes in the
 // blanking, and a back end that draws whole scanlines takes them from the next one.)

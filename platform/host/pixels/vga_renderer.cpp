@@ -84,7 +84,6 @@ void FillPixels(std::uint8_t* pixel, int count, std::uint32_t colour) {
 
 void DecodeCellRow(const Frame& frame, const VgaFont& font, int row,
                    std::array<Cell, machine::kTextColumns>& cells) {
-  const bool blink_enabled = (frame.attributes.mode_control & machine::kModeControlBlink) != 0;
   const bool line_graphics = (frame.attributes.mode_control & machine::kModeControlLineGraphics) != 0;
   for (int column = 0; column < machine::kTextColumns; ++column) {
     const std::size_t offset = static_cast<std::size_t>((row * machine::kTextColumns + column) * 2);
@@ -92,15 +91,10 @@ void DecodeCellRow(const Frame& frame, const VgaFont& font, int row,
     const std::uint8_t attribute = frame.text[offset + 1];
     Cell& cell = cells[static_cast<std::size_t>(column)];
     cell.glyph_rows = font.rows[character].data();
-    cell.cursor_colour = attribute & 0x0F;
-    if (blink_enabled) {
-      cell.background = (attribute >> 4) & 0x07;
-      const bool hidden = (attribute & 0x80) != 0 && !frame.attribute_blink_on;
-      cell.foreground = hidden ? cell.background : cell.cursor_colour;
-    } else {
-      cell.background = attribute >> 4;
-      cell.foreground = cell.cursor_colour;
-    }
+    const CellColours colours = CellColoursOf(frame, attribute);
+    cell.cursor_colour = colours.foreground;
+    cell.background = colours.background;
+    cell.foreground = colours.hidden ? colours.background : colours.foreground;
     cell.repeats_column_8 = line_graphics && character >= 0xC0 && character <= 0xDF;
   }
 }

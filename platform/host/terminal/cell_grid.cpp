@@ -72,9 +72,7 @@ TerminalCell HalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey 
 bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b) {
   return machine::SameCellsAndColours(a, b) && a.cursor_cell == b.cursor_cell && a.cursor_enabled == b.cursor_enabled;
 }
-
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out) {
-  const bool blink_mode = (frame.attributes.mode_control & machine::kModeControlBlink) != 0;
   RowColours row_colours;
   for (int row = 0; row < machine::kTextRows; ++row) {
     ResolveRow(colours, row, depth, row_colours);
@@ -82,9 +80,10 @@ void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, C
       const auto cell_index = static_cast<std::size_t>(row * machine::kTextColumns + column);
       const std::uint8_t character = frame.text[cell_index * 2];
       const std::uint8_t attribute = frame.text[cell_index * 2 + 1];
-      const auto foreground = static_cast<std::size_t>(attribute & 0x0F);
-      const auto background = static_cast<std::size_t>(blink_mode ? (attribute >> 4) & 7 : attribute >> 4);
-      const bool hidden = blink_mode && (attribute & 0x80) != 0 && !frame.attribute_blink_on;
+      const CellColours cell_colours = CellColoursOf(frame, attribute);
+      const std::size_t foreground = cell_colours.foreground;
+      const std::size_t background = cell_colours.background;
+      const bool hidden = cell_colours.hidden;
 
       const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
       const char32_t glyph = hidden ? U' ' : kCodePage437[character];

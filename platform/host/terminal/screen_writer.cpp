@@ -1,5 +1,7 @@
 #include "platform/host/terminal/screen_writer.h"
 
+#include <charconv>
+
 #include "platform/host/code_page_437.h"
 
 namespace platform::host::terminal {
@@ -14,12 +16,7 @@ constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 void AppendNumber(int value, std::string& out) {
   char digits[12];
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (length > 0) out.push_back(digits[--length]);
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "platform/host/terminal_signals_ignored.h"
+
 extern char** environ;
 
 namespace platform::host {
@@ -17,13 +19,7 @@ std::atomic<bool> child_running{false};
 bool ChildProcessRunning() { return child_running.load(std::memory_order_acquire); }
 
 bool RunChildProcess(const char* path, char* const* arguments) {
-  // Like a shell waiting for a job: Ctrl-C and Ctrl-\ in the terminal are the child's.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction old_interrupt {}, old_quit {};
-  sigaction(SIGINT, &ignore, &old_interrupt);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  const TerminalSignalsIgnored ignored;
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
@@ -48,9 +44,6 @@ bool RunChildProcess(const char* path, char* const* arguments) {
     }
     child_running.store(false, std::memory_order_release);
   }
-
-  sigaction(SIGINT, &old_interrupt, nullptr);
-  sigaction(SIGQUIT, &old_quit, nullptr);
   return error == 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/host/terminal_signals_ignored.h"
 #include "tools/comspec/command_tail.h"
 #include "tools/comspec/editor_command.h"
 
@@ -24,13 +25,7 @@ int RunAndWait(std::vector<std::string> words) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  // As a shell waiting for its command: the terminal's Ctrl-C and Ctrl-\ are the editor's.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction old_interrupt {}, old_quit {};
-  sigaction(SIGINT, &ignore, &old_interrupt);
-  sigaction(SIGQUIT, &ignore, &old_quit);
+  const platform::host::TerminalSignalsIgnored ignored;  // the editor's, while it runs
 
   const pid_t child = fork();
   if (child < 0) {
@@ -38,8 +33,7 @@ int RunAndWait(std::vector<std::string> words) {
     return kCannotRun;
   }
   if (child == 0) {
-    sigaction(SIGINT, &old_interrupt, nullptr);
-    sigaction(SIGQUIT, &old_quit, nullptr);
+    ignored.Restore();
     execvp(argv[0], argv.data());
     std::fprintf(stderr, "nocarrier-comspec: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(kCannotRun);

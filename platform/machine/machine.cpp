@@ -92,18 +92,6 @@ void Machine::RunUntil(Dots time) {
   }
 }
 
-bool Machine::SkipPolls(Dots change, Dots cost) {
-  // Nothing else can happen before the next frame event, key or time limit either, so the clock
-  // goes straight to the first poll at or after the earliest of them.
-  Dots stop = std::min(change, next_event_);
-  if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
-  stop = std::min(stop, time_limit_);
-  if (stop <= now_) return false;
-  now_ += (stop - now_ + cost - 1) / cost * cost;
-  BeginAccess();
-  return true;
-}
-
 void Machine::Spend(Dots duration) {
   BeginAccess();
   RunUntil(now_ + duration);

@@ -105,8 +105,17 @@ class Machine {
   Dots NextEventTime() const;
   void Publish(bool program_ended);
   // A polling loop whose polls, `cost` apart, cannot see anything new before `change`: moves
-  // the clock to its first poll that can. False when that is this one.
-  bool SkipPolls(Dots change, Dots cost);
+  // the clock to its first poll that can. False when that is this one. Nothing else can happen
+  // before the next frame event, key or time limit either. (Inline: it is on every poll.)
+  [[gnu::always_inline]] bool SkipPolls(Dots change, Dots cost) {
+    Dots stop = change < next_event_ ? change : next_event_;
+    if (interrupts_enabled_ && keys_.EarliestDue() < stop) stop = keys_.EarliestDue();
+    if (time_limit_ < stop) stop = time_limit_;
+    if (stop <= now_) return false;
+    now_ += (stop - now_ + cost - 1) / cost * cost;
+    BeginAccess();
+    return true;
+  }
   // Moves the clock to `time` (not before now), with every frame event and key on the way.
   void RunUntil(Dots time);
 

@@ -53,17 +53,10 @@ void RunMainMenu() {
       case 1:
       case 2:
       case 3:
-      case 4:
-        OpenDocument(MenuChoice);
-        break;
-      case 5:
-        PlayTour();
-        break;
-      case 6:
-        LeaveProgram();
-        return;
-      default:
-        return;
+      case 4: OpenDocument(MenuChoice); break;
+      case 5: PlayTour(); break;
+      case 6: LeaveProgram(); return;
+      default: return;
     }
   }
 }

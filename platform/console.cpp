@@ -175,9 +175,7 @@ void PlaceCursor(int column, int row) {
   ShowCursor();
 }
 
-void SetForeground(int colour) {
-  TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x70) | (colour & 0x0F));
-}
+void SetForeground(int colour) { TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x70) | (colour & 0x0F)); }
 
 void SetBackground(int colour) {
   TextAttribute = static_cast<std::uint8_t>((TextAttribute & 0x8F) | ((colour & 7) << 4));

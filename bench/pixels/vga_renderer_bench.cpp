@@ -43,9 +43,8 @@ BENCHMARK(BM_RenderTextPage)->Unit(benchmark::kMicrosecond);
 void BM_RenderRasterBarFrame(benchmark::State& state) {
   const auto frame = BusyPage();
   for (int v = 0; v < 128; ++v) {
-    frame->dac_changes[static_cast<std::size_t>(v)] = {
-        static_cast<std::uint16_t>(136 + v), 0, 0,
-        DacEntry{static_cast<std::uint8_t>(v < 64 ? v : 127 - v), 0, 0}};
+    frame->dac_changes[static_cast<std::size_t>(v)] = {static_cast<std::uint16_t>(136 + v), 0, 0,
+                                                       DacEntry{static_cast<std::uint8_t>(v < 64 ? v : 127 - v), 0, 0}};
   }
   frame->dac_change_count = 128;
   platform::host::pixels::Image image;
@@ -59,11 +58,9 @@ BENCHMARK(BM_RenderRasterBarFrame)->Unit(benchmark::kMicrosecond);
 // The page straight into 32-bit pixels, as the window draws it into its texture.
 void BM_RenderTextPageXrgb8888(benchmark::State& state) {
   const auto frame = BusyPage();
-  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth *
-                                   platform::host::pixels::kImageHeight * 4);
+  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * platform::host::pixels::kImageHeight * 4);
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(),
-                                                platform::host::pixels::kImageWidth * 4);
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -75,8 +72,8 @@ void BM_RenderTextPageXrgb8888At4By3(benchmark::State& state) {
   constexpr int kHeight = 562;
   std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(),
-                                                platform::host::pixels::kImageWidth * 4, kHeight);
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4,
+                                                kHeight);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

@@ -34,7 +34,9 @@ void FadeTo(machine::Frame& frame, int step) {
   const machine::DacTable standard = machine::StandardTextModeDac();
   for (int colour = 0; colour < 16; ++colour) {
     const std::uint8_t index = machine::DacIndexOfColour(frame.attributes, colour);
-    const auto scale = [&](std::uint8_t level) { return static_cast<std::uint8_t>(level * (kFadeSteps - step) / kFadeSteps); };
+    const auto scale = [&](std::uint8_t level) {
+      return static_cast<std::uint8_t>(level * (kFadeSteps - step) / kFadeSteps);
+    };
     const machine::DacEntry& from = standard[index];
     frame.dac[index] = {scale(from.red), scale(from.green), scale(from.blue)};
   }
@@ -43,15 +45,16 @@ void FadeTo(machine::Frame& frame, int step) {
 // A frame of the bar: every text colour black, DAC 0 ramping up and down over 128 scanlines
 // below scanline `top`.
 void BarFrame(machine::Frame& frame, int top) {
-  for (int colour = 0; colour < 16; ++colour) frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
+  for (int colour = 0; colour < 16; ++colour)
+    frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
   frame.dac_change_count = 0;
   for (int line = 0; line < 128; ++line) {
     const int level = line < 64 ? line : 127 - line;
-    frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] =
-        {static_cast<std::uint16_t>(top + 1 + line), 0, 0, {static_cast<std::uint8_t>(level), 0, 0}};
+    frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
+        static_cast<std::uint16_t>(top + 1 + line), 0, 0, {static_cast<std::uint8_t>(level), 0, 0}};
   }
-  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] =
-      {static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
+  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
+      static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
 }
 
 struct Pipeline {
@@ -88,7 +91,8 @@ void BM_FadeFrame(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_FadeFrame)->ArgsProduct({{24, 8}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
+BENCHMARK(BM_FadeFrame)
+    ->ArgsProduct({{24, 8}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
 
 void BM_RasterBarFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::TitlePage);

@@ -18,7 +18,7 @@ class RealTimePacer;
 struct Session {
   machine::Machine& machine;
   machine::LatestFrameSlot& frames;
-  RealTimePacer* pacer;                 // null when the machine runs free
+  RealTimePacer* pacer;                    // null when the machine runs free
   const std::atomic<bool>& program_ended;  // set (and notified) after the program's last frame
 };
 

@@ -1,10 +1,10 @@
 #include "platform/host/child_process.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "platform/host/terminal_signals_ignored.h"
 

@@ -9,9 +9,7 @@ namespace {
 class HeadlessBackEnd final : public BackEnd {
  public:
   bool Open() override { return true; }
-  void Run(Session& session) override {
-    session.program_ended.wait(false, std::memory_order_acquire);
-  }
+  void Run(Session& session) override { session.program_ended.wait(false, std::memory_order_acquire); }
   void Close() override {}
   void HandOverToChild() override {}
   void TakeBackFromChild() override {}

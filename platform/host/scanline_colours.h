@@ -34,7 +34,7 @@ struct ScanlineColours {
 struct CellColours {
   std::uint8_t foreground;  // the cell's own, also while hidden (the cursor shows in it)
   std::uint8_t background;
-  bool hidden;              // blinked off: the glyph shows in the background colour
+  bool hidden;  // blinked off: the glyph shows in the background colour
 };
 constexpr CellColours CellColoursOf(const machine::Frame& frame, std::uint8_t attribute) {
   const auto foreground = static_cast<std::uint8_t>(attribute & 0x0F);

@@ -17,8 +17,6 @@ constexpr Dots Milliseconds(std::uint64_t ms) { return ms * kDotsPerMillisecond;
 constexpr std::uint64_t ToMilliseconds(Dots time) { return time / kDotsPerMillisecond; }
 
 // Host nanoseconds for a span of virtual time, rounded down: 10^9 / 28.322 MHz = 500,000 / 14,161.
-constexpr std::uint64_t ToNanoseconds(Dots time) {
-  return time / 14'161 * 500'000 + time % 14'161 * 500'000 / 14'161;
-}
+constexpr std::uint64_t ToNanoseconds(Dots time) { return time / 14'161 * 500'000 + time % 14'161 * 500'000 / 14'161; }
 
 }  // namespace platform::machine

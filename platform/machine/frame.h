@@ -37,8 +37,8 @@ struct DacChange {
 // Everything a frame shows apart from its DAC changes, which the published frame keeps in a
 // fixed array and a recorded one in a vector of their own length.
 struct FrameState {
-  std::uint64_t number = 0;   // frames since the machine started
-  Dots start_time = 0;        // virtual time of displayed scanline 0
+  std::uint64_t number = 0;  // frames since the machine started
+  Dots start_time = 0;       // virtual time of displayed scanline 0
 
   std::array<std::uint8_t, kTextPageBytes> text{};  // the cells shown, character then attribute
   AttributeRegisters attributes{};
@@ -46,15 +46,15 @@ struct FrameState {
   DacTable dac{};  // the DAC as displayed scanline 0 shows it
   bool dac_changes_overflowed = false;
 
-  std::uint16_t cursor_cell = 0;     // cell index 0-1999 (row * 80 + column), may be off screen
-  std::uint8_t cursor_start = 0;     // first scanline of the cursor in the cell
-  std::uint8_t cursor_end = 0;       // last scanline
-  bool cursor_enabled = false;       // on, and start <= end
-  bool cursor_blink_on = false;      // the cursor's blink phase: drawn in this frame
-  bool attribute_blink_on = false;   // blinking cells show their foreground in this frame
+  std::uint16_t cursor_cell = 0;    // cell index 0-1999 (row * 80 + column), may be off screen
+  std::uint8_t cursor_start = 0;    // first scanline of the cursor in the cell
+  std::uint8_t cursor_end = 0;      // last scanline
+  bool cursor_enabled = false;      // on, and start <= end
+  bool cursor_blink_on = false;     // the cursor's blink phase: drawn in this frame
+  bool attribute_blink_on = false;  // blinking cells show their foreground in this frame
 
-  std::uint32_t beep_count = 0;      // speaker beeps since the machine started
-  bool program_ended = false;        // the last frame: the program has ended, the screen stays
+  std::uint32_t beep_count = 0;  // speaker beeps since the machine started
+  bool program_ended = false;    // the last frame: the program has ended, the screen stays
 };
 
 struct Frame : FrameState {

@@ -16,8 +16,12 @@ struct RecordedFrame : FrameState {
 
   // DAC entry `index` as displayed scanline `scanline` shows it from its first pixel.
   DacEntry DacAt(int index, int scanline) const;
-  std::uint8_t character(int column, int row) const { return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)]; }
-  std::uint8_t attribute(int column, int row) const { return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)]; }
+  std::uint8_t character(int column, int row) const {
+    return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
+  }
+  std::uint8_t attribute(int column, int row) const {
+    return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
+  }
 };
 
 class FrameRecorder : public FrameSink {

@@ -47,14 +47,14 @@ class Machine {
   void WriteBiosWord(std::uint16_t offset, std::uint16_t value);
 
   // Video BIOS (INT 10h).
-  void BiosSetMode3();                                      // AX = 0003h
-  std::uint8_t BiosVideoMode();                             // AH = 0Fh
+  void BiosSetMode3();                                       // AX = 0003h
+  std::uint8_t BiosVideoMode();                              // AH = 0Fh
   std::uint8_t BiosReadPaletteRegister(std::uint8_t index);  // AX = 1007h
-  DacEntry BiosReadDacRegister(std::uint8_t index);         // AX = 1015h
-  void BiosSetCursorPosition(int column, int row);          // AH = 02h, 0-based
-  void BiosGetCursorPosition(int& column, int& row);        // AH = 03h, 0-based
-  std::uint16_t BiosReadCharacterAndAttribute();           // AH = 08h at the cursor: attribute << 8 | character
-  void BiosScrollUp(std::uint8_t blank_attribute);          // AX = 0601h over the whole screen
+  DacEntry BiosReadDacRegister(std::uint8_t index);          // AX = 1015h
+  void BiosSetCursorPosition(int column, int row);           // AH = 02h, 0-based
+  void BiosGetCursorPosition(int& column, int& row);         // AH = 03h, 0-based
+  std::uint16_t BiosReadCharacterAndAttribute();             // AH = 08h at the cursor: attribute << 8 | character
+  void BiosScrollUp(std::uint8_t blank_attribute);           // AX = 0601h over the whole screen
 
   // Keyboard BIOS (INT 16h): the key test leaves the keystroke waiting, the read waits for one.
   bool BiosKeyAvailable(std::uint16_t* keystroke = nullptr);
@@ -130,7 +130,7 @@ class Machine {
   Dots now_ = 0;
   Dots time_limit_ = ~Dots{0};
   Dots next_event_ = 0;                 // NextEventTime(), kept up to date
-  std::uint64_t next_frame_ = 0;       // the next frame whose scanline 0 is still to come
+  std::uint64_t next_frame_ = 0;        // the next frame whose scanline 0 is still to come
   std::uint64_t frames_published_ = 0;  // frames whose vertical blanking has begun
   bool interrupts_enabled_ = true;
   bool break_pressed_ = false;

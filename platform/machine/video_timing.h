@@ -27,7 +27,7 @@ inline constexpr int kVerticalRetraceEndScanline = 414;  // first scanline after
 
 inline constexpr int kDisplayedDotsPerScanline = kDisplayedCharacters * kDotsPerCharacter;  // 720
 inline constexpr Dots kDotsPerScanline = kCharactersPerScanline * kDotsPerCharacter;        // 900
-inline constexpr Dots kDotsPerFrame = kDotsPerScanline * kScanlinesPerFrame;               // 404,100
+inline constexpr Dots kDotsPerFrame = kDotsPerScanline * kScanlinesPerFrame;                // 404,100
 
 // The card publishes a frame when its vertical blanking begins, after displayed scanline 399.
 inline constexpr Dots kPublishOffsetInFrame = kDotsPerScanline * kDisplayedScanlines;

@@ -93,7 +93,8 @@ TEST(HundredTours, LeaveTheMenuWorkingAsAtFirstWithoutAllocatingOrGrowingTheStac
   EXPECT_EQ(last_menu.dac, first_menu.dac);
   // The last entry still works: 0 leaves a blank screen.
   const auto& memory = scenario.machine().card().text_memory();
-  EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + 4000, [](std::uint8_t byte) { return byte == ' ' || byte == 0x03; }));
+  EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + 4000,
+                          [](std::uint8_t byte) { return byte == ' ' || byte == 0x03; }));
 }
 
 }  // namespace

@@ -70,40 +70,47 @@ TEST_P(LoginDenial, TypesItsScriptAtItsPositionsAndTimesInTheCurrentAttribute) {
   scenario.Type(where.entry, app_test::kHoldKeysMs);
   for (const std::uint64_t ms : where.keys_during_scene_ms) scenario.Press(app_test::kSpace, ms);
   std::map<std::uint64_t, int> keys_waiting;  // by frame number
-  scenario.OnEachFrame([&](const harness::Frame& frame) {
-    keys_waiting[frame.number] = scenario.machine().keyboard_buffer().Count();
-  });
+  scenario.OnEachFrame(
+      [&](const harness::Frame& frame) { keys_waiting[frame.number] = scenario.machine().keyboard_buffer().Count(); });
   scenario.Run(62000);
   const auto& frames = scenario.frames();
 
   const std::size_t before =
-      where.after_tour_page2 ? harness::FindFrame(frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::TourPage2); }) : 0;
+      where.after_tour_page2
+          ? harness::FindFrame(frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::TourPage2); })
+          : 0;
   ASSERT_NE(before, harness::kNoFrame);
   const std::size_t start = harness::FindFrame(
-      frames, [&](const RecordedFrame& f) { return f.character(43, 4) == 'N' && f.attribute(43, 4) == where.attribute; }, before);
+      frames,
+      [&](const RecordedFrame& f) { return f.character(43, 4) == 'N' && f.attribute(43, 4) == where.attribute; },
+      before);
   ASSERT_NE(start, harness::kNoFrame);
 
   const Moment moments[] = {
       {"second letter of the user name", 200, [](const RecordedFrame& f) { return TextAt(f, 43, 4, 2) == "Ne"; }},
-      {"user name typed, space included", 2000, [](const RecordedFrame& f) { return TextAt(f, 43, 4, 11) == "Nestor Vago"; }},
+      {"user name typed, space included", 2000,
+       [](const RecordedFrame& f) { return TextAt(f, 43, 4, 11) == "Nestor Vago"; }},
       {"the three fields at once", 2200,
        [](const RecordedFrame& f) {
          return TextAt(f, 20, 7, 5) == "LaMeR" && TextAt(f, 20, 8, 1) == "0" && TextAt(f, 20, 9, 9) == "Y a 2s ;)";
        }},
-      {"any field", 2200, [](const RecordedFrame& f) { return f.character(20, 7) == 'L' || f.character(20, 8) == '0'; }},
+      {"any field", 2200,
+       [](const RecordedFrame& f) { return f.character(20, 7) == 'L' || f.character(20, 8) == '0'; }},
       {"first password letter", 2200, [](const RecordedFrame& f) { return f.character(43, 5) == 'h'; }},
       {"fifth password letter", 3000, [](const RecordedFrame& f) { return TextAt(f, 43, 5, 5) == "haxor"; }},
       {"first denial line begins", 4000, [](const RecordedFrame& f) { return f.character(7, 15) == 'S'; }},
       {"first denial line typed", 9300, [](const RecordedFrame& f) { return TextAt(f, 7, 15, 54) == kFirstDenial; }},
       {"second denial line begins", 9400, [](const RecordedFrame& f) { return f.character(7, 17) == 'W'; }},
       {"NO CARRIER", 14700, [](const RecordedFrame& f) { return TextAt(f, 1, 19, 10) == "NO CARRIER"; }},
-      {"the scene has returned", 15000, [&](const RecordedFrame& f) { return harness::ShowsPage(f, where.after_login); }},
+      {"the scene has returned", 15000,
+       [&](const RecordedFrame& f) { return harness::ShowsPage(f, where.after_login); }},
   };
   std::size_t end = harness::kNoFrame;
   for (const Moment& moment : moments) {
     const std::size_t at = harness::FindFrame(frames, moment.shown, start);
     ASSERT_NE(at, harness::kNoFrame) << moment.what;
-    EXPECT_NEAR(harness::StartMs(frames[at]) - harness::StartMs(frames[start]), moment.at_ms, app_test::kTimingToleranceMs)
+    EXPECT_NEAR(harness::StartMs(frames[at]) - harness::StartMs(frames[start]), moment.at_ms,
+                app_test::kTimingToleranceMs)
         << moment.what;
     end = at;
   }
@@ -124,10 +131,11 @@ TEST_P(LoginDenial, TypesItsScriptAtItsPositionsAndTimesInTheCurrentAttribute) {
   EXPECT_EQ(keys_waiting[last.number], keys_waiting[frames[start].number] + where.keys_added);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AtStartAndInTheTour, LoginDenial,
-    testing::Values(Where{"AtStart", 0x07, "", pages::TitlePage, false, {5000, 12000}, 3},
-                    Where{"InTheTour", 0x03, "5\r", pages::TourPage3, true, {45000, 55000}, 2}),
-    [](const testing::TestParamInfo<Where>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(AtStartAndInTheTour, LoginDenial,
+                         testing::Values(Where{"AtStart", 0x07, "", pages::TitlePage, false, {5000, 12000}, 3},
+                                         Where{"InTheTour", 0x03, "5\r", pages::TourPage3, true, {45000, 55000}, 2}),
+                         [](const testing::TestParamInfo<Where>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 }  // namespace

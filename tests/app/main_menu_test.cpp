@@ -28,13 +28,15 @@ using harness::Scenario;
 constexpr const char* kComspec = "/opt/sux/bin/command";
 
 std::size_t FirstShowing(const Scenario& scenario, pages::PageId page, std::size_t from = 0) {
-  return harness::FindFrame(scenario.frames(), [page](const RecordedFrame& f) { return harness::ShowsPage(f, page); }, from);
+  return harness::FindFrame(
+      scenario.frames(), [page](const RecordedFrame& f) { return harness::ShowsPage(f, page); }, from);
 }
 
 // The first frame after the menu's first entry: the entry has been read and the screen cleared.
 std::size_t AfterFirstEntry(const Scenario& scenario) {
   const std::size_t menu = FirstShowing(scenario, pages::MenuPage);
-  return harness::FindFrame(scenario.frames(), [](const RecordedFrame& f) { return !harness::ShowsPage(f, pages::MenuPage); }, menu);
+  return harness::FindFrame(
+      scenario.frames(), [](const RecordedFrame& f) { return !harness::ShowsPage(f, pages::MenuPage); }, menu);
 }
 
 enum class Action { kDocument1, kTour, kLeave, kLeaveAtOnce };
@@ -64,8 +66,8 @@ TEST_P(MenuEntry, SelectsByTheLow8BitsOfTheNumber) {
   const bool epilogue = FirstShowing(scenario, pages::EpiloguePage) != harness::kNoFrame;
   // Leaving at once ends the program before another frame is shown.
   const auto after = AfterFirstEntry(scenario);
-  const bool blackout =
-      after != harness::kNoFrame && harness::FindFrame(scenario.frames(), harness::AllColoursBlack, after) != harness::kNoFrame;
+  const bool blackout = after != harness::kNoFrame &&
+                        harness::FindFrame(scenario.frames(), harness::AllColoursBlack, after) != harness::kNoFrame;
   EXPECT_EQ(opened, entry.action == Action::kDocument1);
   EXPECT_EQ(toured, entry.action == Action::kTour);
   EXPECT_EQ(epilogue, entry.action == Action::kLeave);
@@ -75,7 +77,8 @@ TEST_P(MenuEntry, SelectsByTheLow8BitsOfTheNumber) {
   }
   if (entry.action == Action::kLeaveAtOnce) {
     const auto& memory = scenario.machine().card().text_memory();
-    EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + 4000, [](std::uint8_t byte) { return byte == ' ' || byte == 0x03; }));
+    EXPECT_TRUE(std::all_of(memory.begin(), memory.begin() + 4000,
+                            [](std::uint8_t byte) { return byte == ' ' || byte == 0x03; }));
   }
 }
 
@@ -84,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Entry{"Document1", "1\r", Action::kDocument1}, Entry{"Number257", "257\r", Action::kDocument1},
                     Entry{"Number256", "256\r", Action::kLeaveAtOnce}, Entry{"Number262", "262\r", Action::kLeave},
                     Entry{"Minus250", "-250\r", Action::kLeave}, Entry{"Hex6", "$6\r", Action::kLeave},
-                    Entry{"FiveBlankLetter", "5 x\r", Action::kTour}, Entry{"FiveLetterJoined", "5x\r", Action::kLeaveAtOnce},
-                    Entry{"Zero", "0\r", Action::kLeaveAtOnce}, Entry{"Seven", "7\r", Action::kLeaveAtOnce},
+                    Entry{"FiveBlankLetter", "5 x\r", Action::kTour},
+                    Entry{"FiveLetterJoined", "5x\r", Action::kLeaveAtOnce}, Entry{"Zero", "0\r", Action::kLeaveAtOnce},
+                    Entry{"Seven", "7\r", Action::kLeaveAtOnce},
                     Entry{"BeyondThe32BitRange", "4294967302\r", Action::kLeaveAtOnce},
                     Entry{"AfterAnEmptyLine", "\r6\r", Action::kLeave}),
     [](const testing::TestParamInfo<Entry>& param_info) { return std::string(param_info.param.name); });
@@ -94,7 +98,7 @@ TEST(MenuEntryEcho, StartsAtColumn75OfRow18AndContinuesOnRow19) {
   struct Case {
     const char* what;
     std::string typed;
-    int column, row;          // where the cursor stands while the entry waits
+    int column, row;           // where the cursor stands while the entry waits
     std::string row18, row19;  // echoed from column 75 of row 18 and column 1 of row 19
   };
   const Case cases[] = {
@@ -142,14 +146,16 @@ TEST(OpenDocument, RunsTheInterpreterOnEachDocumentBetweenTheTwoExchanges) {
     ASSERT_NE(getcwd(directory, sizeof directory), nullptr);
     EXPECT_EQ(run.working_directory, directory);
     EXPECT_TRUE(run.handed_over);
-    EXPECT_EQ(scenario.host().events(), (std::vector<HostEvent>{HostEvent::kHandOver, HostEvent::kChildRun, HostEvent::kTakeBack}));
+    EXPECT_EQ(scenario.host().events(),
+              (std::vector<HostEvent>{HostEvent::kHandOver, HostEvent::kChildRun, HostEvent::kTakeBack}));
 
     // Before the child: the blackout's fade out and the cleared screen in 03h; the child starts
     // as soon as the fade in has written its last step, and the menu is back in the next frame.
     const auto& frames = scenario.frames();
     const auto black = harness::FindFrame(frames, harness::AllColoursBlack, AfterFirstEntry(scenario));
     ASSERT_NE(black, harness::kNoFrame);
-    const auto after_child = harness::FindFrame(frames, [&](const RecordedFrame& f) { return f.start_time > run.time; }, black);
+    const auto after_child = harness::FindFrame(
+        frames, [&](const RecordedFrame& f) { return f.start_time > run.time; }, black);
     ASSERT_NE(after_child, harness::kNoFrame);
     EXPECT_TRUE(harness::IsBlankScreen(frames[after_child - 1], 0x03));
     EXPECT_EQ(frames[after_child].number - frames[black].number, 127u);
@@ -216,19 +222,26 @@ TEST(PlayTour, ShowsNinePagesAndTheLoginIn42SecondsAfterItsBlackout) {
   const Step steps[] = {
       {3000, page(pages::TourPage2)},
       {6000, [](const RecordedFrame& f) { return f.character(43, 4) == 'N' && f.attribute(43, 4) == 0x03; }},
-      {21000, page(pages::TourPage3)}, {24000, page(pages::TourPage4)}, {27000, page(pages::TourPage5)},
-      {30000, page(pages::TourPage6)}, {33000, page(pages::TourPage7)}, {36000, page(pages::TourPage8)},
-      {39000, page(pages::TourPage9)}, {42000, page(pages::MenuPage)},
+      {21000, page(pages::TourPage3)},
+      {24000, page(pages::TourPage4)},
+      {27000, page(pages::TourPage5)},
+      {30000, page(pages::TourPage6)},
+      {33000, page(pages::TourPage7)},
+      {36000, page(pages::TourPage8)},
+      {39000, page(pages::TourPage9)},
+      {42000, page(pages::MenuPage)},
   };
   std::size_t from = first;
   for (const Step& step : steps) {
     const auto at = harness::FindFrame(frames, step.shown, from);
     ASSERT_NE(at, harness::kNoFrame) << step.at_ms;
-    EXPECT_NEAR(harness::StartMs(frames[at]) - harness::StartMs(frames[first]), step.at_ms, app_test::kTimingToleranceMs);
+    EXPECT_NEAR(harness::StartMs(frames[at]) - harness::StartMs(frames[first]), step.at_ms,
+                app_test::kTimingToleranceMs);
     from = at;
   }
   // No fades in between: the colours stay as the blackout restored them.
-  for (std::size_t i = first; i <= from; ++i) ASSERT_EQ(harness::ShownColours(frames[i]), harness::ShownColours(frames.front()));
+  for (std::size_t i = first; i <= from; ++i)
+    ASSERT_EQ(harness::ShownColours(frames[i]), harness::ShownColours(frames.front()));
 }
 
 TEST(PlayTour, SixAndEnterTypedDuringTheTourLeaveRightAfterIt) {
@@ -250,13 +263,14 @@ TEST(PlayTour, SixAndEnterTypedDuringTheTourLeaveRightAfterIt) {
               2 * app_test::kTimingToleranceMs);
   EXPECT_NE(FirstShowing(scenario, pages::EpiloguePage, black), harness::kNoFrame);
   const auto& memory = scenario.machine().card().text_memory();
-  EXPECT_TRUE(std::equal(pages::PageStore[pages::CreditsPage].begin(), pages::PageStore[pages::CreditsPage].end(), memory.begin()));
+  EXPECT_TRUE(std::equal(pages::PageStore[pages::CreditsPage].begin(), pages::PageStore[pages::CreditsPage].end(),
+                         memory.begin()));
 }
 
 TEST(LeaveProgram, ShowsTheEpilogueUntilAKeyAndLeavesTheCreditsAndTheKey) {
   struct Case {
     const char* what;
-    std::string entry;  // typed at the hold
+    std::string entry;     // typed at the hold
     std::uint64_t key_ms;  // 0: the key comes with the entry
     bool epilogue_seen_for_long;
   };
@@ -274,14 +288,16 @@ TEST(LeaveProgram, ShowsTheEpilogueUntilAKeyAndLeavesTheCreditsAndTheKey) {
     ASSERT_TRUE(outcome.ended);
     EXPECT_EQ(outcome.exit_code, 0);
     std::size_t epilogue_frames = 0;
-    for (const RecordedFrame& frame : scenario.frames()) epilogue_frames += harness::ShowsPage(frame, pages::EpiloguePage);
+    for (const RecordedFrame& frame : scenario.frames())
+      epilogue_frames += harness::ShowsPage(frame, pages::EpiloguePage);
     if (c.epilogue_seen_for_long) {
       EXPECT_GT(epilogue_frames, 100u);
     } else {
       EXPECT_LE(epilogue_frames, 1u);
     }
     const auto& memory = scenario.machine().card().text_memory();
-    EXPECT_TRUE(std::equal(pages::PageStore[pages::CreditsPage].begin(), pages::PageStore[pages::CreditsPage].end(), memory.begin()));
+    EXPECT_TRUE(std::equal(pages::PageStore[pages::CreditsPage].begin(), pages::PageStore[pages::CreditsPage].end(),
+                           memory.begin()));
     EXPECT_EQ(scenario.machine().keyboard_buffer().Count(), 1);
     EXPECT_EQ(scenario.machine().keyboard_buffer().Peek(), platform::machine::KeystrokeForCharacter('x'));
     int column = 0, row = 0;

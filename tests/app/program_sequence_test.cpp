@@ -25,8 +25,8 @@ struct TimedKeys {
 struct Flow {
   const char* name;
   std::vector<TimedKeys> keys;
-  std::size_t bar_frames;  // 0: the bar is still running when the run is stopped
-  bool waits_in_the_hold;  // the run is stopped while the introduction hold waits
+  std::size_t bar_frames;        // 0: the bar is still running when the run is stopped
+  bool waits_in_the_hold;        // the run is stopped while the introduction hold waits
   std::string first_entry_echo;  // at column 75, row 18, when the menu reads
   friend void PrintTo(const Flow& flow, std::ostream* out) { *out << flow.name; }
 };
@@ -54,7 +54,8 @@ TEST_P(KeystrokeFlow, DecidesWhereTheOpeningStops) {
     EXPECT_FALSE(harness::AllColoursBlack(frames.back()));
   }
   if (!flow.first_entry_echo.empty()) {
-    EXPECT_EQ(harness::TextAt(frames.back(), 75, 18, static_cast<int>(flow.first_entry_echo.size())), flow.first_entry_echo);
+    EXPECT_EQ(harness::TextAt(frames.back(), 75, 18, static_cast<int>(flow.first_entry_echo.size())),
+              flow.first_entry_echo);
     EXPECT_EQ(frames.back().attribute(75, 18), 0x0F);
   }
 }
@@ -66,8 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         Flow{"TypedAheadKeyEndsTheBarAfterOneFrame", {{0, " "}}, 1, true, ""},
         Flow{"KeysDuringTheLoginEndTheBarAfterOneFrameAndAreDropped", {{1000, "1"}, {9000, "2"}}, 1, true, ""},
         Flow{"KeysInThePauseAndTheIntroFadeOutAreDropped", {{1000, " "}, {19000, "1"}, {20500, "2"}}, 1, true, ""},
-        Flow{"KeysFromTheIntroFadeInOnReachTheEntryInOrder", {{1000, " "}, {22000, "2"}, {24000, "5"}, {26000, "7"}}, 1,
-             false, "257"}),
+        Flow{"KeysFromTheIntroFadeInOnReachTheEntryInOrder",
+             {{1000, " "}, {22000, "2"}, {24000, "5"}, {26000, "7"}},
+             1,
+             false,
+             "257"}),
     [](const testing::TestParamInfo<Flow>& param_info) { return std::string(param_info.param.name); });
 
 TEST(Opening, AKeyTypedDuringTheIntroFadeInEndsTheHoldAtItsFirstPoll) {
@@ -76,13 +80,16 @@ TEST(Opening, AKeyTypedDuringTheIntroFadeInEndsTheHoldAtItsFirstPoll) {
   scenario.Type("1", 22000);
   scenario.Run(30000);
   const auto& frames = scenario.frames();
-  const auto intro = harness::FindFrame(frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::IntroPage); });
+  const auto intro =
+      harness::FindFrame(frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::IntroPage); });
   ASSERT_NE(intro, harness::kNoFrame);
   // The fade in ends with the frame that first shows the full colours; the menu entrance's
   // fade out follows at once, so MenuPage goes in 127 frames later, on the black screen.
   const auto full = harness::FindFrame(
-      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) == harness::ShownColours(frames.front()); }, intro);
-  const auto menu = harness::FindFrame(frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::MenuPage); }, intro);
+      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) == harness::ShownColours(frames.front()); },
+      intro);
+  const auto menu = harness::FindFrame(
+      frames, [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::MenuPage); }, intro);
   ASSERT_NE(full, harness::kNoFrame);
   ASSERT_NE(menu, harness::kNoFrame);
   EXPECT_EQ(frames[menu].number - frames[full].number, 127u);
@@ -97,10 +104,12 @@ TEST(Opening, TheTitleStaysInFullColourForOneSecondBeforeTheIntroduction) {
   const auto bar = harness::FindFrame(frames, harness::IsBarFrame);
   ASSERT_NE(bar, harness::kNoFrame);
   const auto full = harness::FindFrame(
-      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) == harness::ShownColours(frames.front()); }, bar);
+      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) == harness::ShownColours(frames.front()); },
+      bar);
   ASSERT_NE(full, harness::kNoFrame);
   const auto dimmed = harness::FindFrame(
-      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) != harness::ShownColours(frames.front()); }, full);
+      frames, [&](const RecordedFrame& f) { return harness::ShownColours(f) != harness::ShownColours(frames.front()); },
+      full);
   ASSERT_NE(dimmed, harness::kNoFrame);
   // The fade out's first visible change is its third step (63 becomes 62).
   EXPECT_NEAR(harness::StartMs(frames[dimmed]) - harness::StartMs(frames[full]), 1000 + 2 * app_test::kFrameMs,
@@ -130,23 +139,24 @@ TEST_P(ProgramEnd, ExitsWithItsCode) {
     // The break shows as ^C where the console stood, and ends the program there and then.
     const auto& memory = scenario.machine().card().text_memory();
     bool break_shown = false;
-    for (std::size_t cell = 0; cell + 1 < 2000; ++cell) break_shown |= memory[2 * cell] == '^' && memory[2 * cell + 2] == 'C';
+    for (std::size_t cell = 0; cell + 1 < 2000; ++cell)
+      break_shown |= memory[2 * cell] == '^' && memory[2 * cell + 2] == 'C';
     EXPECT_TRUE(break_shown);
     EXPECT_LT(platform::machine::ToMilliseconds(outcome.end_time), ending.breaks_ms.front() + 300);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryPath, ProgramEnd,
-    testing::Values(
-        Ending{"LeavingWith6", {{1000, " "}, {30000, "6\r"}, {60000, " "}}, {}, 0},
-        Ending{"LeavingWith0", {{1000, " "}, {30000, "0\r"}}, {}, 0},
-        Ending{"LeavingWith7", {{1000, " "}, {30000, "7\r"}}, {}, 0},
-        Ending{"LeavingWithAWord", {{1000, " "}, {30000, "six\r"}}, {}, 0},
-        Ending{"AfterADocumentAndATour", {{1000, " "}, {30000, "1\r5\r0\r"}}, {}, 0},
-        Ending{"BreakDuringTheLogin", {}, {5000}, 255},
-        Ending{"BreakDuringTheEntry", {{1000, " "}, {30000, "1"}}, {40000}, 255}),
-    [](const testing::TestParamInfo<Ending>& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(EveryPath, ProgramEnd,
+                         testing::Values(Ending{"LeavingWith6", {{1000, " "}, {30000, "6\r"}, {60000, " "}}, {}, 0},
+                                         Ending{"LeavingWith0", {{1000, " "}, {30000, "0\r"}}, {}, 0},
+                                         Ending{"LeavingWith7", {{1000, " "}, {30000, "7\r"}}, {}, 0},
+                                         Ending{"LeavingWithAWord", {{1000, " "}, {30000, "six\r"}}, {}, 0},
+                                         Ending{"AfterADocumentAndATour", {{1000, " "}, {30000, "1\r5\r0\r"}}, {}, 0},
+                                         Ending{"BreakDuringTheLogin", {}, {5000}, 255},
+                                         Ending{"BreakDuringTheEntry", {{1000, " "}, {30000, "1"}}, {40000}, 255}),
+                         [](const testing::TestParamInfo<Ending>& param_info) {
+                           return std::string(param_info.param.name);
+                         });
 
 TEST(ProgramEnd, ABreakBetweenTheLoginAndTheMenuEndsTheProgramAtTheEntrysFirstKey) {
   harness::Scenario scenario;
@@ -157,7 +167,8 @@ TEST(ProgramEnd, ABreakBetweenTheLoginAndTheMenuEndsTheProgramAtTheEntrysFirstKe
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, 255);
   // The scenes in between ran on: the menu entrance ended before the break was acted on.
-  EXPECT_NE(harness::FindFrame(scenario.frames(), [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::MenuPage); }),
+  EXPECT_NE(harness::FindFrame(scenario.frames(),
+                               [](const RecordedFrame& f) { return harness::ShowsPage(f, pages::MenuPage); }),
             harness::kNoFrame);
   EXPECT_GT(platform::machine::ToMilliseconds(outcome.end_time), app_test::kHoldKeysMs + 3000);
 }

@@ -63,7 +63,7 @@ std::uint8_t ReadInputStatus() {
 namespace {
 
 struct FadeRun {
-  int retraces_begun = 0;         // status reads that saw the retrace bit newly set
+  int retraces_begun = 0;  // status reads that saw the retrace bit newly set
   std::vector<std::vector<Access>> writes_per_retrace;
   int writes_before_first_retrace = 0;
   int palette_reads = 0, dac_reads = 0;
@@ -129,7 +129,8 @@ TEST(FadePalettePorts, EveryStepWritesTheSixteenMappedRegistersInMapOrderRightAf
         target[3 * i + level] = c.same_colours ? static_cast<std::uint8_t>(20 + i) : static_cast<std::uint8_t>(40 + i);
       }
     }
-    for (int level = 0; level < 3; ++level) target[27 + level] = static_cast<std::uint8_t>(20 + 3);  // colour 9 as its start
+    for (int level = 0; level < 3; ++level)
+      target[27 + level] = static_cast<std::uint8_t>(20 + 3);  // colour 9 as its start
     effects::FadePalette(target, effects::FadeSteps);
 
     const FadeRun run = Analyse(display.log);

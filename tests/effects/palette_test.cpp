@@ -138,7 +138,8 @@ TEST(FadePalette, WritesOnlyTheRegistersOfTheColourMap) {
   for (int i = 0; i < 16; ++i) {
     mapped[kMode3Map[i]] = true;
     const auto level = static_cast<std::uint8_t>(3 * i + 10);
-    EXPECT_EQ(frame.dac[kMode3Map[i]], (DacEntry{level, static_cast<std::uint8_t>(level + 1), static_cast<std::uint8_t>(level + 2)}))
+    EXPECT_EQ(frame.dac[kMode3Map[i]],
+              (DacEntry{level, static_cast<std::uint8_t>(level + 1), static_cast<std::uint8_t>(level + 2)}))
         << "colour " << i;
   }
   for (int index = 0; index < 256; ++index) {

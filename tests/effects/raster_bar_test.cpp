@@ -130,7 +130,8 @@ TEST(RasterBar, AKeyDuringTheBandEndsItWithTheFrameInProgress) {
 TEST(RasterBar, TheFadeInStartsFromAllBlackAndEndsInTheCapturedColoursKeepingLaterKeys) {
   Scenario scenario;
   // The second key comes during the fade in and stays.
-  const Reveal reveal = RunReveal(scenario, {platform::machine::Milliseconds(2500), platform::machine::Milliseconds(3500)});
+  const Reveal reveal =
+      RunReveal(scenario, {platform::machine::Milliseconds(2500), platform::machine::Milliseconds(3500)});
   ASSERT_FALSE(reveal.bar_frames.empty());
   const RecordedFrame& after_band = scenario.frames()[reveal.bar_frames.back() + 1];
   EXPECT_EQ(after_band.dac[0], DacEntry{});

@@ -18,8 +18,8 @@ struct ChildRun {
   std::vector<std::string> arguments;  // argv[1] on
   std::optional<std::string> comspec;  // COMSPEC in the environment the child inherits
   std::string working_directory;
-  platform::machine::Dots time = 0;    // virtual time of the call
-  bool handed_over = false;            // the machine was handed to the child when it ran
+  platform::machine::Dots time = 0;  // virtual time of the call
+  bool handed_over = false;          // the machine was handed to the child when it ran
 };
 
 enum class HostEvent { kHandOver, kChildRun, kTakeBack };

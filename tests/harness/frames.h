@@ -3,8 +3,8 @@
 // Questions that scenario tests ask of recorded frames.
 
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>

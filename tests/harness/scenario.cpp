@@ -10,13 +10,16 @@ namespace harness {
 using platform::machine::Milliseconds;
 
 Scenario::Scenario(Recording recording)
-    : recorder_(recording == Recording::kNothing ? platform::machine::FrameRecorder::Filter([](const Frame&) { return false; })
-                                                 : platform::machine::FrameRecorder::Filter()) {
+    : recorder_(recording == Recording::kNothing
+                    ? platform::machine::FrameRecorder::Filter([](const Frame&) { return false; })
+                    : platform::machine::FrameRecorder::Filter()) {
   machine_.AddFrameSink(probe_);
   machine_.AddFrameSink(recorder_);
 }
 
-void Scenario::Press(std::uint16_t keystroke, std::uint64_t at_ms) { machine_.keys().Press(keystroke, Milliseconds(at_ms)); }
+void Scenario::Press(std::uint16_t keystroke, std::uint64_t at_ms) {
+  machine_.keys().Press(keystroke, Milliseconds(at_ms));
+}
 
 void Scenario::Type(std::string_view text, std::uint64_t at_ms) {
   for (const char character : text) {

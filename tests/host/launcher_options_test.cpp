@@ -59,8 +59,8 @@ TEST(LauncherOptions, KeysScreenshotsAndTimes) {
 
 TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> mistakes = {
-      {"--colour"}, {"-x"},          {"--speed"},          {"--speed", "fast"},      {"--speed", "0"},
-      {"--key", "16s"}, {"--key", "s=x"}, {"--key", "1s=Nope"}, {"--screenshot-at", "1s"}, {"--window", "--headless"},
+      {"--colour"},       {"-x"},           {"--speed"},          {"--speed", "fast"},       {"--speed", "0"},
+      {"--key", "16s"},   {"--key", "s=x"}, {"--key", "1s=Nope"}, {"--screenshot-at", "1s"}, {"--window", "--headless"},
       {"--stop-at", "0"}, {"extra"},
   };
   for (const auto& words : mistakes) {

@@ -19,9 +19,8 @@ TEST(InputStatus, FollowsTheBeam) {
     std::uint8_t status;
   };
   const Case cases[] = {
-      {0, 0, 0},        {0, 719, 0},      {0, 720, 0x01},  {0, 899, 0x01},   {399, 719, 0},
-      {399, 720, 0x01}, {400, 0, 0x01},   {411, 899, 0x01}, {412, 0, 0x09},   {413, 899, 0x09},
-      {414, 0, 0x01},   {448, 899, 0x01},
+      {0, 0, 0},      {0, 719, 0},      {0, 720, 0x01}, {0, 899, 0x01},   {399, 719, 0},  {399, 720, 0x01},
+      {400, 0, 0x01}, {411, 899, 0x01}, {412, 0, 0x09}, {413, 899, 0x09}, {414, 0, 0x01}, {448, 899, 0x01},
   };
   for (const Case& c : cases) {
     const Dots time = kDotsPerFrame * 3 + static_cast<Dots>(c.scanline) * kLine + static_cast<Dots>(c.dot);

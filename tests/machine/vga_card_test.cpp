@@ -17,10 +17,9 @@ TEST(VgaCard, StartsAsTheBiosLeavesModeThree) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(registers.palette[static_cast<std::size_t>(i)], expected_map[i]) << i;
   EXPECT_EQ(registers.mode_control, 0x0C);
   EXPECT_EQ(registers.overscan, 0x00);
-  const DacEntry text_colours[16] = {{0, 0, 0},       {0, 0, 42},      {0, 42, 0},      {0, 42, 42},
-                                     {42, 0, 0},      {42, 0, 42},     {42, 21, 0},     {42, 42, 42},
-                                     {21, 21, 21},    {21, 21, 63},    {21, 63, 21},    {21, 63, 63},
-                                     {63, 21, 21},    {63, 21, 63},    {63, 63, 21},    {63, 63, 63}};
+  const DacEntry text_colours[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
+                                     {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(card.dac().entry(DacIndexOfColour(registers, i)), text_colours[i]) << "colour " << i;
   }
@@ -59,12 +58,11 @@ TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
     int shown_x;
   };
   const Case cases[] = {
-      {0, 0, 0, 1},        // at the very start: the pixel being drawn keeps the old colour
-      {10, 719, 11, 0},    // the last displayed dot: from the next scanline
-      {135, 760, 136, 0},  // horizontal blanking after scanline 135
-      {200, 300, 200, 301},
-      {399, 800, -1, 0},   // blanking after the last scanline
-      {430, 0, -1, 0},     // vertical blanking
+      {0, 0, 0, 1},                             // at the very start: the pixel being drawn keeps the old colour
+      {10, 719, 11, 0},                         // the last displayed dot: from the next scanline
+      {135, 760, 136, 0},                       // horizontal blanking after scanline 135
+      {200, 300, 200, 301}, {399, 800, -1, 0},  // blanking after the last scanline
+      {430, 0, -1, 0},                          // vertical blanking
   };
   for (const Case& c : cases) {
     FreeRunningPacer pacer;

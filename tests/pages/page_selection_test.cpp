@@ -16,9 +16,8 @@ TEST(PageSelection, FindsStorePagesByNumberSourceNameAndPageIdName) {
   const struct {
     const char* selection;
     int page;
-  } cases[] = {{"0", pages::TitlePage},       {"14", pages::TourPage9}, {"menu", pages::MenuPage},
-               {"tour3", pages::TourPage3},   {"LoginPage", pages::LoginPage},
-               {"EpiloguePage", pages::EpiloguePage}};
+  } cases[] = {{"0", pages::TitlePage},     {"14", pages::TourPage9},        {"menu", pages::MenuPage},
+               {"tour3", pages::TourPage3}, {"LoginPage", pages::LoginPage}, {"EpiloguePage", pages::EpiloguePage}};
   for (const auto& c : cases) {
     const auto page = SelectPage(c.selection);
     ASSERT_TRUE(page.has_value()) << c.selection;

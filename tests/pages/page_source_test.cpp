@@ -43,16 +43,15 @@ std::string Join(const std::vector<std::string>& lines, const char* end = "\n") 
 // Replaces the text at 1-based character column `column` of line `line_number`; the line must
 // be ASCII up to that column.
 void Overwrite(std::vector<std::string>& lines, int line_number, int column, const std::string& text) {
-  lines[static_cast<std::size_t>(line_number - 1)].replace(static_cast<std::size_t>(column - 1),
-                                                           1, text);
+  lines[static_cast<std::size_t>(line_number - 1)].replace(static_cast<std::size_t>(column - 1), 1, text);
 }
 
 TEST(PageSource, MapsGlyphsAndColourLayersToCharacterAndAttributeBytes) {
   auto lines = ValidLines();
-  Overwrite(lines, kGlyphRow1, 2, "╔");             // column 1, row 1
-  Overwrite(lines, kGlyphRow1 + 24, 81, "█");       // column 80, row 25
-  Overwrite(lines, kGlyphRow1 + 1, 3, "☺");         // a glyph from below 20h
-  Overwrite(lines, kForegroundRow1, 2, "e");        // lower-case hex
+  Overwrite(lines, kGlyphRow1, 2, "╔");        // column 1, row 1
+  Overwrite(lines, kGlyphRow1 + 24, 81, "█");  // column 80, row 25
+  Overwrite(lines, kGlyphRow1 + 1, 3, "☺");    // a glyph from below 20h
+  Overwrite(lines, kForegroundRow1, 2, "e");   // lower-case hex
   Overwrite(lines, kForegroundRow1 + 24, 81, "F");
   Overwrite(lines, kBackgroundRow1 + 24, 81, "7");
   Overwrite(lines, kBlinkRow1 + 24, 81, "*");
@@ -83,13 +82,11 @@ TEST(PageSource, ReportsEachMistakeAtItsLineAndColumn) {
       {"row one cell short", kGlyphRow1 + 3, 5, "", kGlyphRow1 + 3, 81, "79 cells"},
       {"row one cell long", kGlyphRow1 + 3, 5, "▒▒", kGlyphRow1 + 3, 82, "81 cells"},
       {"row without its closing bar", kGlyphRow1 + 4, 82, "", kGlyphRow1 + 4, 82, "ends with '|'"},
-      {"foreground not a hex digit", kForegroundRow1 + 5, 40, "G", kForegroundRow1 + 5, 40,
-       "hex digit"},
+      {"foreground not a hex digit", kForegroundRow1 + 5, 40, "G", kForegroundRow1 + 5, 40, "hex digit"},
       {"background above 7", kBackgroundRow1 + 6, 12, "8", kBackgroundRow1 + 6, 12, "0-7"},
       {"blink neither blank nor star", kBlinkRow1, 3, "x", kBlinkRow1, 3, "' ' or '*'"},
       {"text that is neither row nor comment", 2, 1, "oops", 2, 1, "begins with '|'"},
-      {"layers out of order", kForegroundRow1 - 1, 2, "background", kForegroundRow1 - 1, 1,
-       "out of order"},
+      {"layers out of order", kForegroundRow1 - 1, 2, "background", kForegroundRow1 - 1, 1, "out of order"},
   };
   for (const Case& c : cases) {
     auto lines = ValidLines();
@@ -114,15 +111,13 @@ TEST(PageSource, ReportsMissingRowsAndLayers) {
   lines.erase(lines.begin() + kBlinkRow1 - 1, lines.end());  // keep the [blink] marker only
   auto page = ParsePageSource(Join(lines));
   ASSERT_FALSE(page.errors.empty());
-  EXPECT_NE(page.errors.front().message.find("[blink] has 0 rows"), std::string::npos)
-      << page.errors.front().message;
+  EXPECT_NE(page.errors.front().message.find("[blink] has 0 rows"), std::string::npos) << page.errors.front().message;
 
   lines = ValidLines();
   lines.resize(static_cast<std::size_t>(kBackgroundRow1 - 2));  // up to the last foreground row
   page = ParsePageSource(Join(lines));
   ASSERT_EQ(page.errors.size(), 1u);
-  EXPECT_NE(page.errors.front().message.find("missing [background]"), std::string::npos)
-      << page.errors.front().message;
+  EXPECT_NE(page.errors.front().message.find("missing [background]"), std::string::npos) << page.errors.front().message;
 
   lines = ValidLines();
   lines.insert(lines.begin() + kForegroundRow1 - 2, lines[static_cast<std::size_t>(kGlyphRow1)]);

@@ -40,10 +40,10 @@ void ExpectBlankRun(PageId page, int column, int row, int cells) {
   }
 }
 
-const PageId kAllPages[] = {
-    pages::TitlePage, pages::IntroPage, pages::MenuPage,  pages::CreditsPage, pages::LoginPage,
-    pages::EpiloguePage, pages::TourPage1, pages::TourPage2, pages::TourPage3, pages::TourPage4,
-    pages::TourPage5, pages::TourPage6, pages::TourPage7, pages::TourPage8, pages::TourPage9};
+const PageId kAllPages[] = {pages::TitlePage, pages::IntroPage,    pages::MenuPage,  pages::CreditsPage,
+                            pages::LoginPage, pages::EpiloguePage, pages::TourPage1, pages::TourPage2,
+                            pages::TourPage3, pages::TourPage4,    pages::TourPage5, pages::TourPage6,
+                            pages::TourPage7, pages::TourPage8,    pages::TourPage9};
 
 TEST(PageStoreProperties, BackgroundZeroFillsMoreThanThreeQuartersAndOnlyAllowedOthersAppear) {
   const std::set<int> allowed = {0, 1, 3, 6, 7};
@@ -70,15 +70,10 @@ TEST(PageStoreProperties, BlinkOnlyInOneMenuRowAndTheLastTwoTourPages) {
       }
     }
     switch (page) {
-      case pages::MenuPage:
-        EXPECT_EQ(blinking_rows.size(), 1u);
-        break;
+      case pages::MenuPage: EXPECT_EQ(blinking_rows.size(), 1u); break;
       case pages::TourPage8:
-      case pages::TourPage9:
-        EXPECT_FALSE(blinking_rows.empty()) << "page " << page;
-        break;
-      default:
-        EXPECT_TRUE(blinking_rows.empty()) << "page " << page;
+      case pages::TourPage9: EXPECT_FALSE(blinking_rows.empty()) << "page " << page; break;
+      default: EXPECT_TRUE(blinking_rows.empty()) << "page " << page;
     }
   }
 }
@@ -90,30 +85,28 @@ TEST(PageStoreProperties, LoginFormLeavesBlankEveryCellTheSceneTypesInto) {
   EXPECT_NE(Character(login, 42, 5), 0x20);
   // The three information fields are labelled to the left of column 20.
   for (int row = 7; row <= 9; ++row) {
-    EXPECT_NE(RowText(login, row).substr(0, 19).find_first_not_of(' '), std::string::npos)
-        << "row " << row;
+    EXPECT_NE(RowText(login, row).substr(0, 19).find_first_not_of(' '), std::string::npos) << "row " << row;
   }
   struct Field {
     int column, row, cells;
   };
-  for (const Field field : {Field{43, 4, 11}, Field{43, 5, 5}, Field{20, 7, 5}, Field{20, 8, 1},
-                            Field{20, 9, 9}, Field{1, 15, 80}, Field{1, 17, 80}, Field{1, 19, 80}}) {
+  for (const Field field : {Field{43, 4, 11}, Field{43, 5, 5}, Field{20, 7, 5}, Field{20, 8, 1}, Field{20, 9, 9},
+                            Field{1, 15, 80}, Field{1, 17, 80}, Field{1, 19, 80}}) {
     ExpectBlankRun(login, field.column, field.row, field.cells);
   }
 }
 
 TEST(PageStoreProperties, MenuOffersTheSixChoicesAndAFramedEntryBox) {
   const PageId menu = pages::MenuPage;
-  const char* const choices[] = {"SUX1.DAT  Who we are", "SUX2.DAT  The rules",
-                                 "SUX3.DAT  Greetings",  "SUX4.DAT  How to get access",
-                                 "Take the tour",        "Leave"};
+  const char* const choices[] = {"SUX1.DAT  Who we are",        "SUX2.DAT  The rules", "SUX3.DAT  Greetings",
+                                 "SUX4.DAT  How to get access", "Take the tour",       "Leave"};
   for (int n = 1; n <= 6; ++n) {
     bool found = false;
     for (int row = 1; row <= 25 && !found; ++row) {
       const std::string text = RowText(menu, row);
       const auto wording = text.find(choices[n - 1]);
-      found = wording != std::string::npos &&
-              text.substr(0, wording).find(static_cast<char>('0' + n)) != std::string::npos;
+      found =
+          wording != std::string::npos && text.substr(0, wording).find(static_cast<char>('0' + n)) != std::string::npos;
     }
     EXPECT_TRUE(found) << "choice " << n << " " << choices[n - 1];
   }

@@ -50,9 +50,7 @@ TEST(VgaFontTest, GlyphsSitInTheCellAsOnTheVga) {
   EXPECT_EQ(letter_a[0] | letter_a[1] | letter_a[12] | letter_a[13] | letter_a[14] | letter_a[15], 0);
 }
 
-TEST(VgaFontTest, MissingFontFileIsReported) {
-  EXPECT_THROW(LoadVgaFont("/nonexistent/font.ttf"), FontUnavailable);
-}
+TEST(VgaFontTest, MissingFontFileIsReported) { EXPECT_THROW(LoadVgaFont("/nonexistent/font.ttf"), FontUnavailable); }
 
 }  // namespace
 }  // namespace platform::host::pixels

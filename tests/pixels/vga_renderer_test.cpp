@@ -58,9 +58,7 @@ bool GlyphDot(std::uint8_t character, int dot, int line) {
   return (SharedVgaFont().rows[character][static_cast<std::size_t>(line)] >> (7 - dot)) & 1;
 }
 
-Rgb StandardColour(int dac_index) {
-  return ToRgb(machine::StandardTextModeDac()[static_cast<std::size_t>(dac_index)]);
-}
+Rgb StandardColour(int dac_index) { return ToRgb(machine::StandardTextModeDac()[static_cast<std::size_t>(dac_index)]); }
 
 // The first frame of the title's raster bar: all 16 text colours faded to black, DAC 0 rising
 // from level 0 on scanline 136 to 63 on 199 and 200 and back to 0 on 263, written in the
@@ -136,8 +134,7 @@ TEST_F(RasterBarFrameTest, BorderShowsTheBandOnItsScanlines) {
   }
   for (int x : {0, 300, kImageWidth - 1}) {
     for (int y = 0; y < kBorderTop; ++y) EXPECT_EQ(ImagePixel(image_, x, y), kBlack);
-    for (int y = kImageHeight - kBorderBottom; y < kImageHeight; ++y)
-      EXPECT_EQ(ImagePixel(image_, x, y), kBlack);
+    for (int y = kImageHeight - kBorderBottom; y < kImageHeight; ++y) EXPECT_EQ(ImagePixel(image_, x, y), kBlack);
   }
 }
 
@@ -153,8 +150,7 @@ TEST_F(RasterBarFrameTest, ThirtyTwoBitPixelsShowTheSamePictureAtAnyHeight) {
       const int picture_y = (2 * y + 1) * kImageHeight / (2 * height);
       for (int x = 0; x < kImageWidth; ++x) {
         const std::uint8_t* p = pixels.data() + y * pitch + x * 4;  // B, G, R, X in memory
-        ASSERT_EQ((Rgb{p[2], p[1], p[0]}), ImagePixel(image_, x, picture_y))
-            << x << "," << y << " of " << height;
+        ASSERT_EQ((Rgb{p[2], p[1], p[0]}), ImagePixel(image_, x, picture_y)) << x << "," << y << " of " << height;
       }
       // Nothing written between the rows.
       ASSERT_EQ(pixels[static_cast<std::size_t>(y * pitch + kImageWidth * 4)], 0xAA) << y;
@@ -279,8 +275,7 @@ TEST(VgaRendererTest, CursorCoversItsScanlinesInTheCellsForeground) {
   RenderFrame(*frame, image);
   for (int line = 0; line < kCellHeight; ++line) {
     for (int dot = 0; dot < kCellWidth; ++dot) {
-      EXPECT_EQ(CellDot(image, 74, 17, dot, line), line == 13 || line == 14 ? yellow : blue)
-          << dot << "," << line;
+      EXPECT_EQ(CellDot(image, 74, 17, dot, line), line == 13 || line == 14 ? yellow : blue) << dot << "," << line;
     }
   }
   EXPECT_EQ(CellDot(image, 75, 17, 0, 13), kBlack);

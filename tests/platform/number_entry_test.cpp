@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Console, NumberTokens,
                                            TokenCase{"-2147483648", INT32_MIN, false},
                                            TokenCase{"0000000000000000000000000000012", 12, false},
                                            TokenCase{"2147483648", 0, true}, TokenCase{"$100000000", 0, true},
-                                           TokenCase{"5a", 0, true}, TokenCase{"abc", 0, true},
-                                           TokenCase{"+", 0, true}, TokenCase{"$", 0, true},
-                                           TokenCase{"--5", 0, true}, TokenCase{"1.5", 0, true}));
+                                           TokenCase{"5a", 0, true}, TokenCase{"abc", 0, true}, TokenCase{"+", 0, true},
+                                           TokenCase{"$", 0, true}, TokenCase{"--5", 0, true},
+                                           TokenCase{"1.5", 0, true}));
 
 TEST_F(NumberEntry, EchoesAtTheCursorAndEndsWithALineEnd) {
   TypeLine("1234567");

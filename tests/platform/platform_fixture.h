@@ -28,7 +28,8 @@ class PlatformTest : public ::testing::Test {
   std::string ScreenText(int column, int row, int length) {
     std::string text;
     for (int i = 0; i < length; ++i) {
-      text += static_cast<char>(pc.card().text_memory()[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]);
+      text +=
+          static_cast<char>(pc.card().text_memory()[static_cast<std::size_t>(((row - 1) * 80 + column - 1 + i) * 2)]);
     }
     return text;
   }

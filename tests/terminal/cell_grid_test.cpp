@@ -11,9 +11,9 @@ namespace {
 
 constexpr ColourKey kBlack = 0x000000;
 constexpr ColourKey kRed = 0xFF0000;
-constexpr ColourKey kLightGrey = 0xAAAAAA;   // colour 7
-constexpr ColourKey kBlue = 0x0000AA;        // colour 1
-constexpr ColourKey kDarkGrey = 0x555555;    // colour 8
+constexpr ColourKey kLightGrey = 0xAAAAAA;  // colour 7
+constexpr ColourKey kBlue = 0x0000AA;       // colour 1
+constexpr ColourKey kDarkGrey = 0x555555;   // colour 8
 constexpr char32_t kUpperHalf = U'\u2580';
 constexpr char32_t kLowerHalf = U'\u2584';
 constexpr char32_t kFullBlock = U'\u2588';
@@ -62,8 +62,8 @@ TEST(CellGridTest, CellsSplitAtHalfHeightWhereTheGlyphAllows) {
 
 TEST(CellGridTest, EachHalfTakesTheMeanOfItsEightScanlines) {
   auto frame = MakeFrame();
-  AddDacChange(*frame, 4, 0, {63, 0, 0});   // red from the middle of the upper half
-  AddDacChange(*frame, 16, 0, {0, 0, 0});   // black again from row 1
+  AddDacChange(*frame, 4, 0, {63, 0, 0});  // red from the middle of the upper half
+  AddDacChange(*frame, 16, 0, {0, 0, 0});  // black again from row 1
   const CellGrid grid = Resolve(*frame);
   const TerminalCell& cell = At(grid, 0, 0);
   EXPECT_EQ(cell.glyph, kUpperHalf);
@@ -112,7 +112,9 @@ TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {
   const std::function<void(machine::Frame&)> changes[] = {
       [](machine::Frame& f) { SetCell(f, 79, 24, 'B', 0x07); },
       [](machine::Frame& f) { f.dac[7].red = 1; },
-      [](machine::Frame& f) { AddDacChange(f, 100, 0, {1, 2, 3}); },
+      [](machine::Frame& f) {
+        AddDacChange(f, 100, 0, {1, 2, 3});
+      },
       [](machine::Frame& f) { f.attributes.palette[3] = 9; },
       [](machine::Frame& f) { f.attribute_blink_on = false; },
       [](machine::Frame& f) { f.cursor_cell = 5; },

@@ -13,12 +13,13 @@ TEST(ColourDepthTest, NearestPaletteEntry) {
     int index;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 16},         {{255, 255, 255}, 231}, {{255, 0, 0}, 196},
-      {{0xAA, 0, 0}, 124},     {{0x55, 0x55, 0x55}, 240}, {{128, 128, 128}, 244},
-      {{0xAA, 0x55, 0}, 130},  {{8, 8, 8}, 232},       {{0x55, 0x55, 0xFF}, 63},
+      {{0, 0, 0}, 16},        {{255, 255, 255}, 231},    {{255, 0, 0}, 196},
+      {{0xAA, 0, 0}, 124},    {{0x55, 0x55, 0x55}, 240}, {{128, 128, 128}, 244},
+      {{0xAA, 0x55, 0}, 130}, {{8, 8, 8}, 232},          {{0x55, 0x55, 0xFF}, 63},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NearestPalette256(c.colour), c.index) << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue};
+    EXPECT_EQ(NearestPalette256(c.colour), c.index)
+        << int{c.colour.red} << "," << int{c.colour.green} << "," << int{c.colour.blue};
   }
 }
 
@@ -35,7 +36,10 @@ TEST(ColourDepthTest, ColortermDecidesFirst) {
   unsetenv("COLORTERM");
   EXPECT_EQ(DetectColourDepth(), ColourDepth::kPalette256);
   if (old_colorterm) setenv("COLORTERM", saved.c_str(), 1);
-  if (old_term) setenv("TERM", saved_term.c_str(), 1); else unsetenv("TERM");
+  if (old_term)
+    setenv("TERM", saved_term.c_str(), 1);
+  else
+    unsetenv("TERM");
 }
 
 }  // namespace

@@ -27,17 +27,39 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
     DecodedKey expected;
   };
   const Case cases[] = {
-      {"a", Key(0x1E61)},        {"A", Key(0x1E41)},        {"1", Key(0x0231)},
-      {"6", Key(0x0736)},        {" ", Key(0x3920)},        {"-", Key(0x0C2D)},
-      {"\r", Key(kKeyEnter)},    {"\x7f", Key(kKeyBackspace)}, {"\x08", Key(kKeyBackspace)},
-      {"\t", Key(kKeyTab)},      {"\x01", Key(0x1E01)},     {"\x03", {true, 0}},
-      {"\x1b[A", Key(kKeyUp)},   {"\x1b[B", Key(kKeyDown)}, {"\x1b[D", Key(kKeyLeft)},
-      {"\x1b[C", Key(kKeyRight)}, {"\x1bOA", Key(kKeyUp)},  {"\x1b[H", Key(kKeyHome)},
-      {"\x1b[F", Key(kKeyEnd)},  {"\x1b[1~", Key(kKeyHome)}, {"\x1b[4~", Key(kKeyEnd)},
-      {"\x1b[5~", Key(kKeyPageUp)}, {"\x1b[6~", Key(kKeyPageDown)}, {"\x1b[2~", Key(kKeyInsert)},
-      {"\x1b[3~", Key(kKeyDelete)}, {"\x1bOP", Key(kKeyF1)}, {"\x1bOS", Key(0x3E00)},
-      {"\x1b[15~", Key(0x3F00)}, {"\x1b[21~", Key(0x4400)}, {"\x1b[23~", Key(kKeyF11)},
-      {"\x1b[24~", Key(kKeyF12)}, {"\xc3\xa9", Key(0x0082)}, {"\xe2\x96\x88", Key(0x00DB)},
+      {"a", Key(0x1E61)},
+      {"A", Key(0x1E41)},
+      {"1", Key(0x0231)},
+      {"6", Key(0x0736)},
+      {" ", Key(0x3920)},
+      {"-", Key(0x0C2D)},
+      {"\r", Key(kKeyEnter)},
+      {"\x7f", Key(kKeyBackspace)},
+      {"\x08", Key(kKeyBackspace)},
+      {"\t", Key(kKeyTab)},
+      {"\x01", Key(0x1E01)},
+      {"\x03", {true, 0}},
+      {"\x1b[A", Key(kKeyUp)},
+      {"\x1b[B", Key(kKeyDown)},
+      {"\x1b[D", Key(kKeyLeft)},
+      {"\x1b[C", Key(kKeyRight)},
+      {"\x1bOA", Key(kKeyUp)},
+      {"\x1b[H", Key(kKeyHome)},
+      {"\x1b[F", Key(kKeyEnd)},
+      {"\x1b[1~", Key(kKeyHome)},
+      {"\x1b[4~", Key(kKeyEnd)},
+      {"\x1b[5~", Key(kKeyPageUp)},
+      {"\x1b[6~", Key(kKeyPageDown)},
+      {"\x1b[2~", Key(kKeyInsert)},
+      {"\x1b[3~", Key(kKeyDelete)},
+      {"\x1bOP", Key(kKeyF1)},
+      {"\x1bOS", Key(0x3E00)},
+      {"\x1b[15~", Key(0x3F00)},
+      {"\x1b[21~", Key(0x4400)},
+      {"\x1b[23~", Key(kKeyF11)},
+      {"\x1b[24~", Key(kKeyF12)},
+      {"\xc3\xa9", Key(0x0082)},
+      {"\xe2\x96\x88", Key(0x00DB)},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder("");
@@ -71,7 +93,10 @@ TEST(KeyDecoderTest, ALoneEscapeWaitsBrieflyForTheRestOfASequence) {
 TEST(KeyDecoderTest, ATypedLineKeepsItsOrder) {
   KeyDecoder decoder("");
   const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0D3D), Key(kKeyBackspace), Key(0x0635), Key(kKeyEnter)};
-  EXPECT_EQ(Decode(decoder, "1=\x7f" "5\r"), expected);
+  EXPECT_EQ(Decode(decoder,
+                   "1=\x7f"
+                   "5\r"),
+            expected);
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ inline void SetCell(machine::Frame& frame, int column, int row, std::uint8_t cha
 }
 
 inline void AddDacChange(machine::Frame& frame, int scanline, std::uint8_t index, machine::DacEntry colour) {
-  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] =
-      {static_cast<std::uint16_t>(scanline), 0, index, colour};
+  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {static_cast<std::uint16_t>(scanline), 0,
+                                                                           index, colour};
 }
 
 // The characters a terminal would print from `bytes`: escape sequences (CSI and the two-byte
@@ -44,7 +44,9 @@ inline std::u32string PrintedText(const std::string& bytes) {
     const auto byte = static_cast<unsigned char>(bytes[i]);
     if (byte == 0x1B && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       i += 2;
-      while (i < bytes.size() && (static_cast<unsigned char>(bytes[i]) < 0x40 || static_cast<unsigned char>(bytes[i]) > 0x7E)) ++i;
+      while (i < bytes.size() &&
+             (static_cast<unsigned char>(bytes[i]) < 0x40 || static_cast<unsigned char>(bytes[i]) > 0x7E))
+        ++i;
       ++i;
       continue;
     }

@@ -80,7 +80,8 @@ TEST_F(VTermScreenTest, EveryGlyphArrivesAsItsCharacterInTheDacColours) {
   OpenTerminal(80, 25);
   auto frame = MakeFrame();
   for (int cell = 0; cell < 2000; ++cell) {
-    SetCell(*frame, cell % 80, cell / 80, static_cast<std::uint8_t>(cell % 256), static_cast<std::uint8_t>((cell * 7) % 128));
+    SetCell(*frame, cell % 80, cell / 80, static_cast<std::uint8_t>(cell % 256),
+            static_cast<std::uint8_t>((cell * 7) % 128));
   }
   Show(*frame);
   for (int cell = 0; cell < 2000; ++cell) {
@@ -121,7 +122,8 @@ TEST_F(VTermScreenTest, AnySequenceOfFramesEndsWithTheTerminalShowingTheLast) {
       if (random() % 3 == 0) {
         const int top = static_cast<int>(random() % 300);
         for (int line = 0; line < 64; ++line) {
-          AddDacChange(*frame, top + line, 0, {static_cast<std::uint8_t>(line < 32 ? line * 2 : (63 - line) * 2), 0, 0});
+          AddDacChange(*frame, top + line, 0,
+                       {static_cast<std::uint8_t>(line < 32 ? line * 2 : (63 - line) * 2), 0, 0});
         }
         AddDacChange(*frame, top + 64, 0, {0, 0, 0});
       }

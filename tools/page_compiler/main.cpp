@@ -15,8 +15,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 2 + pages::kPageCount) {
-    std::cerr << "usage: nocarrier-page-compile OUTPUT.cpp PAGE.page x " << pages::kPageCount
-              << " (in PageId order)\n";
+    std::cerr << "usage: nocarrier-page-compile OUTPUT.cpp PAGE.page x " << pages::kPageCount << " (in PageId order)\n";
     return 2;
   }
   std::vector<pages::PageImage> images;

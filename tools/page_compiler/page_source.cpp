@@ -10,8 +10,8 @@ namespace tools::page_compiler {
 namespace {
 
 constexpr int kLayerCount = 4;
-constexpr std::array<std::string_view, kLayerCount> kLayerMarkers = {
-    "[glyphs]", "[foreground]", "[background]", "[blink]"};
+constexpr std::array<std::string_view, kLayerCount> kLayerMarkers = {"[glyphs]", "[foreground]", "[background]",
+                                                                     "[blink]"};
 
 enum Layer { kGlyphs = 0, kForeground = 1, kBackground = 2, kBlink = 3 };
 
@@ -22,8 +22,7 @@ struct Character {
 };
 
 // Decodes UTF-8; a malformed sequence ends the line with an error at its column.
-std::vector<Character> DecodeLine(std::string_view line, int line_number,
-                                  std::vector<PageSourceError>& errors) {
+std::vector<Character> DecodeLine(std::string_view line, int line_number, std::vector<PageSourceError>& errors) {
   std::vector<Character> characters;
   std::size_t at = 0;
   int column = 1;
@@ -61,8 +60,8 @@ std::optional<int> HexDigitValue(char32_t c) {
 }
 
 // Puts one cell of `layer` into the image, or reports why it cannot.
-void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t& character,
-               std::uint8_t& attribute, std::vector<PageSourceError>& errors) {
+void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t& character, std::uint8_t& attribute,
+               std::vector<PageSourceError>& errors) {
   switch (layer) {
     case kGlyphs: {
       const int byte = platform::host::CodePage437ByteOf(cell.value);
@@ -76,8 +75,8 @@ void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t
     case kForeground: {
       const auto value = HexDigitValue(cell.value);
       if (!value) {
-        errors.push_back({line_number, cell.column,
-                          "foreground colour must be a hex digit 0-F, not " + Describe(cell.value)});
+        errors.push_back(
+            {line_number, cell.column, "foreground colour must be a hex digit 0-F, not " + Describe(cell.value)});
       } else {
         attribute = static_cast<std::uint8_t>((attribute & 0xF0) | *value);
       }
@@ -86,8 +85,8 @@ void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t
     case kBackground: {
       const auto value = HexDigitValue(cell.value);
       if (!value || *value > 7) {
-        errors.push_back({line_number, cell.column,
-                          "background colour must be a digit 0-7, not " + Describe(cell.value)});
+        errors.push_back(
+            {line_number, cell.column, "background colour must be a digit 0-7, not " + Describe(cell.value)});
       } else {
         attribute = static_cast<std::uint8_t>((attribute & 0x8F) | (*value << 4));
       }
@@ -97,8 +96,7 @@ void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t
       if (cell.value == U'*') {
         attribute = static_cast<std::uint8_t>(attribute | 0x80);
       } else if (cell.value != U' ') {
-        errors.push_back({line_number, cell.column,
-                          "blink must be ' ' or '*', not " + Describe(cell.value)});
+        errors.push_back({line_number, cell.column, "blink must be ' ' or '*', not " + Describe(cell.value)});
       }
       return;
   }
@@ -118,8 +116,8 @@ ParsedPage ParsePageSource(std::string_view text) {
     page.image[static_cast<std::size_t>(cell * 2)] = 0x20;
   }
 
-  int layer = -1;        // the layer whose rows are being read
-  int rows_read = 0;     // rows of that layer so far
+  int layer = -1;     // the layer whose rows are being read
+  int rows_read = 0;  // rows of that layer so far
   int line_number = 0;
   auto close_layer = [&](int at_line) {
     if (layer >= 0 && rows_read < pages::kPageRows) {
@@ -146,14 +144,14 @@ ParsedPage ParsePageSource(std::string_view text) {
         if (line == kLayerMarkers[static_cast<std::size_t>(i)]) marker = i;
       }
       if (marker < 0) {
-        errors.push_back({line_number, 1, "unknown marker " + std::string(line) +
-                                              "; layers are [glyphs] [foreground] [background] [blink]"});
+        errors.push_back(
+            {line_number, 1,
+             "unknown marker " + std::string(line) + "; layers are [glyphs] [foreground] [background] [blink]"});
       } else if (marker != layer + 1) {
         errors.push_back({line_number, 1,
                           std::string(line) + " out of order; expected " +
-                              std::string(layer + 1 < kLayerCount
-                                              ? kLayerMarkers[static_cast<std::size_t>(layer + 1)]
-                                              : "no further layer")});
+                              std::string(layer + 1 < kLayerCount ? kLayerMarkers[static_cast<std::size_t>(layer + 1)]
+                                                                  : "no further layer")});
       } else {
         close_layer(line_number);
         layer = marker;
@@ -171,9 +169,9 @@ ParsedPage ParsePageSource(std::string_view text) {
       continue;
     }
     if (rows_read == pages::kPageRows) {
-      errors.push_back({line_number, 1,
-                        "26th row in " + std::string(kLayerMarkers[static_cast<std::size_t>(layer)]) +
-                            ", a page has 25"});
+      errors.push_back(
+          {line_number, 1,
+           "26th row in " + std::string(kLayerMarkers[static_cast<std::size_t>(layer)]) + ", a page has 25"});
       continue;
     }
     const int row = rows_read++;
@@ -185,16 +183,15 @@ ParsedPage ParsePageSource(std::string_view text) {
     }
     const int width = static_cast<int>(characters.size()) - 2;
     if (width != pages::kPageColumns) {
-      const int column = width > pages::kPageColumns ? characters[pages::kPageColumns + 1].column
-                                                     : characters.back().column;
-      errors.push_back({line_number, column,
-                        "row is " + std::to_string(width) + " cells wide, a page row has 80"});
+      const int column =
+          width > pages::kPageColumns ? characters[pages::kPageColumns + 1].column : characters.back().column;
+      errors.push_back({line_number, column, "row is " + std::to_string(width) + " cells wide, a page row has 80"});
       continue;
     }
     for (int column = 0; column < pages::kPageColumns; ++column) {
       const auto offset = static_cast<std::size_t>((row * pages::kPageColumns + column) * 2);
-      StoreCell(static_cast<Layer>(layer), characters[static_cast<std::size_t>(column + 1)],
-                line_number, page.image[offset], page.image[offset + 1], errors);
+      StoreCell(static_cast<Layer>(layer), characters[static_cast<std::size_t>(column + 1)], line_number,
+                page.image[offset], page.image[offset + 1], errors);
     }
   }
   close_layer(line_number);
@@ -207,8 +204,8 @@ ParsedPage ParsePageSource(std::string_view text) {
 }
 
 std::string FormatPageSourceError(std::string_view file_name, const PageSourceError& error) {
-  return std::string(file_name) + ":" + std::to_string(error.line) + ":" +
-         std::to_string(error.column) + ": " + error.message;
+  return std::string(file_name) + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+         error.message;
 }
 
 }  // namespace tools::page_compiler

@@ -11,7 +11,7 @@
 namespace tools::page_compiler {
 
 // `images` in PageId order; `source_names` name the page files in the generated comments.
-void WritePageStoreSource(std::span<const pages::PageImage> images,
-                          std::span<const std::string> source_names, std::ostream& out);
+void WritePageStoreSource(std::span<const pages::PageImage> images, std::span<const std::string> source_names,
+                          std::ostream& out);
 
 }  // namespace tools::page_compiler

@@ -12,20 +12,17 @@ namespace {
 
 namespace pixels = platform::host::pixels;
 
-constexpr int kMargin = 16;        // around and between the pages
-constexpr int kLabelHeight = 24;   // a 16-row label line and its gap to the page
+constexpr int kMargin = 16;       // around and between the pages
+constexpr int kLabelHeight = 24;  // a 16-row label line and its gap to the page
 constexpr std::uint8_t kSheetGrey = 0x28;
 constexpr std::uint8_t kLabelGrey = 0xAA;
 
-void Fill(pixels::Image& image, std::uint8_t level) {
-  std::fill(image.rgb.begin(), image.rgb.end(), level);
-}
+void Fill(pixels::Image& image, std::uint8_t level) { std::fill(image.rgb.begin(), image.rgb.end(), level); }
 
 void Blit(const pixels::Image& from, pixels::Image& to, int left, int top) {
   for (int y = 0; y < from.height; ++y) {
     const auto source = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width * 3;
-    const auto target = to.rgb.begin() +
-                        (static_cast<std::ptrdiff_t>(top + y) * to.width + left) * 3;
+    const auto target = to.rgb.begin() + (static_cast<std::ptrdiff_t>(top + y) * to.width + left) * 3;
     std::copy(source, source + from.width * 3, target);
   }
 }
@@ -40,7 +37,8 @@ void DrawLabel(const std::string& text, pixels::Image& image, int left, int top)
         if ((glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) == 0) continue;
         if (x + column >= image.width) continue;
         const auto at = (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(image.width) +
-                         static_cast<std::size_t>(x + column)) * 3;
+                         static_cast<std::size_t>(x + column)) *
+                        3;
         image.rgb[at] = image.rgb[at + 1] = image.rgb[at + 2] = kLabelGrey;
       }
     }
@@ -50,8 +48,7 @@ void DrawLabel(const std::string& text, pixels::Image& image, int left, int top)
 
 }  // namespace
 
-pixels::Image ComposeContactSheet(std::span<const pixels::Image> pages,
-                                  std::span<const std::string> labels) {
+pixels::Image ComposeContactSheet(std::span<const pixels::Image> pages, std::span<const std::string> labels) {
   pixels::Image sheet;
   if (pages.empty()) return sheet;
   const int page_width = pages.front().width;
@@ -63,8 +60,7 @@ pixels::Image ComposeContactSheet(std::span<const pixels::Image> pages,
   Fill(sheet, kSheetGrey);
   for (std::size_t i = 0; i < pages.size(); ++i) {
     const int left = kMargin + static_cast<int>(i % kContactSheetColumns) * (page_width + kMargin);
-    const int top = kMargin + static_cast<int>(i / kContactSheetColumns) *
-                                  (kLabelHeight + page_height + kMargin);
+    const int top = kMargin + static_cast<int>(i / kContactSheetColumns) * (kLabelHeight + page_height + kMargin);
     DrawLabel(labels[i], sheet, left, top);
     Blit(pages[i], sheet, left, top + kLabelHeight);
   }

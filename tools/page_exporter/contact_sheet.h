@@ -13,7 +13,7 @@ namespace tools::page_exporter {
 inline constexpr int kContactSheetColumns = 3;
 
 // `pages` all have the same size; labels are ASCII, drawn in the VGA font above each page.
-platform::host::pixels::Image ComposeContactSheet(
-    std::span<const platform::host::pixels::Image> pages, std::span<const std::string> labels);
+platform::host::pixels::Image ComposeContactSheet(std::span<const platform::host::pixels::Image> pages,
+                                                  std::span<const std::string> labels);
 
 }  // namespace tools::page_exporter

@@ -75,9 +75,8 @@ int ExportContactSheet(const std::filesystem::path& directory) {
   for (int id = 0; id < pages::kPageCount; ++id) {
     const auto name = std::string(exporter::kPageSourceNames[static_cast<std::size_t>(id)]);
     images.push_back(Render(pages::PageStore[id]));
-    labels.push_back(std::to_string(id) + "  " +
-                     std::string(exporter::kPageIdNames[static_cast<std::size_t>(id)]) + "  (" +
-                     name + ".page)");
+    labels.push_back(std::to_string(id) + "  " + std::string(exporter::kPageIdNames[static_cast<std::size_t>(id)]) +
+                     "  (" + name + ".page)");
     const auto path = (directory / "pages" / (name + ".png")).string();
     if (!pixels::WritePng(path.c_str(), images.back())) return 1;
   }

@@ -37,8 +37,7 @@ std::optional<pages::PageImage> SelectPage(std::string_view selection) {
   }
   int id = -1;
   const auto [end, error] = std::from_chars(selection.data(), selection.data() + selection.size(), id);
-  if (error == std::errc() && end == selection.data() + selection.size() && id >= 0 &&
-      id < pages::kPageCount) {
+  if (error == std::errc() && end == selection.data() + selection.size() && id >= 0 && id < pages::kPageCount) {
     return pages::PageStore[id];
   }
   std::cerr << "no page \"" << selection << "\": give 0-14, a name such as menu or TourPage3, "

@@ -21,9 +21,8 @@ inline constexpr std::array<std::string_view, pages::kPageCount> kPageSourceName
 
 // The PageId names, for labels.
 inline constexpr std::array<std::string_view, pages::kPageCount> kPageIdNames = {
-    "TitlePage", "IntroPage", "MenuPage",  "CreditsPage", "LoginPage",
-    "EpiloguePage", "TourPage1", "TourPage2", "TourPage3", "TourPage4",
-    "TourPage5", "TourPage6", "TourPage7", "TourPage8", "TourPage9"};
+    "TitlePage", "IntroPage", "MenuPage",  "CreditsPage", "LoginPage", "EpiloguePage", "TourPage1", "TourPage2",
+    "TourPage3", "TourPage4", "TourPage5", "TourPage6",   "TourPage7", "TourPage8",    "TourPage9"};
 
 // A name from kPageSourceNames or kPageIdNames, a number 0-14, or a path ending in ".page".
 // Reports what is wrong on standard error and yields nothing when the page cannot be had.

@@ -31,8 +31,7 @@ bool WriteRows(std::FILE* file, const Image& image, png_structp png, png_infop i
 
 bool WritePng(const char* path, const Image& image) {
   if (image.width <= 0 || image.height <= 0 ||
-      image.rgb.size() !=
-          static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
+      image.rgb.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3) {
     std::fprintf(stderr, "nocarrier: no picture to write to %s\n", path);
     return false;
   }

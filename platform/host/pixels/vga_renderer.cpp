@@ -82,8 +82,7 @@ void FillPixels(std::uint8_t* pixel, int count, std::uint32_t colour) {
   }
 }
 
-void DecodeCellRow(const Frame& frame, const VgaFont& font, int row,
-                   std::array<Cell, machine::kTextColumns>& cells) {
+void DecodeCellRow(const Frame& frame, const VgaFont& font, int row, std::array<Cell, machine::kTextColumns>& cells) {
   const bool line_graphics = (frame.attributes.mode_control & machine::kModeControlLineGraphics) != 0;
   for (int column = 0; column < machine::kTextColumns; ++column) {
     const std::size_t offset = static_cast<std::size_t>((row * machine::kTextColumns + column) * 2);
@@ -107,8 +106,8 @@ unsigned CellDots(const Cell& cell, int line) {
 
 // Dots [first, end) of a cell.
 template <typename Format>
-void DrawDots(std::uint8_t* pixel, unsigned dots, std::uint32_t foreground, std::uint32_t background,
-              int first, int end) {
+void DrawDots(std::uint8_t* pixel, unsigned dots, std::uint32_t foreground, std::uint32_t background, int first,
+              int end) {
   const std::uint32_t difference = foreground ^ background;
   for (int dot = first; dot < end; ++dot, pixel += Format::kBytesPerPixel) {
     const std::uint32_t colour = background ^ (difference & (0u - ((dots >> (8 - dot)) & 1u)));
@@ -119,8 +118,8 @@ void DrawDots(std::uint8_t* pixel, unsigned dots, std::uint32_t foreground, std:
 // Draws active pixels [x0, x1) of one scanline of a character row (with 3-byte pixels, and
 // one byte past x1).
 template <typename Format>
-void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, int cursor_column,
-              const Palette& palette, int x0, int x1, std::uint8_t* active_row) {
+void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, int cursor_column, const Palette& palette,
+              int x0, int x1, std::uint8_t* active_row) {
   for (int column = x0 / kCellWidth; column * kCellWidth < x1; ++column) {
     const Cell& cell = cells[static_cast<std::size_t>(column)];
     unsigned dots = CellDots(cell, line);
@@ -135,8 +134,8 @@ void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, in
       DrawDots<Format>(pixel, dots, foreground, palette[cell.background], 0, kCellWidth);  // unrolled
     } else {
       const int first = std::max(x0 - cell_x, 0);
-      DrawDots<Format>(pixel + first * Format::kBytesPerPixel, dots, foreground, palette[cell.background],
-                       first, std::min(x1 - cell_x, kCellWidth));
+      DrawDots<Format>(pixel + first * Format::kBytesPerPixel, dots, foreground, palette[cell.background], first,
+                       std::min(x1 - cell_x, kCellWidth));
     }
   }
 }
@@ -151,8 +150,7 @@ class OutputRows {
 
   std::uint8_t* Row(int y) const { return pixels_ + First(y) * pitch_; }
   void Repeat(int y) const {
-    for (std::size_t r = First(y) + 1; r < First(y + 1); ++r)
-      std::memcpy(pixels_ + r * pitch_, Row(y), row_bytes_);
+    for (std::size_t r = First(y) + 1; r < First(y + 1); ++r) std::memcpy(pixels_ + r * pitch_, Row(y), row_bytes_);
   }
 
  private:
@@ -185,8 +183,7 @@ void Render(const Frame& frame, const OutputRows& rows) {
       change + std::clamp(frame.dac_change_count, 0, machine::kMaxDacChangesPerFrame);
   // Changes that show from the first pixel of `scanline` or before it.
   const auto apply_changes_up_to_start_of = [&](int scanline) {
-    for (; change != changes_end &&
-           (change->scanline < scanline || (change->scanline == scanline && change->x == 0));
+    for (; change != changes_end && (change->scanline < scanline || (change->scanline == scanline && change->x == 0));
          ++change) {
       colours.Apply(*change);
     }
@@ -195,8 +192,8 @@ void Render(const Frame& frame, const OutputRows& rows) {
   apply_changes_up_to_start_of(0);
   fill_rows(0, kBorderTop, colours.palette()[kBorderColour]);
 
-  const bool cursor_shown = frame.cursor_enabled && frame.cursor_blink_on &&
-                            frame.cursor_cell < machine::kTextColumns * machine::kTextRows;
+  const bool cursor_shown =
+      frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextColumns * machine::kTextRows;
   const int cursor_row = frame.cursor_cell / machine::kTextColumns;
   const int cursor_column = frame.cursor_cell % machine::kTextColumns;
 
@@ -218,8 +215,7 @@ void Render(const Frame& frame, const OutputRows& rows) {
       const int span_end = change != changes_end && change->scanline == scanline
                                ? std::clamp<int>(change->x, x, kActiveWidth)
                                : kActiveWidth;
-      DrawSpan<Format>(cells, line, cursor_line ? cursor_column : -1, colours.palette(), x, span_end,
-                       active_row);
+      DrawSpan<Format>(cells, line, cursor_line ? cursor_column : -1, colours.palette(), x, span_end, active_row);
       for (; change != changes_end && change->scanline == scanline && change->x <= span_end; ++change) {
         colours.Apply(*change);
       }
@@ -236,8 +232,7 @@ void Render(const Frame& frame, const OutputRows& rows) {
 
 void RenderFrame(const Frame& frame, Image& image) {
   constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 3;
-  if (image.width != kImageWidth || image.height != kImageHeight ||
-      image.rgb.size() != kStride * kImageHeight) {
+  if (image.width != kImageWidth || image.height != kImageHeight || image.rgb.size() != kStride * kImageHeight) {
     image.width = kImageWidth;
     image.height = kImageHeight;
     image.rgb.assign(kStride * kImageHeight, 0);

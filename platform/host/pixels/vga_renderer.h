@@ -45,7 +45,6 @@ void RenderFrame(const machine::Frame& frame, Image& image);
 // tall (at least kImageHeight; nothing is drawn otherwise): each row shows the picture row
 // under its centre, so that the picture can be given a monitor's shape (the 400 scanlines over
 // 3/4 of the width: 562 rows) by copying rows, not by scaling every pixel.
-void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch,
-                         int height = kImageHeight);
+void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch, int height = kImageHeight);
 
 }  // namespace platform::host::pixels

@@ -56,8 +56,9 @@ ColourDepth DetectColourDepth() {
 std::uint8_t NearestPalette256(Rgb colour) {
   const int r = NearestCubeStep(colour.red), g = NearestCubeStep(colour.green), b = NearestCubeStep(colour.blue);
   const int cube_index = 16 + 36 * r + 6 * g + b;
-  const int cube_distance = SquaredDistance(colour, kCubeLevels[static_cast<std::size_t>(r)],
-                                            kCubeLevels[static_cast<std::size_t>(g)], kCubeLevels[static_cast<std::size_t>(b)]);
+  const int cube_distance =
+      SquaredDistance(colour, kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
+                      kCubeLevels[static_cast<std::size_t>(b)]);
   // Grey ramp: 8, 18, ..., 238.
   const int mean = (colour.red + colour.green + colour.blue) / 3;
   const int grey_step = mean < 8 ? 0 : (mean > 238 ? 23 : (mean - 8 + 5) / 10);

@@ -81,7 +81,7 @@ class TerminalBackEnd final : public BackEnd {
 
   std::mutex mutex_;
   std::condition_variable changed_;
-  Holder holder_ = Holder::kPresentation;     // main thread writes, under mutex_
+  Holder holder_ = Holder::kPresentation;  // main thread writes, under mutex_
   Holder wanted_holder_ = Holder::kPresentation;
 };
 
@@ -169,11 +169,13 @@ void TerminalBackEnd::UpdateSize() {
   // Virtual time stands still until the screen fits again, so nothing of the show is missed.
   SetPausedForSize(true);
   writer_->Invalidate();
-  const std::string message = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
-                              "This terminal is " + std::to_string(columns) + "x" + std::to_string(rows) +
-                              ". The presentation needs at least 80x25.\r\n"
-                              "Please make the terminal larger; the show goes on from where it stopped.\r\n"
-                              "(Ctrl-C ends it.)\r\n";
+  const std::string message =
+      "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
+      "This terminal is " +
+      std::to_string(columns) + "x" + std::to_string(rows) +
+      ". The presentation needs at least 80x25.\r\n"
+      "Please make the terminal larger; the show goes on from where it stopped.\r\n"
+      "(Ctrl-C ends it.)\r\n";
   message_rows_ = 3;
   SetRowBelowScreen(message_rows_);
   if (!output_lost_) Write(message);
@@ -271,8 +273,8 @@ void TerminalBackEnd::Run(Session& session) {
     const bool reading = holder_ == Holder::kPresentation && !input_lost_;
     int timeout_ms = kPollTimeoutMs;
     if (reading && key_pending_since_) {
-      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::steady_clock::now() - *key_pending_since_);
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *key_pending_since_);
       timeout_ms = std::clamp(decoder_->PendingWaitMs() - static_cast<int>(waited.count()), 0, timeout_ms);
     }
     pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};

@@ -15,11 +15,11 @@ struct KeyWithoutText {
 };
 
 constexpr KeyWithoutText kKeysWithoutText[] = {
-    {SDLK_RETURN, keys::kKeyEnter},   {SDLK_KP_ENTER, keys::kKeyEnter}, {SDLK_BACKSPACE, keys::kKeyBackspace},
-    {SDLK_ESCAPE, keys::kKeyEscape},  {SDLK_TAB, keys::kKeyTab},        {SDLK_UP, keys::kKeyUp},          {SDLK_DOWN, keys::kKeyDown},
-    {SDLK_LEFT, keys::kKeyLeft},      {SDLK_RIGHT, keys::kKeyRight},    {SDLK_HOME, keys::kKeyHome},
-    {SDLK_END, keys::kKeyEnd},        {SDLK_PAGEUP, keys::kKeyPageUp},  {SDLK_PAGEDOWN, keys::kKeyPageDown},
-    {SDLK_INSERT, keys::kKeyInsert},  {SDLK_DELETE, keys::kKeyDelete},
+    {SDLK_RETURN, keys::kKeyEnter},      {SDLK_KP_ENTER, keys::kKeyEnter}, {SDLK_BACKSPACE, keys::kKeyBackspace},
+    {SDLK_ESCAPE, keys::kKeyEscape},     {SDLK_TAB, keys::kKeyTab},        {SDLK_UP, keys::kKeyUp},
+    {SDLK_DOWN, keys::kKeyDown},         {SDLK_LEFT, keys::kKeyLeft},      {SDLK_RIGHT, keys::kKeyRight},
+    {SDLK_HOME, keys::kKeyHome},         {SDLK_END, keys::kKeyEnd},        {SDLK_PAGEUP, keys::kKeyPageUp},
+    {SDLK_PAGEDOWN, keys::kKeyPageDown}, {SDLK_INSERT, keys::kKeyInsert},  {SDLK_DELETE, keys::kKeyDelete},
 };
 
 KeyAction Keystroke(std::uint16_t keystroke) { return {KeyAction::Kind::kKeystroke, keystroke}; }

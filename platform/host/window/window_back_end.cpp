@@ -57,9 +57,7 @@ class WindowBackEnd final : public BackEnd {
     child_running_.store(false, std::memory_order_release);
     redraw_.store(true, std::memory_order_release);
   }
-  bool RunChild(const char* path, char* const* arguments) override {
-    return RunChildProcess(path, arguments);
-  }
+  bool RunChild(const char* path, char* const* arguments) override { return RunChildProcess(path, arguments); }
 
  private:
   void Handle(const SDL_Event& event, Session& session);
@@ -82,8 +80,8 @@ class WindowBackEnd final : public BackEnd {
 };
 
 void WindowBackEnd::CreateWindowAndRenderer() {
-  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth,
-                             kLogicalHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth, kLogicalHeight,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
 }
 
@@ -112,11 +110,10 @@ bool WindowBackEnd::Open() {
     CreateWindowAndRenderer();
   }
   if (renderer_) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth,
-                                 kLogicalHeight);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth, kLogicalHeight);
   }
-  if (!texture_ || !ClearTexture() ||
-      SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
+  if (!texture_ || !ClearTexture() || SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
     std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
     Close();
     return false;
@@ -151,19 +148,14 @@ void WindowBackEnd::Run(Session& session) {
 
 void WindowBackEnd::Handle(const SDL_Event& event, Session& session) {
   switch (event.type) {
-    case SDL_QUIT:
-      RequestClose(session);
-      break;
+    case SDL_QUIT: RequestClose(session); break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestClose(session);
-      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         redraw_.store(true, std::memory_order_release);
       }
       break;
-    case SDL_KEYDOWN:
-      Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), session);
-      break;
+    case SDL_KEYDOWN: Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), session); break;
     case SDL_TEXTINPUT: {
       const TextKeystrokes text = KeystrokesOfText(event.text.text);
       for (int i = 0; i < text.count; ++i) {
@@ -171,8 +163,7 @@ void WindowBackEnd::Handle(const SDL_Event& event, Session& session) {
       }
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

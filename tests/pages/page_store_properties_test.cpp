@@ -122,17 +122,26 @@ TEST(PageStoreProperties, TitleIsDrawnOnlyInColoursThatGoBlackUnderTheRasterBar)
   const std::set<int> backgrounds = {0, 3, 7};
   int on_three = 0;
   int on_seven = 0;
+  int lit_glyphs = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const std::uint8_t attribute = Attribute(pages::TitlePage, column, row);
-      EXPECT_TRUE(foregrounds.count(Foreground(attribute))) << "column " << column << " row " << row;
       EXPECT_TRUE(backgrounds.count(Background(attribute))) << "column " << column << " row " << row;
       on_three += Background(attribute) == 3;
       on_seven += Background(attribute) == 7;
+      // Colour 0 is the one the band lights: its glyphs must stand on another background to be seen
+      // at all, and there the band shows through the letter's shape.
+      if (Foreground(attribute) == 0) {
+        EXPECT_NE(Background(attribute), 0) << "column " << column << " row " << row;
+        lit_glyphs += Character(pages::TitlePage, column, row) != 0x20;
+      } else {
+        EXPECT_TRUE(foregrounds.count(Foreground(attribute))) << "column " << column << " row " << row;
+      }
     }
   }
   EXPECT_GT(on_three, 0);
   EXPECT_GT(on_seven, 0);
+  EXPECT_GE(lit_glyphs, 10);
 }
 
 }  // namespace

@@ -3,13 +3,10 @@
 #include "platform/attached_machine.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/frame.h"
+#include "platform/machine/vga_dac.h"
+#include "platform/machine/video_timing.h"
 
 namespace platform {
-
-namespace {
-constexpr std::uint16_t kDacWriteIndexPort = 0x3C8;
-constexpr std::uint16_t kDacDataPort = 0x3C9;
-}  // namespace
 
 void WriteTextBuffer(const std::uint8_t* image) {
   AttachedMachine().WriteTextMemory(0, image, machine::kTextPageBytes);
@@ -26,10 +23,10 @@ void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green,
 
 void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   machine::Machine& pc = AttachedMachine();
-  pc.Out(kDacWriteIndexPort, index);
-  pc.Out(kDacDataPort, red);
-  pc.Out(kDacDataPort, green);
-  pc.Out(kDacDataPort, blue);
+  pc.Out(machine::kDacWriteAddressPort, index);
+  pc.Out(machine::kDacDataPort, red);
+  pc.Out(machine::kDacDataPort, green);
+  pc.Out(machine::kDacDataPort, blue);
 }
 
 std::uint8_t ReadInputStatus() { return AttachedMachine().In(machine::kInputStatusPort); }

@@ -1,6 +1,6 @@
 #pragma once
 
-// One finished display frame, as the card published it when its vertical blanking began:
+// One finished display frame, as the card published it at its vertical display end:
 // plain data for the back ends (terminal, window, recorder), no behaviour.
 
 #include <array>
@@ -25,7 +25,7 @@ inline constexpr std::uint64_t kAttributeBlinkPeriodFrames = 32;  // 16 frames s
 inline constexpr int kMaxDacChangesPerFrame = 4096;
 
 // A DAC entry that changed while the frame was displayed; it shows from pixel `x` of displayed
-// scanline `scanline` on (x is 0 for a write made in the blanking before that scanline).
+// scanline `scanline` on (x is 0 for a write made after display end of the line before).
 struct DacChange {
   std::uint16_t scanline;
   std::uint16_t x;

@@ -22,8 +22,8 @@ void Machine::AddFrameSink(FrameSink& sink) {
 
 void Machine::RequestHalt(int exit_code) { halt_code_.store(exit_code, std::memory_order_release); }
 
-// Frame n begins (its displayed scanline 0) at n frames and is published when its vertical
-// blanking begins, 400 scanlines later.
+// Frame n begins (its displayed scanline 0) at n frames and is published at its vertical
+// display end, 400 scanlines later.
 Dots Machine::NextEventTime() const {
   if (next_frame_ == frames_published_) return next_frame_ * kDotsPerFrame;
   return frames_published_ * kDotsPerFrame + kPublishOffsetInFrame;
@@ -100,7 +100,7 @@ void Machine::Spend(Dots duration) {
 std::uint8_t Machine::In(std::uint16_t port) {
   if (port != kInputStatusPort) {
     BeginAccess();
-    const std::uint8_t value = card_.In(port);
+    const std::uint8_t value = card_.In(port, now_);
     Advance(kPortReadCost);
     return value;
   }
@@ -113,13 +113,12 @@ std::uint8_t Machine::In(std::uint16_t port) {
   // would count fewer; polling loops wait for a change.)
   const bool polling = after_status_read && status_reads_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
-  std::uint8_t status = InputStatusAt(now_);
+  std::uint8_t status = card_.ReadInputStatus(now_);
   // The program is polling the status and this read gives what the last one gave: every read
   // up to the next change of the status gives the same value and changes nothing else.
   if (polling && status == previous && SkipPolls(NextInputStatusChange(now_), kPortReadCost)) {
-    status = InputStatusAt(now_);
+    status = card_.ReadInputStatus(now_);
   }
-  card_.attribute_controller().ResetFlipFlop();
   Advance(kPortReadCost);
   status_reads_in_a_row_ = (after_status_read && status == previous) ? status_reads_in_a_row_ + 1 : 1;
   last_access_was_status_read_ = true;
@@ -197,8 +196,7 @@ void Machine::BiosSetCursorPosition(int column, int row) {
   bda_.set_byte(kBdaCursorPosition, static_cast<std::uint8_t>(column));
   bda_.set_byte(kBdaCursorPosition + 1, static_cast<std::uint8_t>(row));
   const auto location = static_cast<std::uint16_t>(card_.crtc().start_address() + row * kTextColumns + column);
-  card_.crtc().set_reg(0x0E, static_cast<std::uint8_t>(location >> 8));
-  card_.crtc().set_reg(0x0F, static_cast<std::uint8_t>(location));
+  card_.crtc().set_cursor_location(location);
   Advance(kBiosCallCost);
 }
 

@@ -21,8 +21,6 @@
 
 namespace platform::machine {
 
-inline constexpr std::uint16_t kInputStatusPort = 0x3DA;
-
 class Machine {
  public:
   explicit Machine(Pacer& pacer);
@@ -131,7 +129,7 @@ class Machine {
   Dots time_limit_ = ~Dots{0};
   Dots next_event_ = 0;                 // NextEventTime(), kept up to date
   std::uint64_t next_frame_ = 0;        // the next frame whose scanline 0 is still to come
-  std::uint64_t frames_published_ = 0;  // frames whose vertical blanking has begun
+  std::uint64_t frames_published_ = 0;  // frames whose display end has passed
   bool interrupts_enabled_ = true;
   bool break_pressed_ = false;
   std::uint32_t beep_count_ = 0;

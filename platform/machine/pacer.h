@@ -11,7 +11,7 @@ namespace platform::machine {
 class Pacer {
  public:
   virtual ~Pacer() = default;
-  // The frame whose vertical blanking begins at `time` is about to be published.
+  // The frame whose display ends at `time` is about to be published.
   virtual void BeforePublish(Dots time) = 0;
   // Host time that passed outside the machine (a child program ran) is not to be made up.
   virtual void Reanchor(Dots time) = 0;

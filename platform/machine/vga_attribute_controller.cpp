@@ -23,42 +23,39 @@ std::uint8_t DacIndexOfColour(const AttributeRegisters& r, int colour) {
 
 void VgaAttributeController::Reset() {
   registers_ = Mode3AttributeRegisters();
-  index_ = 0;
-  expecting_index_ = true;
+  address_ = 0;
+  expecting_address_ = true;
 }
 
-std::uint8_t VgaAttributeController::Read(std::uint16_t port) {
-  if (port == 0x3C0) return index_;
-  if (port != 0x3C1) return 0xFF;
-  const int i = index_ & 0x1F;
+std::uint8_t VgaAttributeController::ReadData() const {
+  const int i = address_ & kAttributeRegisterMask;
   if (i < 16) return registers_.palette[static_cast<std::size_t>(i)];
   switch (i) {
-    case 0x10: return registers_.mode_control;
-    case 0x11: return registers_.overscan;
-    case 0x12: return registers_.colour_plane_enable;
-    case 0x14: return registers_.colour_select;
+    case kAttributeModeControl: return registers_.mode_control;
+    case kAttributeOverscan: return registers_.overscan;
+    case kAttributeColourPlaneEnable: return registers_.colour_plane_enable;
+    case kAttributeColourSelect: return registers_.colour_select;
     default: return 0;
   }
 }
 
-void VgaAttributeController::Write(std::uint16_t port, std::uint8_t value) {
-  if (port != 0x3C0) return;
-  if (expecting_index_) {
-    index_ = value;
-    expecting_index_ = false;
+void VgaAttributeController::WriteAddressOrData(std::uint8_t value) {
+  if (expecting_address_) {
+    address_ = value;
+    expecting_address_ = false;
     return;
   }
-  expecting_index_ = true;
-  const int i = index_ & 0x1F;
+  expecting_address_ = true;
+  const int i = address_ & kAttributeRegisterMask;
   if (i < 16) {
     registers_.palette[static_cast<std::size_t>(i)] = value & 0x3F;
     return;
   }
   switch (i) {
-    case 0x10: registers_.mode_control = value; break;
-    case 0x11: registers_.overscan = value; break;
-    case 0x12: registers_.colour_plane_enable = value & 0x0F; break;
-    case 0x14: registers_.colour_select = value & 0x0F; break;
+    case kAttributeModeControl: registers_.mode_control = value; break;
+    case kAttributeOverscan: registers_.overscan = value; break;
+    case kAttributeColourPlaneEnable: registers_.colour_plane_enable = value & 0x0F; break;
+    case kAttributeColourSelect: registers_.colour_select = value & 0x0F; break;
     default: break;
   }
 }

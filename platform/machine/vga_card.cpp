@@ -18,33 +18,32 @@ void VgaCard::SetMode3() {
   crtc_.Reset();
 }
 
-std::uint8_t VgaCard::In(std::uint16_t port) {
+std::uint8_t VgaCard::In(std::uint16_t port, Dots now) {
   switch (port) {
-    case 0x3C0:
-    case 0x3C1: return attribute_controller_.Read(port);
-    case 0x3C6:
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9: return dac_.Read(port);
-    case 0x3D4:
-    case 0x3D5: return crtc_.Read(port);
+    case kAttributeAddressDataPort: return attribute_controller_.address();
+    case kAttributeDataReadPort: return attribute_controller_.ReadData();
+    case kDacPelMaskPort: return dac_.pel_mask();
+    case kDacReadAddressPort: return dac_.ReadState();
+    case kDacWriteAddressPort: return dac_.write_address();
+    case kDacDataPort: return dac_.ReadData();
+    case kCrtcAddressPort: return crtc_.address();
+    case kCrtcDataPort: return crtc_.ReadData();
+    case kInputStatusPort: return ReadInputStatus(now);
     default: return 0xFF;
   }
 }
 
 void VgaCard::Out(std::uint16_t port, std::uint8_t value, Dots now) {
   switch (port) {
-    case 0x3C0: attribute_controller_.Write(port, value); break;
-    case 0x3C6:
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9: {
-      std::uint8_t changed = 0;
-      if (dac_.Write(port, value, changed)) RecordDacChange(changed, now);
+    case kAttributeAddressDataPort: attribute_controller_.WriteAddressOrData(value); break;
+    case kDacPelMaskPort: dac_.WritePelMask(value); break;
+    case kDacReadAddressPort: dac_.WriteReadAddress(value); break;
+    case kDacWriteAddressPort: dac_.WriteWriteAddress(value); break;
+    case kDacDataPort:
+      if (const std::optional<std::uint8_t> changed = dac_.WriteData(value)) RecordDacChange(*changed, now);
       break;
-    }
-    case 0x3D4:
-    case 0x3D5: crtc_.Write(port, value); break;
+    case kCrtcAddressPort: crtc_.WriteAddress(value); break;
+    case kCrtcDataPort: crtc_.WriteData(value); break;
     default: break;
   }
 }
@@ -85,9 +84,9 @@ const Frame& VgaCard::FinishFrame(std::uint32_t beep_count, bool program_ended) 
   f.attributes = attribute_controller_.registers();
   f.pel_mask = dac_.pel_mask();
   f.cursor_cell = static_cast<std::uint16_t>(crtc_.cursor_location() - crtc_.start_address());
-  f.cursor_start = crtc_.reg(0x0A) & 0x1F;
-  f.cursor_end = crtc_.reg(0x0B) & 0x1F;
-  f.cursor_enabled = !(crtc_.reg(0x0A) & kCursorStartDisable) && f.cursor_start <= f.cursor_end;
+  f.cursor_start = crtc_.cursor_start();
+  f.cursor_end = crtc_.cursor_end();
+  f.cursor_enabled = !crtc_.cursor_disabled() && f.cursor_start <= f.cursor_end;
   f.cursor_blink_on = f.number % kCursorBlinkPeriodFrames < kCursorBlinkPeriodFrames / 2;
   f.attribute_blink_on = f.number % kAttributeBlinkPeriodFrames < kAttributeBlinkPeriodFrames / 2;
   f.beep_count = beep_count;

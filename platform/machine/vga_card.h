@@ -1,7 +1,13 @@
 #pragma once
 
 // The VGA card in the 80x25 colour text mode: 32 KiB of text memory at B800:0000, the DAC,
-// the attribute controller and the CRTC, and the assembly of each displayed frame.
+// the attribute controller and the CRTC, and the assembly of each displayed frame. The card
+// decodes its ports and hands each access to the register group it belongs to:
+//   3C0h-3C1h attribute controller (vga_attribute_controller.h)
+//   3C6h-3C9h DAC (vga_dac.h)
+//   3D4h-3D5h CRTC (vga_crtc.h)
+//   3DAh      Input Status #1 (video_timing.h)
+// Other ports read FFh and ignore writes.
 
 #include <array>
 #include <cstdint>
@@ -12,6 +18,7 @@
 #include "platform/machine/vga_attribute_controller.h"
 #include "platform/machine/vga_crtc.h"
 #include "platform/machine/vga_dac.h"
+#include "platform/machine/video_timing.h"
 
 namespace platform::machine {
 
@@ -24,8 +31,13 @@ class VgaCard {
   // The state a VGA BIOS leaves after setting mode 3: blank screen in 07h, cursor top left.
   void SetMode3();
 
-  std::uint8_t In(std::uint16_t port);
+  std::uint8_t In(std::uint16_t port, Dots now);
   void Out(std::uint16_t port, std::uint8_t value, Dots now);
+  // 3DAh: the status at `now`; the attribute flip-flop goes back to "address".
+  std::uint8_t ReadInputStatus(Dots now) {
+    attribute_controller_.ResetFlipFlop();
+    return InputStatusAt(now);
+  }
 
   std::array<std::uint8_t, kTextMemoryBytes>& text_memory() { return text_memory_; }
   const std::array<std::uint8_t, kTextMemoryBytes>& text_memory() const { return text_memory_; }
@@ -35,7 +47,7 @@ class VgaCard {
 
   // Displayed scanline 0 of frame `number` begins: the DAC as it stands is what the frame starts with.
   void BeginFrame(std::uint64_t number, Dots start_time);
-  // The vertical blanking begins: completes the frame that the beam has just drawn.
+  // Vertical display end: completes the frame that the beam has just drawn.
   const Frame& FinishFrame(std::uint32_t beep_count, bool program_ended = false);
 
  private:

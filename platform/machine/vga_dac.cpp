@@ -16,62 +16,54 @@ DacTable StandardTextModeDac() {
 void VgaDac::Reset() {
   entries_ = StandardTextModeDac();
   pel_mask_ = 0xFF;
-  write_index_ = read_index_ = 0;
-  write_phase_ = read_phase_ = 0;
+  write_address_ = read_address_ = 0;
+  write_phase_ = read_phase_ = Phase::kRed;
   pending_red_ = pending_green_ = 0;
   last_address_was_read_ = false;
 }
 
-std::uint8_t VgaDac::Read(std::uint16_t port) {
-  switch (port) {
-    case 0x3C6: return pel_mask_;
-    case 0x3C7: return last_address_was_read_ ? 0x03 : 0x00;
-    case 0x3C8: return write_index_;
-    case 0x3C9: {
-      const DacEntry& entry = entries_[read_index_];
-      const std::uint8_t level = read_phase_ == 0 ? entry.red : read_phase_ == 1 ? entry.green : entry.blue;
-      if (++read_phase_ == 3) {
-        read_phase_ = 0;
-        ++read_index_;
-      }
-      return level;
-    }
-    default: return 0xFF;
-  }
+std::uint8_t VgaDac::ReadState() const { return last_address_was_read_ ? kDacStateReading : kDacStateWriting; }
+
+void VgaDac::WriteReadAddress(std::uint8_t index) {
+  read_address_ = index;
+  read_phase_ = Phase::kRed;
+  last_address_was_read_ = true;
 }
 
-bool VgaDac::Write(std::uint16_t port, std::uint8_t value, std::uint8_t& changed) {
-  switch (port) {
-    case 0x3C6: pel_mask_ = value; return false;
-    case 0x3C7:
-      read_index_ = value;
-      read_phase_ = 0;
-      last_address_was_read_ = true;
-      return false;
-    case 0x3C8:
-      write_index_ = value;
-      write_phase_ = 0;
-      last_address_was_read_ = false;
-      return false;
-    case 0x3C9: {
-      const std::uint8_t level = value & 0x3F;
-      if (write_phase_ == 0) {
-        pending_red_ = level;
-        write_phase_ = 1;
-        return false;
-      }
-      if (write_phase_ == 1) {
-        pending_green_ = level;
-        write_phase_ = 2;
-        return false;
-      }
-      entries_[write_index_] = {pending_red_, pending_green_, level};
-      changed = write_index_++;
-      write_phase_ = 0;
-      return true;
-    }
-    default: return false;
+void VgaDac::WriteWriteAddress(std::uint8_t index) {
+  write_address_ = index;
+  write_phase_ = Phase::kRed;
+  last_address_was_read_ = false;
+}
+
+std::uint8_t VgaDac::ReadData() {
+  const DacEntry& entry = entries_[read_address_];
+  switch (read_phase_) {
+    case Phase::kRed: read_phase_ = Phase::kGreen; return entry.red;
+    case Phase::kGreen: read_phase_ = Phase::kBlue; return entry.green;
+    case Phase::kBlue: break;
   }
+  read_phase_ = Phase::kRed;
+  ++read_address_;
+  return entry.blue;
+}
+
+std::optional<std::uint8_t> VgaDac::WriteData(std::uint8_t value) {
+  const std::uint8_t level = value & 0x3F;
+  switch (write_phase_) {
+    case Phase::kRed:
+      pending_red_ = level;
+      write_phase_ = Phase::kGreen;
+      return std::nullopt;
+    case Phase::kGreen:
+      pending_green_ = level;
+      write_phase_ = Phase::kBlue;
+      return std::nullopt;
+    case Phase::kBlue: break;
+  }
+  entries_[write_address_] = {pending_red_, pending_green_, level};
+  write_phase_ = Phase::kRed;
+  return write_address_++;
 }
 
 }  // namespace platform::machine

@@ -12,8 +12,17 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace platform::machine {
+
+inline constexpr std::uint16_t kDacPelMaskPort = 0x3C6;
+inline constexpr std::uint16_t kDacReadAddressPort = 0x3C7;  // reads give the DAC state
+inline constexpr std::uint16_t kDacWriteAddressPort = 0x3C8;
+inline constexpr std::uint16_t kDacDataPort = 0x3C9;
+
+inline constexpr std::uint8_t kDacStateWriting = 0x00;
+inline constexpr std::uint8_t kDacStateReading = 0x03;
 
 struct DacEntry {
   std::uint8_t red = 0, green = 0, blue = 0;
@@ -31,21 +40,29 @@ class VgaDac {
   VgaDac() { Reset(); }
   void Reset();
 
-  std::uint8_t Read(std::uint16_t port);
-  // Returns true when the write completed an entry; `changed` then names it.
-  bool Write(std::uint16_t port, std::uint8_t value, std::uint8_t& changed);
+  std::uint8_t pel_mask() const { return pel_mask_; }            // 3C6h read
+  void WritePelMask(std::uint8_t mask) { pel_mask_ = mask; }     // 3C6h write
+  std::uint8_t ReadState() const;                                // 3C7h read
+  void WriteReadAddress(std::uint8_t index);                     // 3C7h write
+  std::uint8_t write_address() const { return write_address_; }  // 3C8h read
+  void WriteWriteAddress(std::uint8_t index);                    // 3C8h write
+  std::uint8_t ReadData();                                       // 3C9h read
+  // 3C9h write: the entry it completed, once its blue level is in.
+  std::optional<std::uint8_t> WriteData(std::uint8_t value);
 
   const DacTable& entries() const { return entries_; }
   DacEntry entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }
-  std::uint8_t pel_mask() const { return pel_mask_; }
 
  private:
+  // Which level of the entry the next data access reads or writes.
+  enum class Phase : std::uint8_t { kRed, kGreen, kBlue };
+
   DacTable entries_{};
   std::uint8_t pel_mask_ = 0xFF;
-  std::uint8_t write_index_ = 0;
-  std::uint8_t read_index_ = 0;
-  int write_phase_ = 0;  // 0 red, 1 green, 2 blue
-  int read_phase_ = 0;
+  std::uint8_t write_address_ = 0;
+  std::uint8_t read_address_ = 0;
+  Phase write_phase_ = Phase::kRed;
+  Phase read_phase_ = Phase::kRed;
   std::uint8_t pending_red_ = 0, pending_green_ = 0;
   bool last_address_was_read_ = false;
 };

@@ -1,21 +1,25 @@
 #pragma once
 
 // Timing of the 80x25 colour text mode (mode 3) as a VGA BIOS programs the CRTC:
-//   horizontal: total 5Fh (100 characters), display end 4Fh (80), blanking from character 80
+//   horizontal: total 5Fh (100 characters), display end 4Fh (80)
 //   vertical:   total 1BFh (449 scanlines), display end 18Fh (400), retrace 19Ch to 19Dh
 // with the 28.322 MHz dot clock and 9-dot characters: 31.469 kHz lines, 70.087 Hz frames.
+// Only display end and the vertical retrace are modelled: the border and blanking between
+// them are one stretch of "display disabled" (the renderer draws a border of its own size).
 //
 // 3DAh (R): Input Status #1
-//   bit 0  display enable off: horizontal or vertical blanking (characters 80-99 of every
-//          scanline, all of scanlines 400-448)
+//   bit 0  display disabled: from display end to the start of the next displayed line
+//          (characters 80-99 of every scanline, all of scanlines 400-448)
 //   bit 3  vertical retrace in progress (scanlines 412-413)
-//   the other bits read as 0.
+//   the other bits read as 0. A read also resets the attribute controller's flip-flop.
 
 #include <cstdint>
 
 #include "platform/machine/clock.h"
 
 namespace platform::machine {
+
+inline constexpr std::uint16_t kInputStatusPort = 0x3DA;
 
 inline constexpr int kDotsPerCharacter = 9;
 inline constexpr int kCharactersPerScanline = 100;
@@ -29,7 +33,8 @@ inline constexpr int kDisplayedDotsPerScanline = kDisplayedCharacters * kDotsPer
 inline constexpr Dots kDotsPerScanline = kCharactersPerScanline * kDotsPerCharacter;        // 900
 inline constexpr Dots kDotsPerFrame = kDotsPerScanline * kScanlinesPerFrame;                // 404,100
 
-// The card publishes a frame when its vertical blanking begins, after displayed scanline 399.
+// The card publishes a frame at its vertical display end: scanline 400 begins, the last
+// displayed scanline has been drawn.
 inline constexpr Dots kPublishOffsetInFrame = kDotsPerScanline * kDisplayedScanlines;
 
 inline constexpr std::uint8_t kStatusDisplayDisabled = 0x01;
@@ -67,7 +72,7 @@ constexpr Dots NextInputStatusChange(Dots time) {
   const Dots line_start = frame_start + static_cast<Dots>(beam.scanline) * kDotsPerScanline;
   if (beam.scanline < kDisplayedScanlines) {
     if (beam.dot < kDisplayedDotsPerScanline) return line_start + kDisplayedDotsPerScanline;
-    // The blanking after the last displayed scanline runs on into the vertical blanking.
+    // Display end of the last displayed scanline is also the vertical display end.
     if (beam.scanline + 1 < kDisplayedScanlines) return line_start + kDotsPerScanline;
   }
   if (beam.scanline < kVerticalRetraceFirstScanline) {

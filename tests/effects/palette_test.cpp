@@ -6,6 +6,7 @@
 
 #include "effects/palette.h"
 #include "platform/hardware.h"
+#include "platform/machine/vga_attribute_controller.h"
 #include "platform/machine/vga_dac.h"
 #include "platform/machine/video_timing.h"
 #include "tests/harness/scenario.h"
@@ -16,17 +17,20 @@ using harness::Scenario;
 using platform::machine::BeamAt;
 using platform::machine::DacEntry;
 using platform::machine::Dots;
+using platform::machine::kAttributeAddressDataPort;
+using platform::machine::kAttributePaletteAddressSource;
 using platform::machine::kDotsPerFrame;
 using platform::machine::kDotsPerScanline;
+using platform::machine::kInputStatusPort;
 
 // The mode 3 map: text colour i shows DAC register kMode3Map[i].
 constexpr std::uint8_t kMode3Map[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
 void SetPaletteRegister(platform::machine::Machine& machine, std::uint8_t colour, std::uint8_t dac_index) {
-  machine.In(0x3DA);  // the attribute controller's flip-flop to "index"
-  machine.Out(0x3C0, colour);
-  machine.Out(0x3C0, dac_index);
-  machine.Out(0x3C0, 0x20);  // the palette back to the display
+  machine.In(kInputStatusPort);  // the attribute controller's flip-flop to "address"
+  machine.Out(kAttributeAddressDataPort, colour);
+  machine.Out(kAttributeAddressDataPort, dac_index);
+  machine.Out(kAttributeAddressDataPort, kAttributePaletteAddressSource);  // the palette back to the display
 }
 
 // Moves the clock to displayed scanline `scanline` of the next frame but one; returns that frame.

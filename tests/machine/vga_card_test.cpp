@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/machine/frame_recorder.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/video_timing.h"
@@ -23,8 +25,8 @@ TEST(VgaCard, StartsAsTheBiosLeavesModeThree) {
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(card.dac().entry(DacIndexOfColour(registers, i)), text_colours[i]) << "colour " << i;
   }
-  EXPECT_EQ(card.crtc().reg(0x0A), 0x0D);
-  EXPECT_EQ(card.crtc().reg(0x0B), 0x0E);
+  EXPECT_EQ(card.crtc().reg(kCrtcCursorStart), 0x0D);
+  EXPECT_EQ(card.crtc().reg(kCrtcCursorEnd), 0x0E);
   for (int i = 0; i < kTextPageBytes; i += 2) {
     ASSERT_EQ(card.text_memory()[static_cast<std::size_t>(i)], 0x20);
     ASSERT_EQ(card.text_memory()[static_cast<std::size_t>(i + 1)], 0x07);
@@ -34,19 +36,78 @@ TEST(VgaCard, StartsAsTheBiosLeavesModeThree) {
 TEST(VgaCard, DacIndexAutoIncrementsAfterBlueAndReadsBack) {
   FreeRunningPacer pacer;
   Machine pc(pacer);
-  pc.Out(0x3C8, 5);
-  for (int level = 1; level <= 6; ++level) pc.Out(0x3C9, static_cast<std::uint8_t>(level));
+  pc.Out(kDacWriteAddressPort, 5);
+  for (int level = 1; level <= 6; ++level) pc.Out(kDacDataPort, static_cast<std::uint8_t>(level));
   EXPECT_EQ(pc.card().dac().entry(5), (DacEntry{1, 2, 3}));
   EXPECT_EQ(pc.card().dac().entry(6), (DacEntry{4, 5, 6}));
-  pc.Out(0x3C9, 0xFF);  // only the low 6 bits are kept
-  pc.Out(0x3C9, 0);
-  pc.Out(0x3C9, 0);
+  pc.Out(kDacDataPort, 0xFF);  // only the low 6 bits are kept
+  pc.Out(kDacDataPort, 0);
+  pc.Out(kDacDataPort, 0);
   EXPECT_EQ(pc.card().dac().entry(7), (DacEntry{63, 0, 0}));
-  pc.Out(0x3C7, 6);
-  EXPECT_EQ(pc.In(0x3C9), 4);
-  EXPECT_EQ(pc.In(0x3C9), 5);
-  EXPECT_EQ(pc.In(0x3C9), 6);
-  EXPECT_EQ(pc.In(0x3C9), 63);  // on to entry 7
+  pc.Out(kDacReadAddressPort, 6);
+  EXPECT_EQ(pc.In(kDacDataPort), 4);
+  EXPECT_EQ(pc.In(kDacDataPort), 5);
+  EXPECT_EQ(pc.In(kDacDataPort), 6);
+  EXPECT_EQ(pc.In(kDacDataPort), 63);  // on to entry 7
+}
+
+// Each port reaches its register: writes in order, then one read, through the machine's bus.
+TEST(VgaCard, PortsReachTheirRegisters) {
+  struct Access {
+    std::uint16_t port;
+    std::uint8_t value;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Access> writes;
+    std::uint16_t read_port;
+    std::uint8_t expected;
+  };
+  const std::uint8_t overscan_with_pas = kAttributeOverscan | kAttributePaletteAddressSource;
+  const Case cases[] = {
+      {"CRTC address reads back", {{kCrtcAddressPort, kCrtcCursorLocationLow}}, kCrtcAddressPort, 0x0F},
+      {"CRTC data of the register addressed",
+       {{kCrtcAddressPort, kCrtcCursorLocationLow}, {kCrtcDataPort, 0x42}},
+       kCrtcDataPort,
+       0x42},
+      {"CRTC register past the last reads FFh", {{kCrtcAddressPort, 0x30}, {kCrtcDataPort, 1}}, kCrtcDataPort, 0xFF},
+      {"attribute address with PAS reads back",
+       {{kAttributeAddressDataPort, overscan_with_pas}},
+       kAttributeAddressDataPort,
+       overscan_with_pas},
+      {"attribute data after its address",
+       {{kAttributeAddressDataPort, overscan_with_pas}, {kAttributeAddressDataPort, 0x05}},
+       kAttributeDataReadPort,
+       0x05},
+      {"address and data alternate on 3C0h",
+       {{kAttributeAddressDataPort, 0x02}, {kAttributeAddressDataPort, 0x09}, {kAttributeAddressDataPort, 0x02}},
+       kAttributeDataReadPort,
+       0x09},
+      {"DAC state after a read address", {{kDacReadAddressPort, 4}}, kDacReadAddressPort, kDacStateReading},
+      {"DAC state after a write address",
+       {{kDacReadAddressPort, 4}, {kDacWriteAddressPort, 9}},
+       kDacReadAddressPort,
+       kDacStateWriting},
+      {"DAC write address reads back", {{kDacWriteAddressPort, 9}}, kDacWriteAddressPort, 9},
+      {"pel mask reads back", {{kDacPelMaskPort, 0x0F}}, kDacPelMaskPort, 0x0F},
+      {"a port the card does not have", {{0x3CE, 1}}, 0x3CE, 0xFF},
+  };
+  for (const Case& c : cases) {
+    FreeRunningPacer pacer;
+    Machine pc(pacer);
+    for (const Access& access : c.writes) pc.Out(access.port, access.value);
+    EXPECT_EQ(pc.In(c.read_port), c.expected) << c.what;
+  }
+
+  // The flip-flop itself: an address, then a status read, then address and data.
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.Out(kAttributeAddressDataPort, 0x02);
+  pc.In(kInputStatusPort);
+  pc.Out(kAttributeAddressDataPort, overscan_with_pas);
+  pc.Out(kAttributeAddressDataPort, 0x09);
+  EXPECT_EQ(pc.card().attribute_controller().registers().overscan, 0x09);
+  EXPECT_EQ(pc.card().attribute_controller().palette(2), Mode3AttributeRegisters().palette[2]);
 }
 
 // Writes DAC 0 at a chosen beam position of frame 1 and reports where the frame shows it.
@@ -73,10 +134,10 @@ TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
     pc.Spend(at);
     ASSERT_EQ(pc.now(), at);
     // Straight to the card, so that the whole entry is written exactly at `at`.
-    pc.card().Out(0x3C8, 0, pc.now());
-    pc.card().Out(0x3C9, 63, pc.now());
-    pc.card().Out(0x3C9, 0, pc.now());
-    pc.card().Out(0x3C9, 0, pc.now());
+    pc.card().Out(kDacWriteAddressPort, 0, pc.now());
+    pc.card().Out(kDacDataPort, 63, pc.now());
+    pc.card().Out(kDacDataPort, 0, pc.now());
+    pc.card().Out(kDacDataPort, 0, pc.now());
     pc.Spend(kDotsPerFrame * 2);
     const RecordedFrame& frame1 = recorder.frames()[1];
     const RecordedFrame& frame2 = recorder.frames()[2];

@@ -4,23 +4,22 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "nocarrier_version.h"
 #include "platform/host/headless_back_end.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/launcher_options.h"
+#include "platform/host/program_files.h"
 #include "platform/host/real_time_pacer.h"
 #include "platform/host/screenshot_writer.h"
 #include "platform/host/terminal/terminal_back_end.h"
 #include "platform/host/window/window_back_end.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/start.h"
-
-#ifndef NOCARRIER_VERSION
-#define NOCARRIER_VERSION "unknown"
-#endif
 
 namespace platform::host {
 
@@ -71,6 +70,12 @@ int Launch(int argc, char** argv, ProgramMain program) {
   if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
     std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for no display\n");
     return kUsageError;
+  }
+
+  // DOS always had a command interpreter named; the one that came with this program stands in.
+  if (const char* named = std::getenv("COMSPEC"); named == nullptr || *named == '\0') {
+    const auto interpreter = DefaultInterpreter();
+    if (!interpreter.empty()) setenv("COMSPEC", interpreter.c_str(), 1);
   }
 
   // Headless runs go as fast as the host can, unless a speed was asked for.

@@ -9,10 +9,11 @@
 namespace platform::host {
 
 const char kLauncherUsage[] =
-    "usage: nocarrier [OPTION]...\n"
-    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC.\n"
+    "Usage: nocarrier [OPTION]...\n"
+    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC, in this terminal\n"
+    "(at least 80x25) unless an option says otherwise.\n"
     "\n"
-    "  (no option)              play in this terminal (needs at least 80x25)\n"
+    "Options:\n"
     "  --window                 play in a pixel-exact window (720x400 VGA text mode)\n"
     "  --headless               no display; the machine runs as fast as it can unless --speed\n"
     "                           is given (for screenshots, tests and recording)\n"
@@ -26,7 +27,7 @@ const char kLauncherUsage[] =
     "  --version                show the version\n"
     "\n"
     "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
-    "The document choices run $COMSPEC; ./play sets it to nocarrier-comspec.\n";
+    "The document choices run $COMSPEC, or else the nocarrier-comspec that came with nocarrier.\n";
 
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   std::string number = text;

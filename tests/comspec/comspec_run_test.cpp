@@ -1,4 +1,5 @@
-// The built nocarrier-comspec with a fake editor that records its arguments.
+// The built nocarrier-comspec with a fake editor that records its arguments, run in a working
+// folder that holds some of the documents.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,9 @@ class ComspecRunTest : public testing::Test {
                               "exit ${FAKE_EXIT:-0}\n";
     fs::permissions(editor_, fs::perms::owner_all);
     record_ = directory_ / "record";
+    working_ = directory_ / "working";
+    fs::create_directories(working_);
+    for (const char* name : {"sux1.dat", "sux2.dat", "SUX3.DAT", "x"}) std::ofstream(working_ / name) << name;
   }
   void TearDown() override { fs::remove_all(directory_); }
 
@@ -47,6 +51,7 @@ class ComspecRunTest : public testing::Test {
       setenv("RECORD", record_.c_str(), 1);
       for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
       freopen(stderr_file.c_str(), "w", stderr);
+      if (chdir(working_.c_str()) != 0) _exit(98);
       std::vector<char*> argv{const_cast<char*>(NOCARRIER_COMSPEC_PATH)};
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
       argv.push_back(nullptr);
@@ -69,7 +74,7 @@ class ComspecRunTest : public testing::Test {
 
   std::string Quoted() const { return "'" + editor_.string() + "'"; }
 
-  fs::path directory_, editor_, record_;
+  fs::path directory_, editor_, record_, working_;
 };
 
 TEST_F(ComspecRunTest, EditRunsTheEditorOnTheFileAndWaits) {
@@ -103,6 +108,44 @@ TEST_F(ComspecRunTest, OtherCommandTailsAreAnErrorWithoutRunningAnything) {
     EXPECT_NE(run.stderr_text.find("/C edit FILE"), std::string::npos) << run.stderr_text;
     EXPECT_FALSE(fs::exists(record_));
   }
+}
+
+TEST_F(ComspecRunTest, ADocumentNotInTheWorkingFolderComesFromTheDocumentsFolder) {
+  const fs::path documents = directory_ / "documents";
+  fs::create_directories(documents);
+  std::ofstream(documents / "sux4.dat") << "installed";
+  std::ofstream(documents / "sux1.dat") << "installed";
+  struct Case {
+    const char* name;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"sux4.dat", (documents / "sux4.dat").string()}, {"sux1.dat", "sux1.dat"},  // the working folder's copy wins
+  };
+  for (const Case& c : cases) {
+    const Outcome run =
+        RunComspec({"/C", "edit", c.name}, {"EDITOR=" + Quoted(), "NOCARRIER_DOCUMENTS=" + documents.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{editor_.string(), c.opened})) << c.name;
+  }
+}
+
+TEST_F(ComspecRunTest, TheBuildTreesInterpreterUsesTheSourceTreesDocuments) {
+  const Outcome run = RunComspec({"/C", "edit", "sux4.dat"}, {"EDITOR=" + Quoted()});
+  EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+  EXPECT_EQ(Recorded(), (std::vector<std::string>{editor_.string(), NOCARRIER_SOURCE_DOCUMENTS "/sux4.dat"}));
+}
+
+TEST_F(ComspecRunTest, ADocumentFoundNowhereIsReportedWithoutRunningTheEditor) {
+  const fs::path empty = directory_ / "no documents";
+  fs::create_directories(empty);
+  const Outcome run =
+      RunComspec({"/C", "edit", "sux4.dat"}, {"EDITOR=" + Quoted(), "NOCARRIER_DOCUMENTS=" + empty.string()});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.stderr_text.find("cannot find the document sux4.dat"), std::string::npos) << run.stderr_text;
+  EXPECT_NE(run.stderr_text.find(working_.string()), std::string::npos) << run.stderr_text;
+  EXPECT_NE(run.stderr_text.find(empty.string()), std::string::npos) << run.stderr_text;
+  EXPECT_FALSE(fs::exists(record_));
 }
 
 TEST_F(ComspecRunTest, AnEditorThatCannotStartIsReported) {

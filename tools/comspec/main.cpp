@@ -1,5 +1,7 @@
 // nocarrier-comspec: carries out "/C edit FILE" by running the user's editor on FILE, waits
-// for it and ends with its exit code. Any other command tail is an error (exit code 1).
+// for it and ends with its exit code. FILE is taken from the working folder, else from the
+// installed documents. Any other command tail is an error (exit code 1); a document found
+// nowhere is reported (exit code 2).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -9,15 +11,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
+#include "platform/host/program_files.h"
 #include "platform/host/terminal_signals_ignored.h"
 #include "tools/comspec/command_tail.h"
+#include "tools/comspec/document_lookup.h"
 #include "tools/comspec/editor_command.h"
 
 namespace {
 
 constexpr int kUsageError = 1;
+constexpr int kMissingDocument = 2;
 constexpr int kCannotRun = 127;
 
 int RunAndWait(std::vector<std::string> words) {
@@ -46,6 +53,19 @@ int RunAndWait(std::vector<std::string> words) {
   return 128 + WTERMSIG(status);
 }
 
+// The viewer sees this in place of the editor: on a terminal it stays until Enter, since the
+// presentation redraws its menu over it as soon as this ends.
+void ReportMissingDocument(const std::string& name, const std::filesystem::path& working,
+                           const std::filesystem::path& documents) {
+  std::fprintf(stderr, "nocarrier-comspec: cannot find the document %s: it is not in %s", name.c_str(),
+               working.c_str());
+  if (!documents.empty()) std::fprintf(stderr, " nor in %s", documents.c_str());
+  std::fputs("\n", stderr);
+  if (!isatty(STDIN_FILENO)) return;
+  std::fputs("Press Enter to go back.", stderr);
+  for (int c = 0; c != '\n' && c != EOF;) c = std::getchar();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,12 +74,21 @@ int main(int argc, char** argv) {
     std::fputs("nocarrier-comspec: only \"/C edit FILE\" is understood\n", stderr);
     return kUsageError;
   }
+  std::error_code no_folder;
+  const std::filesystem::path working = std::filesystem::current_path(no_folder);
+  const std::filesystem::path documents =
+      platform::host::DocumentsFolderFor(platform::host::RunningExecutable(), std::getenv("NOCARRIER_DOCUMENTS"));
+  const auto document = tools::comspec::FindDocument(*file, working, documents);
+  if (!document) {
+    ReportMissingDocument(*file, working, documents);
+    return kMissingDocument;
+  }
   tools::comspec::EditorChoice editor =
       tools::comspec::ChooseEditor(std::getenv("VISUAL"), std::getenv("EDITOR"), std::getenv("PATH"));
   if (editor.words.empty()) {
     std::fprintf(stderr, "nocarrier-comspec: %s\n", editor.error.c_str());
     return kCannotRun;
   }
-  editor.words.push_back(*file);
+  editor.words.push_back(document->string());
   return RunAndWait(std::move(editor.words));
 }

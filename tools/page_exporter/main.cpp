@@ -4,10 +4,12 @@
 //   nocarrier-page-export png PAGE FILE         the page as the window shows it, 736x416
 //   nocarrier-page-export contact-sheet DIR     DIR/contact-sheet.png with all 15 pages, and
 //                                               DIR/pages/<name>.png for each of them
+//   nocarrier-page-export icon SIZE FILE        the program's icon, SIZE x SIZE pixels
 //
 // PAGE is 0-14, a source name (title, menu, tour3, ...), a PageId name (MenuPage, ...), or a
 // .page file, which is read and checked as the page compiler would.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -18,6 +20,7 @@
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/pixels/vga_renderer.h"
+#include "tools/page_exporter/app_icon.h"
 #include "tools/page_exporter/contact_sheet.h"
 #include "tools/page_exporter/page_frame.h"
 #include "tools/page_exporter/page_selection.h"
@@ -31,6 +34,7 @@ int Usage() {
   std::cerr << "usage: nocarrier-page-export raw PAGE FILE\n"
                "       nocarrier-page-export png PAGE FILE\n"
                "       nocarrier-page-export contact-sheet DIR\n"
+               "       nocarrier-page-export icon SIZE FILE\n"
                "PAGE: 0-14, a name such as menu or TourPage3, or a .page file\n";
   return 2;
 }
@@ -85,6 +89,15 @@ int ExportContactSheet(const std::filesystem::path& directory) {
   return pixels::WritePng(path.c_str(), sheet) ? 0 : 1;
 }
 
+int ExportIcon(const std::string& size_text, const char* path) {
+  const int size = std::atoi(size_text.c_str());
+  if (size < 16 || size > 1024 || std::to_string(size) != size_text) {
+    std::cerr << "icon: SIZE is a number of pixels from 16 to 1024, not " << size_text << '\n';
+    return 2;
+  }
+  return pixels::WritePng(path, exporter::DrawAppIcon(Render(pages::PageStore[pages::TitlePage]), size)) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +107,7 @@ int main(int argc, char** argv) {
     if (command == "raw" && argc == 4) return ExportRaw(argv[2], argv[3]);
     if (command == "png" && argc == 4) return ExportPng(argv[2], argv[3]);
     if (command == "contact-sheet" && argc == 3) return ExportContactSheet(argv[2]);
+    if (command == "icon" && argc == 4) return ExportIcon(argv[2], argv[3]);
   } catch (const pixels::FontUnavailable& unavailable) {
     std::cerr << unavailable.what() << '\n';
     return 1;

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# nocarrier installed into a staging folder (DESTDIR) and run from elsewhere with a clean
+# environment: the installed interpreter and documents are found, the page, the desktop entry,
+# the AppStream data, the completions and the icons are sound. The build tree's program, run the
+# same way, finds the build tree's interpreter and the source tree's documents.
+set -uo pipefail
+build="$1"
+source_dir="$2"
+version="$3"
+artifacts="$4"
+rm -rf "$artifacts"
+mkdir -p "$artifacts/elsewhere" "$artifacts/no-documents"
+artifacts="$(cd "$artifacts" && pwd -P)"
+stage="$artifacts/stage"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+DESTDIR="$stage" cmake --install "$build" --prefix /usr > "$artifacts/install.log" 2>&1 ||
+  { cat "$artifacts/install.log"; fail "cmake --install"; exit 1; }
+installed="$stage/usr/bin/nocarrier"
+
+# The editor stand-in records its working folder and its arguments.
+editor="$artifacts/recording-editor"
+printf '#!/bin/sh\n{ echo "cwd $(pwd -P)"; for a in "$@"; do echo "arg $a"; done; } > "$RECORD"\n' > "$editor"
+chmod +x "$editor"
+
+# Runs PROGRAM headless from the unrelated folder to the menu and chooses document CHOICE, with
+# nothing in the environment but PATH, the editor and EXTRA settings (name=value).
+open_document() {  # program, choice, extra settings...
+  local program="$1" choice="$2"
+  shift 2
+  rm -f "$artifacts/record"
+  (cd "$artifacts/elsewhere" &&
+    env -i PATH=/usr/bin:/bin EDITOR="$editor" RECORD="$artifacts/record" "$@" \
+      "$program" --headless --key 17s=x --key 21s=q --key "30s=$choice" --key 30.1s=Enter --stop-at 50s \
+      < /dev/null > "$artifacts/out.txt" 2> "$artifacts/err.txt")
+  local code=$?
+  [[ $code -eq 0 ]] || fail "$program, document $choice: exit code $code ($(head -c 300 "$artifacts/err.txt"))"
+}
+expect_opened() {  # what, file the editor got
+  if [[ ! -f "$artifacts/record" ]]; then
+    fail "$1: the editor did not run ($(head -c 300 "$artifacts/err.txt"))"
+  elif ! grep -qx "arg $2" "$artifacts/record"; then
+    fail "$1: the editor got $(grep '^arg' "$artifacts/record" | tr '\n' ' '), not $2"
+  fi
+}
+
+open_document "$installed" 1
+expect_opened "installed" "$stage/usr/share/nocarrier/documents/sux1.dat"
+grep -qx "cwd $artifacts/elsewhere" "$artifacts/record" 2> /dev/null || fail "installed: the editor ran in another folder"
+
+cp "$source_dir/documents/sux2.dat" "$artifacts/elsewhere/"
+open_document "$installed" 2
+expect_opened "a copy in the working folder" "sux2.dat"
+rm "$artifacts/elsewhere/sux2.dat"
+
+open_document "$installed" 3 NOCARRIER_DOCUMENTS="$source_dir/documents"
+expect_opened "NOCARRIER_DOCUMENTS" "$source_dir/documents/sux3.dat"
+
+open_document "$installed" 4 NOCARRIER_DOCUMENTS="$artifacts/no-documents"
+[[ -f "$artifacts/record" ]] && fail "missing document: the editor ran"
+grep -q "cannot find the document sux4.dat" "$artifacts/err.txt" || fail "missing document: no message"
+
+open_document "$build/app/nocarrier" 4
+expect_opened "build tree" "$source_dir/documents/sux4.dat"
+
+# --version: the project's version, with the commit in a checkout.
+"$installed" --version > "$artifacts/version.txt"
+grep -q "^nocarrier $version\b" "$artifacts/version.txt" || fail "--version: $(cat "$artifacts/version.txt")"
+if git -C "$source_dir" rev-parse HEAD > /dev/null 2>&1; then
+  commit="$(git -C "$source_dir" rev-parse --short=12 HEAD)"
+  grep -q "(git $commit" "$artifacts/version.txt" || fail "--version names no commit $commit: $(cat "$artifacts/version.txt")"
+fi
+
+# The man page renders without warnings and names the folders of this prefix.
+page="$stage/usr/share/man/man1/nocarrier.1.gz"
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" > "$artifacts/page.txt" 2> "$artifacts/page-warnings.txt" || fail "man -l failed"
+LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" > /dev/null 2>> "$artifacts/page-warnings.txt"
+[[ -s "$artifacts/page-warnings.txt" ]] && fail "man page warnings: $(head -c 300 "$artifacts/page-warnings.txt")"
+for heading in SYNOPSIS OPTIONS KEYS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+  grep -q "^$heading" "$artifacts/page.txt" || fail "man page: no $heading"
+done
+grep -q "/usr/share/nocarrier/documents" "$artifacts/page.txt" || fail "man page: no installed documents folder"
+grep -q "@" "$artifacts/page.txt" && fail "man page: a folder left unfilled: $(grep @ "$artifacts/page.txt")"
+
+# Every option of --help is in the page and in each shell's completion, and the scripts parse.
+options="$("$installed" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)"
+[[ -n "$options" ]] || fail "--help lists no options"
+share="$stage/usr/share"
+bash_completion="$share/bash-completion/completions/nocarrier"
+zsh_completion="$share/zsh/vendor-completions/_nocarrier"
+fish_completion="$share/fish/vendor_completions.d/nocarrier.fish"
+bash -n "$bash_completion" || fail "bash completion does not parse"
+zsh -n "$zsh_completion" || fail "zsh completion does not parse"
+fish --no-execute "$fish_completion" || fail "fish completion does not parse"
+for option in $options; do
+  grep -q -- "$option" "$artifacts/page.txt" || fail "man page lacks $option"
+  grep -q -- "$option\b" "$bash_completion" || fail "bash completion lacks $option"
+  grep -q -- "$option\b" "$zsh_completion" || fail "zsh completion lacks $option"
+  grep -q -- "-l ${option#--}\b" "$fish_completion" || fail "fish completion lacks $option"
+done
+# bash completes an option from its start.
+completed="$(bash -c "source '$bash_completion'; COMP_WORDS=(nocarrier --scr); COMP_CWORD=1; _nocarrier; echo \"\${COMPREPLY[*]}\"")"
+[[ "$completed" == "--screenshot-at" ]] || fail "bash completes --scr as '$completed'"
+
+# The desktop entry and the AppStream data.
+desktop_files=("$share"/applications/*.desktop)
+[[ ${#desktop_files[@]} -eq 1 && -f "${desktop_files[0]}" ]] || fail "not one desktop file"
+desktop-file-validate "${desktop_files[0]}" || fail "desktop-file-validate"
+grep -qx "Exec=nocarrier --window" "${desktop_files[0]}" || fail "desktop file: Exec"
+grep -qx "Terminal=false" "${desktop_files[0]}" || fail "desktop file: Terminal"
+appstreamcli validate --no-net "$share"/metainfo/*.metainfo.xml > "$artifacts/appstream.txt" 2>&1 ||
+  fail "appstreamcli validate: $(cat "$artifacts/appstream.txt")"
+
+# The icon the desktop entry names, at each size, as a PNG of that size.
+icon="$(sed -n 's/^Icon=//p' "${desktop_files[0]}")"
+for size in 64 128 256; do
+  png="$share/icons/hicolor/${size}x${size}/apps/$icon.png"
+  if [[ ! -f "$png" ]]; then
+    fail "no $size icon"
+    continue
+  fi
+  header="$(od -An -tx1 -N 24 "$png" | tr -d ' \n')"
+  [[ "${header:0:16}" == "89504e470d0a1a0a" ]] || fail "$size icon is not a PNG"
+  [[ $((16#${header:32:8})) -eq $size && $((16#${header:40:8})) -eq $size ]] || fail "$size icon is not ${size}x$size"
+done
+
+[[ -f "$share/doc/nocarrier/copyright" ]] || fail "no copyright file"
+
+if ((failures)); then
+  echo "$failures failure(s); files in $artifacts"
+  exit 1
+fi
+echo "install: all checks passed"

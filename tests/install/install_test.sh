@@ -99,9 +99,26 @@ for option in $options; do
   grep -q -- "$option\b" "$zsh_completion" || fail "zsh completion lacks $option"
   grep -q -- "-l ${option#--}\b" "$fish_completion" || fail "fish completion lacks $option"
 done
-# bash completes an option from its start.
-completed="$(bash -c "source '$bash_completion'; COMP_WORDS=(nocarrier --scr); COMP_CWORD=1; _nocarrier; echo \"\${COMPREPLY[*]}\"")"
-[[ "$completed" == "--screenshot-at" ]] || fail "bash completes --scr as '$completed'"
+# What bash and fish offer after a command line: an option from its start, a FILE value as
+# file names, nothing for other values.
+touch "$artifacts/elsewhere/shot.png"
+cases=(
+  "nocarrier --scr|--screenshot-at"
+  "nocarrier --speed 2 --w|--window"
+  "nocarrier --screenshot-at 1s |shot.png"
+  "nocarrier --screenshot-at |"
+  "nocarrier --speed |"
+)
+for case in "${cases[@]}"; do
+  line="${case%%|*}" expected="${case#*|}"
+  read -ra words <<< "$line"
+  [[ $line == *" " ]] && words+=("")
+  got="$(cd "$artifacts/elsewhere" && bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _nocarrier; echo "${COMPREPLY[*]}"' \
+    _ "$bash_completion" "${words[@]}")"
+  [[ "$got" == "$expected" ]] || fail "bash completes '$line' as '$got', not '$expected'"
+  got="$(cd "$artifacts/elsewhere" && fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$fish_completion" "$line" | cut -f1 | tr '\n' ' ')"
+  [[ "${got% }" == "$expected" ]] || fail "fish completes '$line' as '${got% }', not '$expected'"
+done
 
 # The desktop entry and the AppStream data.
 desktop_files=("$share"/applications/*.desktop)

@@ -7,6 +7,7 @@
 #include "platform/machine/access_costs.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keystrokes.h"
+#include "platform/machine/program_terminated.h"
 #include "platform/program_data.h"
 
 namespace platform {
@@ -71,7 +72,7 @@ void Output(char character) {
   Output(kCarriageReturn);
   Output(kLineFeed);
   ShowCursor();
-  EndProgram(255);
+  EndProgram(machine::kBreakExitCode);
 }
 
 void CheckBreak() {

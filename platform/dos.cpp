@@ -7,8 +7,6 @@
 #include "platform/machine/program_terminated.h"
 #include "platform/program_data.h"
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
@@ -31,7 +29,7 @@ EnvironmentValue GetEnvironmentValue(const char* name) {
     wanted[length] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
   }
   wanted[length] = '\0';
-  for (char** entry = environ; entry && *entry; ++entry) {
+  for (char* const* entry = AttachedHost().Environment(); entry && *entry; ++entry) {
     if (std::strncmp(*entry, wanted, length) != 0 || (*entry)[length] != '=') continue;
     const char* value = *entry + length + 1;
     // A longer value cut to 255 characters would name some other file; it reads as none.

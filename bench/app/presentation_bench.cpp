@@ -9,10 +9,10 @@
 namespace {
 
 void WholePresentation(benchmark::State& state) {
-  harness::ScopedEnvironment comspec("COMSPEC", "/opt/sux/bin/command");
   double virtual_seconds = 0;
   for (auto _ : state) {
     harness::Scenario scenario(harness::Scenario::Recording::kNothing);
+    scenario.host().environment.Set("COMSPEC", "/opt/sux/bin/command");
     scenario.Press(0x3920, 1000);
     scenario.Type("1\r", 30000);
     // Each document's editor ends with the next entry typed; after the fourth, the tour and 6.

@@ -11,6 +11,7 @@
 
 #include "platform/hardware.h"
 #include "platform/host/real_time_pacer.h"
+#include "platform/host_link.h"
 #include "platform/machine/machine.h"
 #include "platform/start.h"
 
@@ -19,13 +20,6 @@ namespace {
 using platform::kDisplayInactive;
 using platform::kVerticalRetrace;
 using platform::ReadInputStatus;
-
-class NoHost final : public platform::HostLink {
- public:
-  void HandOverToChild() override {}
-  void TakeBackFromChild() override {}
-  bool RunChild(const char*, char* const*) override { return false; }
-};
 
 void WaitForRetraceStart() {
   while (ReadInputStatus() & kVerticalRetrace) {
@@ -70,7 +64,7 @@ template <void (*Loop)()>
 void FreeRunning(benchmark::State& state) {
   platform::machine::FreeRunningPacer pacer;
   platform::machine::Machine pc(pacer);
-  NoHost host;
+  platform::HostLink host;  // runs no child
   platform::AttachMachine(pc, host);
   const platform::machine::Dots start = pc.now();
   const double cpu_start = ProcessCpuSeconds();
@@ -84,7 +78,7 @@ void RealTime(benchmark::State& state) {
   for (auto _ : state) {
     platform::host::RealTimePacer pacer(1.0);
     platform::machine::Machine pc(pacer);
-    NoHost host;
+    platform::HostLink host;  // runs no child
     platform::AttachMachine(pc, host);
     const platform::machine::Dots start = pc.now();
     const double cpu_start = ProcessCpuSeconds();

@@ -1,38 +1,31 @@
 #pragma once
 
 // A display back end: shows the machine's published frames and feeds host keys into the
-// machine's key controller. The launcher runs the program on its own thread and the back end
-// on the main thread (SDL wants the main thread), and the back end is the program's HostLink
-// (terminal hand-over around child programs).
+// machine's key controller, all through the machine's host port. The launcher runs the program
+// on its own thread and the back end on the main thread (SDL wants the main thread).
 
-#include <atomic>
-
-#include "platform/host_link.h"
-#include "platform/machine/latest_frame_slot.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/host_port.h"
 
 namespace platform::host {
 
-class RealTimePacer;
-
-struct Session {
-  machine::Machine& machine;
-  machine::LatestFrameSlot& frames;
-  RealTimePacer* pacer;                    // null when the machine runs free
-  const std::atomic<bool>& program_ended;  // set (and notified) after the program's last frame
-};
-
-class BackEnd : public HostLink {
+class BackEnd {
  public:
+  virtual ~BackEnd() = default;
   // Takes over the display device (terminal modes, window). False, with a message on standard
   // error, when it cannot; nothing is left changed then.
   virtual bool Open() = 0;
-  // Main thread: presents each newer frame once, passes keys on, until program_ended is set;
+  // Main thread: presents each newer frame once, passes keys on, until the program has ended;
   // then presents the last frame and returns. Sleeps between frames (no spinning).
-  virtual void Run(Session& session) = 0;
+  virtual void Run(machine::HostPort& port) = 0;
   // Gives the display device back, leaving the last screen where the platform leaves it (the
   // terminal keeps the final page above the prompt).
   virtual void Close() = 0;
+
+  // Program thread, around a child program: the display is the child's until it is taken back
+  // (the terminal leaves raw mode; the window stops passing keys on) ...
+  virtual void HandDisplayToChild() {}
+  // ... and the presentation's again, everything redrawn.
+  virtual void TakeDisplayBack() {}
 };
 
 }  // namespace platform::host

@@ -8,8 +8,6 @@
 
 #include "platform/host/terminal_signals_ignored.h"
 
-extern char** environ;
-
 namespace platform::host {
 
 namespace {
@@ -18,7 +16,7 @@ std::atomic<bool> child_running{false};
 
 bool ChildProcessRunning() { return child_running.load(std::memory_order_acquire); }
 
-bool RunChildProcess(const char* path, char* const* arguments) {
+bool RunChildProcess(const char* path, char* const* arguments, char* const* environment) {
   const TerminalSignalsIgnored ignored;
 
   posix_spawnattr_t attributes;
@@ -35,7 +33,7 @@ bool RunChildProcess(const char* path, char* const* arguments) {
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
   pid_t child = 0;
-  const int error = posix_spawn(&child, path, nullptr, &attributes, arguments, environ);
+  const int error = posix_spawn(&child, path, nullptr, &attributes, arguments, environment);
   posix_spawnattr_destroy(&attributes);
   if (error == 0) {
     child_running.store(true, std::memory_order_release);

@@ -1,7 +1,5 @@
 #include "platform/host/headless_back_end.h"
 
-#include "platform/host/child_process.h"
-
 namespace platform::host {
 
 namespace {
@@ -9,11 +7,8 @@ namespace {
 class HeadlessBackEnd final : public BackEnd {
  public:
   bool Open() override { return true; }
-  void Run(Session& session) override { session.program_ended.wait(false, std::memory_order_acquire); }
+  void Run(machine::HostPort& port) override { port.program_end.Wait(); }
   void Close() override {}
-  void HandOverToChild() override {}
-  void TakeBackFromChild() override {}
-  bool RunChild(const char* path, char* const* arguments) override { return RunChildProcess(path, arguments); }
 };
 
 }  // namespace

@@ -9,10 +9,9 @@ namespace platform::host {
 namespace {
 // Sent by the destructor to end the watcher.
 constexpr int kStopSignal = SIGUSR1;
-constexpr int kBreakExitCode = 255;
 }  // namespace
 
-HostSignals::HostSignals(machine::Machine& machine, RealTimePacer& pacer) : machine_(machine), pacer_(pacer) {
+HostSignals::HostSignals(const machine::HostPort& port) : port_(port) {
   sigemptyset(&signals_);
   for (int signal : {SIGINT, SIGTERM, SIGHUP, kStopSignal}) sigaddset(&signals_, signal);
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
@@ -31,8 +30,7 @@ void HostSignals::Watch() {
     if (sigwait(&signals_, &signal) != 0) continue;
     if (signal == kStopSignal) return;
     if (signal == SIGINT && ChildProcessRunning()) continue;
-    machine_.RequestHalt(kBreakExitCode);
-    pacer_.Interrupt();
+    port_.RequestHalt(machine::kBreakExitCode);
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // SIGINT, SIGTERM and SIGHUP from outside are a break signalled by DOS: the program ends at
-// once with exit code 255, and the back end gives the terminal or window back on the way out.
+// once with the break exit code, and the back end gives the terminal or window back on the way out.
 // The signals are taken by a thread of their own (blocked everywhere else), so nothing runs in
 // a signal handler. While a child program runs, an interrupt from the terminal is the child's.
 
@@ -9,15 +9,15 @@
 
 #include <thread>
 
-#include "platform/host/real_time_pacer.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/host_port.h"
 
 namespace platform::host {
 
 class HostSignals {
  public:
-  // Call before any other thread starts, so that every thread inherits the blocked signals.
-  HostSignals(machine::Machine& machine, RealTimePacer& pacer);
+  // Call before any other thread starts (the program's, the back end's own), so that every
+  // thread inherits the blocked signals. `port` outlives this.
+  explicit HostSignals(const machine::HostPort& port);
   ~HostSignals();
   HostSignals(const HostSignals&) = delete;
   HostSignals& operator=(const HostSignals&) = delete;
@@ -25,8 +25,7 @@ class HostSignals {
  private:
   void Watch();
 
-  machine::Machine& machine_;
-  RealTimePacer& pacer_;
+  const machine::HostPort& port_;
   sigset_t signals_{};
   sigset_t previous_mask_{};
   std::thread watcher_;

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <thread>
 
 #include "nocarrier_version.h"
+#include "platform/host/dos_host.h"
 #include "platform/host/headless_back_end.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/launcher_options.h"
@@ -18,7 +18,8 @@
 #include "platform/host/screenshot_writer.h"
 #include "platform/host/terminal/terminal_back_end.h"
 #include "platform/host/window/window_back_end.h"
-#include "platform/machine/program_terminated.h"
+#include "platform/machine/host_port.h"
+#include "platform/machine/machine.h"
 #include "platform/start.h"
 
 namespace platform::host {
@@ -31,13 +32,13 @@ constexpr int kInternalError = 70;
 // Ends a run at a chosen virtual time.
 class StopAt final : public machine::FrameSink {
  public:
-  StopAt(machine::Machine& machine, std::uint64_t at_ms) : machine_(machine), at_(machine::Milliseconds(at_ms)) {}
+  StopAt(machine::HaltRequest& halt, std::uint64_t at_ms) : halt_(halt), at_(machine::Milliseconds(at_ms)) {}
   void OnFrame(const machine::Frame& frame) override {
-    if (frame.start_time >= at_) machine_.RequestHalt(0);
+    if (frame.start_time >= at_) halt_.Request(0);
   }
 
  private:
-  machine::Machine& machine_;
+  machine::HaltRequest& halt_;
   machine::Dots at_;
 };
 
@@ -86,15 +87,21 @@ int Launch(int argc, char** argv, ProgramMain program) {
 
   auto pc = std::make_unique<machine::Machine>(pacer);
   auto frames = std::make_unique<machine::LatestFrameSlot>();
+  machine::ProgramEnd program_end;
+  machine::HostPort port{*frames, pc->keys(), pc->halt(), real_time ? &real_time_pacer : nullptr, program_end};
+  // First of all threads: every thread started after it, the back end's own too (SDL starts
+  // some), inherits the blocked signals, so none of them can be killed by one.
+  HostSignals signals(port);
+
   pc->AddFrameSink(*frames);
   std::unique_ptr<ScreenshotWriter> screenshots;
   if (!options.screenshots.empty()) {
-    screenshots = std::make_unique<ScreenshotWriter>(*pc, options.screenshots);
+    screenshots = std::make_unique<ScreenshotWriter>(pc->halt(), options.screenshots);
     pc->AddFrameSink(*screenshots);
   }
   std::unique_ptr<StopAt> stop;
   if (options.stop_at_ms) {
-    stop = std::make_unique<StopAt>(*pc, options.stop_at_ms);
+    stop = std::make_unique<StopAt>(pc->halt(), options.stop_at_ms);
     pc->AddFrameSink(*stop);
   }
   for (const ScheduledKey& key : options.keys) {
@@ -108,10 +115,9 @@ int Launch(int argc, char** argv, ProgramMain program) {
 
   std::unique_ptr<BackEnd> back_end = MakeBackEnd(options.display);
   if (!back_end->Open()) return 1;
-  AttachMachine(*pc, *back_end);
+  DosHost dos_host(*back_end);
+  AttachMachine(*pc, dos_host);
 
-  HostSignals signals(*pc, real_time_pacer);
-  std::atomic<bool> program_ended{false};
   int exit_code = 0;
   std::thread program_thread([&] {
     try {
@@ -123,15 +129,12 @@ int Launch(int argc, char** argv, ProgramMain program) {
       exit_code = kInternalError;
     }
     pc->PublishFinalScreen();
-    program_ended.store(true, std::memory_order_release);
-    program_ended.notify_all();
+    program_end.Signal();
   });
 
-  Session session{*pc, *frames, real_time ? &real_time_pacer : nullptr, program_ended};
-  back_end->Run(session);
+  back_end->Run(port);
   // A back end returns early only when its display went away; the program is halted then.
-  pc->RequestHalt(255);
-  real_time_pacer.Interrupt();
+  port.RequestHalt(machine::kBreakExitCode);
   program_thread.join();
   back_end->Close();
   return exit_code;

@@ -10,21 +10,19 @@
 #include <mutex>
 
 #include "platform/machine/pacer.h"
+#include "platform/machine/pacer_control.h"
 
 namespace platform::host {
 
-class RealTimePacer final : public machine::Pacer {
+class RealTimePacer final : public machine::Pacer, public machine::PacerControl {
  public:
   explicit RealTimePacer(double speed = 1.0);
 
   void BeforePublish(machine::Dots time) override;
   void Reanchor(machine::Dots time) override;
 
-  // Any thread. While paused the program thread waits at its next frame; on resume the clock
-  // re-anchors, so nothing of the presentation is skipped.
-  void SetPaused(bool paused);
-  // Any thread: wakes a sleeping program thread at once (the program is being halted).
-  void Interrupt();
+  void SetPaused(bool paused) override;
+  void Interrupt() override;
 
  private:
   using Clock = std::chrono::steady_clock;

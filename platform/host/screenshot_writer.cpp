@@ -4,8 +4,8 @@
 
 namespace platform::host {
 
-ScreenshotWriter::ScreenshotWriter(machine::Machine& machine, std::vector<Screenshot> screenshots)
-    : machine_(machine), screenshots_(std::move(screenshots)) {}
+ScreenshotWriter::ScreenshotWriter(machine::HaltRequest& halt, std::vector<Screenshot> screenshots)
+    : halt_(halt), screenshots_(std::move(screenshots)) {}
 
 void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
   // The screen the program left stays on the display: later screenshots show it.
@@ -17,7 +17,7 @@ void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
       failed_ = true;
     }
     ++next_;
-    if (next_ == screenshots_.size()) machine_.RequestHalt(failed_ ? 1 : 0);
+    if (next_ == screenshots_.size()) halt_.Request(failed_ ? 1 : 0);
   }
 }
 

@@ -9,18 +9,18 @@
 #include "platform/host/launcher_options.h"
 #include "platform/host/pixels/vga_renderer.h"
 #include "platform/machine/frame_sink.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/halt_request.h"
 
 namespace platform::host {
 
 class ScreenshotWriter final : public machine::FrameSink {
  public:
-  ScreenshotWriter(machine::Machine& machine, std::vector<Screenshot> screenshots);
+  ScreenshotWriter(machine::HaltRequest& halt, std::vector<Screenshot> screenshots);
   void OnFrame(const machine::Frame& frame) override;
   bool failed() const { return failed_; }
 
  private:
-  machine::Machine& machine_;
+  machine::HaltRequest& halt_;
   std::vector<Screenshot> screenshots_;
   std::size_t next_ = 0;
   pixels::Image image_;

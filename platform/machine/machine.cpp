@@ -20,8 +20,6 @@ void Machine::AddFrameSink(FrameSink& sink) {
   if (sink_count_ < kMaxSinks) sinks_[static_cast<std::size_t>(sink_count_++)] = &sink;
 }
 
-void Machine::RequestHalt(int exit_code) { halt_code_.store(exit_code, std::memory_order_release); }
-
 // Frame n begins (its displayed scanline 0) at n frames and is published at its vertical
 // display end, 400 scanlines later.
 Dots Machine::NextEventTime() const {
@@ -43,7 +41,7 @@ void Machine::RunEventsUpTo(Dots time) {
     } else {
       pacer_.BeforePublish(event);
       Publish(false);
-      if (halt_code_.load(std::memory_order_acquire) >= 0) break;
+      if (halt_.code() != HaltRequest::kNone) break;
     }
   }
   next_event_ = NextEventTime();
@@ -72,12 +70,12 @@ void Machine::DeliverKeys() {
 }
 
 void Machine::BeginAccessWithWork() {
-  const int halt = halt_code_.load(std::memory_order_acquire);
-  if (halt >= 0) throw ProgramTerminated{halt};
+  const int halt = halt_.code();
+  if (halt != HaltRequest::kNone) throw ProgramTerminated{halt};
   if (now_ >= time_limit_) throw VirtualTimeLimitReached{};
   RunEventsUpTo(now_);
-  const int halt_after_frames = halt_code_.load(std::memory_order_acquire);
-  if (halt_after_frames >= 0) throw ProgramTerminated{halt_after_frames};
+  const int halt_after_frames = halt_.code();
+  if (halt_after_frames != HaltRequest::kNone) throw ProgramTerminated{halt_after_frames};
   if (interrupts_enabled_) DeliverKeys();
 }
 

@@ -6,15 +6,15 @@
 // interrupts are enabled, a break is noted.
 //
 // The program runs on one thread and alone calls the access operations; host threads use only
-// keys(), RequestHalt() and the frame sinks they were given.
+// keys(), halt() and the frame sinks they were given (gathered in a HostPort).
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frame_sink.h"
+#include "platform/machine/halt_request.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/vga_card.h"
@@ -68,9 +68,8 @@ class Machine {
 
   // --- Host side ---------------------------------------------------------------------------
   KeyController& keys() { return keys_; }
-  // Ends the program at its next access with `exit_code` (a break signalled by DOS, a window
-  // closed, a screenshot run that has what it wanted). Any thread.
-  void RequestHalt(int exit_code);
+  // Ends the program at its next access with the requested exit code. Any thread.
+  HaltRequest& halt() { return halt_; }
   // After the program has ended, on its thread: publishes the screen as it stands, so that the
   // display shows what the program left in text memory (its last page may be newer than the
   // last frame).
@@ -89,7 +88,7 @@ class Machine {
  private:
   // Before every access: a halt, the time limit, frame events and due keys, all at now.
   void BeginAccess() {
-    if (now_ >= next_event_ || now_ >= time_limit_ || halt_code_.load(std::memory_order_relaxed) >= 0 ||
+    if (now_ >= next_event_ || now_ >= time_limit_ || halt_.pending() ||
         (interrupts_enabled_ && keys_.MaybeDue(now_))) {
       BeginAccessWithWork();
     }
@@ -133,7 +132,7 @@ class Machine {
   bool interrupts_enabled_ = true;
   bool break_pressed_ = false;
   std::uint32_t beep_count_ = 0;
-  std::atomic<int> halt_code_{-1};
+  HaltRequest halt_;
 
   // A run of 3DAh reads that keep giving the same value can skip to the read that differs, once
   // this many reads in a row gave it: up to this many loops back to back that the same value

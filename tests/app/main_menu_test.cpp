@@ -52,8 +52,8 @@ class MenuEntry : public testing::TestWithParam<Entry> {};
 
 TEST_P(MenuEntry, SelectsByTheLow8BitsOfTheNumber) {
   const Entry& entry = GetParam();
-  harness::ScopedEnvironment comspec("COMSPEC", kComspec);
   Scenario scenario;
+  scenario.host().environment.Set("COMSPEC", kComspec);
   scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
   scenario.Type(entry.typed, app_test::kHoldKeysMs);
   scenario.Type("0\r", 150000);  // leaves the menu, or ends the epilogue
@@ -128,8 +128,8 @@ TEST(MenuEntryEcho, StartsAtColumn75OfRow18AndContinuesOnRow19) {
 TEST(OpenDocument, RunsTheInterpreterOnEachDocumentBetweenTheTwoExchanges) {
   for (int document = 1; document <= 4; ++document) {
     SCOPED_TRACE(testing::Message() << "document " << document);
-    harness::ScopedEnvironment comspec("COMSPEC", kComspec);
     Scenario scenario;
+    scenario.host().environment.Set("COMSPEC", kComspec);
     scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
     scenario.Type(std::to_string(document) + "\r", app_test::kHoldKeysMs);
     scenario.Type("0\r", 60000);
@@ -165,12 +165,12 @@ TEST(OpenDocument, RunsTheInterpreterOnEachDocumentBetweenTheTwoExchanges) {
 }
 
 TEST(OpenDocument, ReadsComspecAfreshForEveryAction) {
-  harness::ScopedEnvironment comspec("COMSPEC", kComspec);
   Scenario scenario;
+  scenario.host().environment.Set("COMSPEC", kComspec);
   scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
   scenario.Type("3\r", app_test::kHoldKeysMs);
   scenario.host().on_child = [&](const harness::ChildRun& run) {
-    setenv("COMSPEC", "/usr/local/bin/other-shell", 1);
+    scenario.host().environment.Set("COMSPEC", "/usr/local/bin/other-shell");
     scenario.Type(scenario.host().runs().size() == 1 ? "4\r" : "0\r", platform::machine::ToMilliseconds(run.time));
   };
   const harness::Outcome outcome = scenario.Run(100000);
@@ -182,8 +182,7 @@ TEST(OpenDocument, ReadsComspecAfreshForEveryAction) {
 }
 
 TEST(OpenDocument, WithoutComspecTheMenuComesBackRightAfterTheBlackout) {
-  harness::ScopedEnvironment comspec("COMSPEC", std::nullopt);
-  Scenario scenario;
+  Scenario scenario;  // the host's environment has no COMSPEC
   scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
   scenario.Type("1\r", app_test::kHoldKeysMs);
   scenario.Type("0\r", 60000);

@@ -128,8 +128,7 @@ class ProgramEnd : public testing::TestWithParam<Ending> {};
 
 TEST_P(ProgramEnd, ExitsWithItsCode) {
   const Ending& ending = GetParam();
-  harness::ScopedEnvironment comspec("COMSPEC", std::nullopt);
-  harness::Scenario scenario;
+  harness::Scenario scenario;  // the host's environment has no COMSPEC: documents open nothing
   for (const TimedKeys& keys : ending.keys) scenario.Type(keys.text, keys.at_ms);
   for (const std::uint64_t ms : ending.breaks_ms) scenario.PressBreak(ms);
   const harness::Outcome outcome = scenario.Run(300000);

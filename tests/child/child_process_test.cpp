@@ -1,19 +1,23 @@
-// RunChildProgram with a real child process on the host.
+// RunChildProgram through the launcher's DOS host with a real child process, and the display's
+// hand-over around it.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dos.h"
-#include "platform/host/child_process.h"
+#include "platform/host/dos_host.h"
+#include "platform/host/headless_back_end.h"
 #include "platform/machine/machine.h"
 #include "platform/start.h"
+#include "tests/harness/fake_host.h"
 
 namespace platform {
 namespace {
@@ -22,15 +26,17 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 
-class HostChildren final : public HostLink {
+// The launcher's DOS host with an environment of the test's own, counting the runs.
+class HostChildren final : public host::DosHost {
  public:
-  void HandOverToChild() override {}
-  void TakeBackFromChild() override {}
+  explicit HostChildren(host::BackEnd& display) : DosHost(display) {}
   bool RunChild(const char* path, char* const* arguments) override {
-    started = host::RunChildProcess(path, arguments);
+    started = DosHost::RunChild(path, arguments);
     ++runs;
     return started;
   }
+  char* const* Environment() const override { return environment.entries(); }
+  harness::FakeEnvironment environment;
   bool started = false;
   int runs = 0;
 };
@@ -40,14 +46,11 @@ class ChildProgram : public ::testing::Test {
   void SetUp() override {
     report_path = ::testing::TempDir() + "nocarrier-child-report-" + std::to_string(getpid());
     std::remove(report_path.c_str());
-    setenv("NOCARRIER_CHILD_REPORT", report_path.c_str(), 1);
+    host.environment.Set("NOCARRIER_CHILD_REPORT", report_path);
     AttachMachine(pc, host);
     StartProgram();
   }
-  void TearDown() override {
-    unsetenv("NOCARRIER_CHILD_SLEEP_MS");
-    std::remove(report_path.c_str());
-  }
+  void TearDown() override { std::remove(report_path.c_str()); }
   std::vector<std::string> Report() {
     std::vector<std::string> lines;
     std::ifstream in(report_path);
@@ -57,12 +60,13 @@ class ChildProgram : public ::testing::Test {
 
   machine::FreeRunningPacer pacer;
   machine::Machine pc{pacer};
-  HostChildren host;
+  std::unique_ptr<host::BackEnd> display = host::MakeHeadlessBackEnd();
+  HostChildren host{*display};
   std::string report_path;
 };
 
 TEST_F(ChildProgram, GetsItsArgumentsAndTheProgramsEnvironment) {
-  setenv("NOCARRIER_MARK", "from the parent", 1);
+  host.environment.Set("NOCARRIER_MARK", "from the parent");
   RunChildProgram(TEST_CHILD_PATH, "/C edit sux3.dat");
   EXPECT_TRUE(host.started);
   const std::vector<std::string> report = Report();
@@ -73,11 +77,10 @@ TEST_F(ChildProgram, GetsItsArgumentsAndTheProgramsEnvironment) {
   char cwd[4096];
   ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
   EXPECT_THAT(report, Contains(std::string("cwd ") + cwd));
-  unsetenv("NOCARRIER_MARK");
 }
 
 TEST_F(ChildProgram, ProgramWaitsUntilTheChildEnds) {
-  setenv("NOCARRIER_CHILD_SLEEP_MS", "300", 1);
+  host.environment.Set("NOCARRIER_CHILD_SLEEP_MS", "300");
   const auto start = std::chrono::steady_clock::now();
   RunChildProgram(TEST_CHILD_PATH, "");
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
@@ -95,6 +98,22 @@ TEST_F(ChildProgram, MissingOrOverlongProgramsDoNotStart) {
   RunChildProgram(overlong.c_str(), "");
   EXPECT_EQ(host.runs, 2);  // refused before the host is asked
   EXPECT_TRUE(Report().empty());
+}
+
+// The DOS layer's vector exchange is the display's hand-over, in order.
+TEST(DosHost, HandsTheDisplayToTheChildAndTakesItBack) {
+  struct Display final : host::BackEnd {
+    bool Open() override { return true; }
+    void Run(machine::HostPort&) override {}
+    void Close() override {}
+    void HandDisplayToChild() override { calls.push_back("hand over"); }
+    void TakeDisplayBack() override { calls.push_back("take back"); }
+    std::vector<std::string> calls;
+  } display;
+  host::DosHost dos_host(display);
+  dos_host.HandOverToChild();
+  dos_host.TakeBackFromChild();
+  EXPECT_THAT(display.calls, ElementsAre("hand over", "take back"));
 }
 
 }  // namespace

@@ -3,9 +3,35 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 
 namespace harness {
+
+namespace {
+
+bool IsEntryOf(const std::string& entry, const std::string& name) {
+  return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+}
+
+}  // namespace
+
+void FakeEnvironment::Set(const std::string& name, const std::string& value) {
+  std::erase_if(entries_, [&](const std::string& entry) { return IsEntryOf(entry, name); });
+  entries_.push_back(name + "=" + value);
+  Rebuild();
+}
+
+std::optional<std::string> FakeEnvironment::Get(const std::string& name) const {
+  for (const std::string& entry : entries_) {
+    if (IsEntryOf(entry, name)) return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+void FakeEnvironment::Rebuild() {
+  pointers_.clear();
+  for (std::string& entry : entries_) pointers_.push_back(entry.data());
+  pointers_.push_back(nullptr);
+}
 
 void FakeHost::HandOverToChild() {
   events_.push_back(HostEvent::kHandOver);
@@ -22,7 +48,7 @@ bool FakeHost::RunChild(const char* path, char* const* arguments) {
   ChildRun run;
   run.path = path;
   for (char* const* argument = arguments + 1; *argument != nullptr; ++argument) run.arguments.emplace_back(*argument);
-  if (const char* comspec = std::getenv("COMSPEC")) run.comspec = comspec;
+  run.comspec = environment.Get("COMSPEC");
   char directory[PATH_MAX];
   if (getcwd(directory, sizeof directory) != nullptr) run.working_directory = directory;
   run.time = machine_.now();
@@ -31,23 +57,6 @@ bool FakeHost::RunChild(const char* path, char* const* arguments) {
   const bool started = children_start && !run.path.empty();
   if (started && on_child) on_child(runs_.back());
   return started;
-}
-
-ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name) {
-  if (const char* previous = std::getenv(name)) previous_ = previous;
-  if (value) {
-    setenv(name, value->c_str(), 1);
-  } else {
-    unsetenv(name);
-  }
-}
-
-ScopedEnvironment::~ScopedEnvironment() {
-  if (previous_) {
-    setenv(name_.c_str(), previous_->c_str(), 1);
-  } else {
-    unsetenv(name_.c_str());
-  }
 }
 
 }  // namespace harness

@@ -1,7 +1,8 @@
 #pragma once
 
 // A host for scenario tests: records how the program hands the machine over and which child
-// programs it starts, and lets the test act as the child while it "runs".
+// programs it starts, lets the test act as the child while it "runs", and gives the program an
+// environment of its own (empty until the test sets entries), never the process's.
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,24 @@ struct ChildRun {
 
 enum class HostEvent { kHandOver, kChildRun, kTakeBack };
 
+// "NAME=value" entries as a program's environment block, null-terminated.
+class FakeEnvironment {
+ public:
+  FakeEnvironment() { Rebuild(); }
+  FakeEnvironment(const FakeEnvironment&) = delete;
+  FakeEnvironment& operator=(const FakeEnvironment&) = delete;
+
+  // Sets `name` to `value`, replacing an earlier entry of that name.
+  void Set(const std::string& name, const std::string& value);
+  std::optional<std::string> Get(const std::string& name) const;
+  char* const* entries() const { return pointers_.data(); }
+
+ private:
+  void Rebuild();
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
 class FakeHost final : public platform::HostLink {
  public:
   explicit FakeHost(platform::machine::Machine& machine) : machine_(machine) {}
@@ -31,7 +50,10 @@ class FakeHost final : public platform::HostLink {
   void HandOverToChild() override;
   void TakeBackFromChild() override;
   bool RunChild(const char* path, char* const* arguments) override;
+  char* const* Environment() const override { return environment.entries(); }
 
+  // The program's environment.
+  FakeEnvironment environment;
   // Runs as the child of every started run (press keys, change the environment, ...).
   std::function<void(const ChildRun&)> on_child;
   // Whether a child with a non-empty path starts.
@@ -45,19 +67,6 @@ class FakeHost final : public platform::HostLink {
   std::vector<ChildRun> runs_;
   std::vector<HostEvent> events_;
   bool handed_over_ = false;
-};
-
-// Sets (or, with nullopt, unsets) an environment variable for the lifetime of the object.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, std::optional<std::string> value);
-  ~ScopedEnvironment();
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
- private:
-  std::string name_;
-  std::optional<std::string> previous_;
 };
 
 }  // namespace harness

@@ -104,7 +104,7 @@ TEST(Clock, HaltAndTimeLimitEndTheProgramAtItsNextAccess) {
   EXPECT_EQ(pc.now(), Milliseconds(100));
 
   Machine other(pacer);
-  other.RequestHalt(255);
+  other.halt().Request(255);
   try {
     other.In(kInputStatusPort);
     FAIL() << "no halt";
@@ -119,7 +119,7 @@ class CountingPacer final : public Pacer {
   void BeforePublish(Dots time) override {
     ++published;
     last = time;
-    if (halt_after && published == halt_after) machine->RequestHalt(3);
+    if (halt_after && published == halt_after) machine->halt().Request(3);
   }
   void Reanchor(Dots) override {}
   int published = 0;

@@ -1,6 +1,5 @@
 // DOS services: the environment, child programs and the vector exchange.
 
-#include <cstdlib>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -15,14 +14,14 @@ using ::testing::ElementsAre;
 using DosServices = PlatformTest;
 
 TEST_F(DosServices, EnvironmentNamesAreCapitalsAndLongValuesReadAsNone) {
-  harness::ScopedEnvironment path("NOCARRIER_TEST_PATH", "C:\\DOS\\COMMAND.COM");
+  host.environment.Set("NOCARRIER_TEST_PATH", "C:\\DOS\\COMMAND.COM");
   EXPECT_STREQ(GetEnvironmentValue("nocarrier_Test_path").text, "C:\\DOS\\COMMAND.COM");
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PAT").text, "");
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_UNSET").text, "");
-  setenv("NOCARRIER_TEST_PATH", std::string(255, 'x').c_str(), 1);
+  host.environment.Set("NOCARRIER_TEST_PATH", std::string(255, 'x'));
   EXPECT_EQ(std::string(GetEnvironmentValue("NOCARRIER_TEST_PATH").text), std::string(255, 'x'));
   // Cut to 255 characters it would name another program.
-  setenv("NOCARRIER_TEST_PATH", std::string(256, 'x').c_str(), 1);
+  host.environment.Set("NOCARRIER_TEST_PATH", std::string(256, 'x'));
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PATH").text, "");
 }
 

@@ -1,5 +1,6 @@
 // The window's event handling on SDL's display-less video driver ("dummy"): key
 // events become keystrokes, closing halts the program, a running child program keeps its keys.
+// The window sees only a host port: its own key controller, halt line and program end.
 
 #include "platform/host/window/window_back_end.h"
 
@@ -9,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/machine/program_terminated.h"
+#include "platform/machine/host_port.h"
 
 namespace platform::host::window {
 namespace {
@@ -25,8 +26,8 @@ class WindowBackEndTest : public testing::Test {
 
   // Runs the back end over the events pushed so far, the program having ended already.
   void RunOverPushedEvents() {
-    ended_ = true;
-    back_end_->Run(session_);
+    ended_.Signal();
+    back_end_->Run(port_);
   }
 
   static void PushKeyDown(SDL_Keycode key, std::uint16_t modifiers = KMOD_NONE) {
@@ -47,15 +48,15 @@ class WindowBackEndTest : public testing::Test {
   std::vector<std::uint16_t> KeysPressed() {
     std::vector<std::uint16_t> keys;
     machine::HostKey key;
-    while (machine_.keys().TakeDue(~machine::Dots{0}, key)) keys.push_back(key.is_break ? 0 : key.keystroke);
+    while (keys_.TakeDue(~machine::Dots{0}, key)) keys.push_back(key.is_break ? 0 : key.keystroke);
     return keys;
   }
 
-  machine::FreeRunningPacer pacer_;
-  machine::Machine machine_{pacer_};
   machine::LatestFrameSlot frames_;
-  std::atomic<bool> ended_{false};
-  Session session_{machine_, frames_, nullptr, ended_};
+  machine::KeyController keys_;
+  machine::HaltRequest halt_;
+  machine::ProgramEnd ended_;
+  machine::HostPort port_{frames_, keys_, halt_, nullptr, ended_};
   std::unique_ptr<BackEnd> back_end_;
 };
 
@@ -76,22 +77,17 @@ TEST_F(WindowBackEndTest, ClosingTheWindowHaltsTheProgramWithExitCode255) {
   PushText("2");  // after the close: not passed on
   RunOverPushedEvents();
   EXPECT_TRUE(KeysPressed().empty());
-  try {
-    machine_.In(machine::kInputStatusPort);
-    FAIL() << "the program was not halted";
-  } catch (const machine::ProgramTerminated& terminated) {
-    EXPECT_EQ(terminated.exit_code, 255);
-  }
+  EXPECT_EQ(halt_.code(), 255) << "the program was not halted with the break's exit code";
 }
 
 TEST_F(WindowBackEndTest, KeysTypedWhileAChildRunsAreNotPassedOn) {
-  back_end_->HandOverToChild();
+  back_end_->HandDisplayToChild();
   PushText("3");
   PushKeyDown(SDLK_ESCAPE);
   RunOverPushedEvents();
   EXPECT_TRUE(KeysPressed().empty());
 
-  back_end_->TakeBackFromChild();
+  back_end_->TakeDisplayBack();
   PushText("4");
   RunOverPushedEvents();
   EXPECT_EQ(KeysPressed(), (std::vector<std::uint16_t>{0x0534}));

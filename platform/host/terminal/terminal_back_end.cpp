@@ -15,8 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/child_process.h"
-#include "platform/host/real_time_pacer.h"
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/colour_depth.h"
@@ -37,11 +35,10 @@ enum class Holder { kPresentation, kChild };
 class TerminalBackEnd final : public BackEnd {
  public:
   bool Open() override;
-  void Run(Session& session) override;
+  void Run(machine::HostPort& port) override;
   void Close() override;
-  void HandOverToChild() override { ChangeHolder(Holder::kChild); }
-  void TakeBackFromChild() override { ChangeHolder(Holder::kPresentation); }
-  bool RunChild(const char* path, char* const* arguments) override { return RunChildProcess(path, arguments); }
+  void HandDisplayToChild() override { ChangeHolder(Holder::kChild); }
+  void TakeDisplayBack() override { ChangeHolder(Holder::kPresentation); }
 
  private:
   // Program thread: asks the main loop to hand the terminal over and waits until it has.
@@ -63,7 +60,7 @@ class TerminalBackEnd final : public BackEnd {
   ColourDepth depth_ = ColourDepth::kTrueColour;
   std::optional<KeyDecoder> decoder_;
   std::optional<ScreenWriter> writer_;
-  Session* session_ = nullptr;
+  machine::HostPort* port_ = nullptr;
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
@@ -148,7 +145,7 @@ void TerminalBackEnd::ServeHolderChange() {
 void TerminalBackEnd::SetPausedForSize(bool paused) {
   if (paused == paused_for_size_) return;
   paused_for_size_ = paused;
-  if (session_ != nullptr && session_->pacer != nullptr) session_->pacer->SetPaused(paused);
+  if (port_ != nullptr && port_->pacer != nullptr) port_->pacer->SetPaused(paused);
 }
 
 void TerminalBackEnd::UpdateSize() {
@@ -218,10 +215,7 @@ void TerminalBackEnd::LoseOutput() {
   output_lost_ = true;
   LeaveRawMode(RowBelow(), false);
   SetPausedForSize(false);
-  if (session_ != nullptr) {
-    session_->machine.RequestHalt(255);
-    if (session_->pacer != nullptr) session_->pacer->Interrupt();
-  }
+  if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
 }
 
 bool TerminalBackEnd::DrainWakePipe() {
@@ -236,13 +230,13 @@ bool TerminalBackEnd::DrainWakePipe() {
 
 void TerminalBackEnd::Deliver(const DecodedKey& key) {
   if (!key.is_break) {
-    session_->machine.keys().Press(key.keystroke);
+    port_->keys.Press(key.keystroke);
   } else if (paused_for_size_) {
     // The program cannot see the break while virtual time stands still: end it from here.
-    session_->machine.RequestHalt(255);
+    port_->RequestHalt(machine::kBreakExitCode);
     SetPausedForSize(false);
   } else {
-    session_->machine.keys().PressBreak();
+    port_->keys.PressBreak();
   }
 }
 
@@ -257,15 +251,15 @@ void TerminalBackEnd::ReadKeys() {
   }
 }
 
-void TerminalBackEnd::Run(Session& session) {
-  session_ = &session;
+void TerminalBackEnd::Run(machine::HostPort& port) {
+  port_ = &port;
   UpdateSize();
   for (;;) {
     ServeHolderChange();
-    const bool ended = session.program_ended.load(std::memory_order_acquire);
+    const bool ended = port.program_end.ended();
     if (holder_ == Holder::kPresentation && fits_ && !output_lost_) {
-      const machine::Frame* frame = session.frames.TakeNewer();
-      if (frame == nullptr && needs_redraw_) frame = session.frames.current();
+      const machine::Frame* frame = port.frames.TakeNewer();
+      if (frame == nullptr && needs_redraw_) frame = port.frames.current();
       if (frame != nullptr) Present(*frame);
     }
     if (ended) break;

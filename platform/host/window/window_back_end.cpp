@@ -6,11 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/host/child_process.h"
 #include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/real_time_pacer.h"
 #include "platform/host/window/sdl_keys.h"
 
 namespace platform::host::window {
@@ -49,24 +47,23 @@ class WindowBackEnd final : public BackEnd {
   ~WindowBackEnd() override { Close(); }
 
   bool Open() override;
-  void Run(Session& session) override;
+  void Run(machine::HostPort& port) override;
   void Close() override;
 
-  void HandOverToChild() override { child_running_.store(true, std::memory_order_release); }
-  void TakeBackFromChild() override {
+  void HandDisplayToChild() override { child_running_.store(true, std::memory_order_release); }
+  void TakeDisplayBack() override {
     child_running_.store(false, std::memory_order_release);
     redraw_.store(true, std::memory_order_release);
   }
-  bool RunChild(const char* path, char* const* arguments) override { return RunChildProcess(path, arguments); }
 
  private:
-  void Handle(const SDL_Event& event, Session& session);
-  void Press(const KeyAction& action, Session& session);
+  void Handle(const SDL_Event& event, machine::HostPort& port);
+  void Press(const KeyAction& action, machine::HostPort& port);
   void Show(const machine::Frame& frame);
   void CreateWindowAndRenderer();
   bool ClearTexture();
   void Present();
-  void RequestClose(Session& session);
+  void RequestClose(machine::HostPort& port);
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
@@ -124,18 +121,18 @@ bool WindowBackEnd::Open() {
   return true;
 }
 
-void WindowBackEnd::Run(Session& session) {
+void WindowBackEnd::Run(machine::HostPort& port) {
   for (;;) {
     // Read before taking the frame: once the program has ended, the frame taken below is its
     // last one.
-    const bool ended = session.program_ended.load(std::memory_order_acquire);
+    const bool ended = port.program_end.ended();
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, kEventWaitMilliseconds)) {
       do {
-        Handle(event, session);
+        Handle(event, port);
       } while (SDL_PollEvent(&event));
     }
-    if (const machine::Frame* frame = session.frames.TakeNewer()) {
+    if (const machine::Frame* frame = port.frames.TakeNewer()) {
       if (!shown_any_ || !pixels::LooksTheSame(*frame, shown_)) {
         Show(*frame);
         shown_any_ = true;
@@ -146,20 +143,20 @@ void WindowBackEnd::Run(Session& session) {
   }
 }
 
-void WindowBackEnd::Handle(const SDL_Event& event, Session& session) {
+void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
   switch (event.type) {
-    case SDL_QUIT: RequestClose(session); break;
+    case SDL_QUIT: RequestClose(port); break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestClose(session);
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestClose(port);
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         redraw_.store(true, std::memory_order_release);
       }
       break;
-    case SDL_KEYDOWN: Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), session); break;
+    case SDL_KEYDOWN: Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), port); break;
     case SDL_TEXTINPUT: {
       const TextKeystrokes text = KeystrokesOfText(event.text.text);
       for (int i = 0; i < text.count; ++i) {
-        Press({KeyAction::Kind::kKeystroke, text.keystrokes[static_cast<std::size_t>(i)]}, session);
+        Press({KeyAction::Kind::kKeystroke, text.keystrokes[static_cast<std::size_t>(i)]}, port);
       }
       break;
     }
@@ -167,7 +164,7 @@ void WindowBackEnd::Handle(const SDL_Event& event, Session& session) {
   }
 }
 
-void WindowBackEnd::Press(const KeyAction& action, Session& session) {
+void WindowBackEnd::Press(const KeyAction& action, machine::HostPort& port) {
   if (action.kind == KeyAction::Kind::kToggleFullScreen) {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -175,16 +172,15 @@ void WindowBackEnd::Press(const KeyAction& action, Session& session) {
   }
   // While a child program runs, its keys are typed on its own terminal.
   if (close_requested_ || child_running_.load(std::memory_order_acquire)) return;
-  if (action.kind == KeyAction::Kind::kKeystroke) session.machine.keys().Press(action.keystroke);
-  if (action.kind == KeyAction::Kind::kBreak) session.machine.keys().PressBreak();
+  if (action.kind == KeyAction::Kind::kKeystroke) port.keys.Press(action.keystroke);
+  if (action.kind == KeyAction::Kind::kBreak) port.keys.PressBreak();
 }
 
-void WindowBackEnd::RequestClose(Session& session) {
+void WindowBackEnd::RequestClose(machine::HostPort& port) {
   if (close_requested_) return;
   close_requested_ = true;
   SDL_HideWindow(window_);
-  session.machine.RequestHalt(255);
-  if (session.pacer) session.pacer->Interrupt();
+  port.RequestHalt(machine::kBreakExitCode);
 }
 
 void WindowBackEnd::Show(const machine::Frame& frame) {

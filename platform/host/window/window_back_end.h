@@ -2,7 +2,7 @@
 
 // The SDL2 window: the VGA picture pixel for pixel (border included) at the 4:3 shape of a
 // monitor, sharp scaling, resizable, Alt+Enter for full screen; keys to BIOS keystrokes.
-// Closing the window ends the program as a break does (exit code 255). Child programs run on
+// Closing the window ends the program as a break does (the break exit code). Child programs run on
 // the terminal the command was started from.
 
 #include <memory>

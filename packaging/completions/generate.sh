@@ -10,7 +10,7 @@ mkdir -p "$out"
 
 # name, values and what it does, apart by the unit separator (a tab would fold empty values away) (its first line, up to a ';' or a parenthesis)
 options="$("$nocarrier" --help | awk '
-  /^  --[a-z]/ {
+  /^  --[a-z0-9-]+( |$)/ {
     line = substr($0, 3)
     split(line, parts, /  +/)
     n = split(parts[1], words, " ")

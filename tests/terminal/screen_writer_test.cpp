@@ -58,6 +58,14 @@ TEST_F(ScreenWriterTest, OneChangedCellWritesThatCellAlone) {
   EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[38;2;255;255;85;48;2;170;0;0mC\x1b[?2026l");
 }
 
+TEST_F(ScreenWriterTest, WithoutSynchronizedOutputTheUpdateHasNoBrackets) {
+  writer_ = ScreenWriter(depth_, false);
+  auto frame = MakeFrame('A', 0x07);
+  EXPECT_EQ(Render(*frame).find("2026"), std::string::npos);
+  SetCell(*frame, 10, 5, 'B', 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[6;11HB");
+}
+
 TEST_F(ScreenWriterTest, ColoursAreSetOnlyWhereTheyChange) {
   auto frame = MakeFrame('x', 0x07);
   // Row 2: ten runs of eight cells, alternating two attributes.

@@ -88,7 +88,7 @@ void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
 
 void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out) {
   const std::size_t start = out.size();
-  out += kBeginUpdate;
+  if (synchronized_output_) out += kBeginUpdate;
   const std::size_t body = out.size();
   const bool full = !valid_;
   if (full) {
@@ -126,7 +126,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   if (out.size() == body) {
     out.resize(start);
   } else {
-    out += kEndUpdate;
+    if (synchronized_output_) out += kEndUpdate;
   }
 }
 

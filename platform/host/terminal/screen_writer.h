@@ -2,8 +2,9 @@
 
 // Turns cell grids into the bytes that bring a terminal from the grid it shows to the next one:
 // only changed cells are written, colours only where they change, the emulated cursor becomes
-// the terminal's cursor, and the whole update sits inside synchronized-update brackets
-// (mode 2026) so that the terminal shows it at once. An unchanged grid gives no bytes at all.
+// the terminal's cursor, and where the terminal knows synchronized output (mode 2026) the whole
+// update sits inside its brackets so that the terminal shows it at once. An unchanged grid gives
+// no bytes at all.
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,8 @@ CursorState CursorOf(const machine::Frame& frame);
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColourDepth depth) : depth_(depth) {}
+  explicit ScreenWriter(ColourDepth depth, bool synchronized_output = true)
+      : depth_(depth), synchronized_output_(synchronized_output) {}
 
   // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
   // with a full redraw.
@@ -44,6 +46,7 @@ class ScreenWriter {
   void AppendColour(bool foreground, ColourKey key, std::string& out) const;
 
   ColourDepth depth_;
+  bool synchronized_output_;
   int origin_column_ = 0;
   int origin_row_ = 0;
   bool valid_ = false;

@@ -21,6 +21,7 @@
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/screen_writer.h"
 #include "platform/host/terminal/terminal_modes.h"
+#include "platform/host/terminal/terminal_probe.h"
 
 namespace platform::host::terminal {
 
@@ -29,6 +30,9 @@ namespace {
 // Half a frame of the 70 Hz display: a new frame waits at most this long to be drawn, and the
 // loop wakes about 140 times a second, which costs next to nothing.
 constexpr int kPollTimeoutMs = 7;
+// How long the terminal's answers to the probe are waited for at most; a terminal that gives
+// none is taken to support none of what was asked.
+constexpr std::chrono::milliseconds kProbeDeadline{200};
 
 enum class Holder { kPresentation, kChild };
 
@@ -49,6 +53,7 @@ class TerminalBackEnd final : public BackEnd {
   void Present(const machine::Frame& frame);
   bool DrainWakePipe();  // true when the terminal was resized
   void ReadKeys();
+  void DecodeKeys(const char* bytes, std::size_t count);
   void Deliver(const DecodedKey& key);
   void Write(const std::string& bytes);
   void LoseOutput();
@@ -58,6 +63,8 @@ class TerminalBackEnd final : public BackEnd {
   bool opened_ = false;
   int wake_pipe_[2] = {-1, -1};
   ColourDepth depth_ = ColourDepth::kTrueColour;
+  TerminalAbilities abilities_;
+  std::string typed_during_probe_;
   std::optional<KeyDecoder> decoder_;
   std::optional<ScreenWriter> writer_;
   machine::HostPort* port_ = nullptr;
@@ -99,8 +106,9 @@ bool TerminalBackEnd::Open() {
   }
   depth_ = DetectColourDepth();
   decoder_.emplace(std::getenv("TERM"));
-  writer_.emplace(depth_);
   EnterRawMode();
+  abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
+  writer_.emplace(depth_, abilities_.synchronized_output);
   opened_ = true;
   return true;
 }
@@ -240,12 +248,16 @@ void TerminalBackEnd::Deliver(const DecodedKey& key) {
   }
 }
 
+void TerminalBackEnd::DecodeKeys(const char* bytes, std::size_t count) {
+  decoder_->Push(bytes, count);
+  while (auto key = decoder_->Next()) Deliver(*key);
+}
+
 void TerminalBackEnd::ReadKeys() {
   char bytes[256];
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
-    decoder_->Push(bytes, static_cast<std::size_t>(count));
-    while (auto key = decoder_->Next()) Deliver(*key);
+    DecodeKeys(bytes, static_cast<std::size_t>(count));
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_lost_ = true;
   }
@@ -254,6 +266,9 @@ void TerminalBackEnd::ReadKeys() {
 void TerminalBackEnd::Run(machine::HostPort& port) {
   port_ = &port;
   UpdateSize();
+  // Keys typed while the terminal answered the probe come first.
+  DecodeKeys(typed_during_probe_.data(), typed_during_probe_.size());
+  typed_during_probe_.clear();
   for (;;) {
     ServeHolderChange();
     const bool ended = port.program_end.ended();

@@ -1,0 +1,122 @@
+// The terminal probe: which answers mean what, keys typed meanwhile kept in order, and a
+// terminal that answers nothing costing no more than the deadline.
+
+#include "platform/host/terminal/terminal_probe.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using platform::host::terminal::ProbeQueries;
+using platform::host::terminal::ProbeReplyParser;
+using platform::host::terminal::ProbeTerminal;
+using platform::host::terminal::TerminalAbilities;
+
+constexpr const char* kDa1 = "\x1b[?62;22c";
+
+struct Case {
+  const char* what;
+  std::vector<std::string> chunks;  // as the reads return them
+  bool done;
+  TerminalAbilities expected;
+  std::string other;
+};
+
+TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
+  const Case cases[] = {
+      {"every answer, in one read",
+       {"\x1b[?2026;2$y\x1b]4;1;rgb:aaaa/0000/0000\x1b\\\x1b_Gi=31;OK\x1b\\\x1b[6;16;9t\x1b[?62;4;22c"},
+       true,
+       {true, true, true, true, true, 9, 16},
+       ""},
+      {"answers split anywhere",
+       {"\x1b[?20", "26;1$", "y\x1b", "]4;1;rgb:1/2/3\x07\x1b[?6", "4;4c"},
+       true,
+       {true, true, true, true, false, 0, 0},
+       ""},
+      {"only DA1", {kDa1}, true, {true, false, false, false, false, 0, 0}, ""},
+      {"mode 2026 unknown", {"\x1b[?2026;0$y", kDa1}, true, {true, false, false, false, false, 0, 0}, ""},
+      {"mode 2026 permanently reset", {"\x1b[?2026;4$y", kDa1}, true, {true, false, false, false, false, 0, 0}, ""},
+      {"kitty graphics refused",
+       {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0},
+       ""},
+      {"keys typed before, between and after the answers",
+       {"5\x1b[A", "\x1b[?2026;2$y\x1b", "x\r", kDa1, "6\r"},
+       true,
+       {true, true, false, false, false, 0, 0},
+       "5\x1b[A\x1bx\r6\r"},
+      {"UTF-8 typed meanwhile, a C1-looking byte among it",
+       {"\xc3\x9b", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0},
+       "\xc3\x9b"},
+      {"no answer: an unfinished sequence is typed bytes", {"1\x1b["}, false, {}, "1\x1b["},
+      {"a sequence that never ends", {"\x1b]" + std::string(300, 'x')}, false, {}, "\x1b]" + std::string(300, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProbeReplyParser parser;
+    bool done = false;
+    for (const std::string& chunk : c.chunks) done = parser.Push(chunk);
+    parser.Finish();
+    EXPECT_EQ(done, c.done);
+    const TerminalAbilities& got = parser.abilities();
+    EXPECT_EQ(got.answered, c.expected.answered);
+    EXPECT_EQ(got.synchronized_output, c.expected.synchronized_output);
+    EXPECT_EQ(got.palette_changes, c.expected.palette_changes);
+    EXPECT_EQ(got.sixel, c.expected.sixel);
+    EXPECT_EQ(got.kitty_graphics, c.expected.kitty_graphics);
+    EXPECT_EQ(got.cell_width, c.expected.cell_width);
+    EXPECT_EQ(got.cell_height, c.expected.cell_height);
+    EXPECT_EQ(parser.other_bytes(), c.other);
+  }
+}
+
+TEST(ProbeReplyParser, AsksForDa1Last) {
+  const std::string_view queries = ProbeQueries();
+  EXPECT_TRUE(queries.ends_with("\x1b[c"));
+  EXPECT_EQ(queries.find("\x1b[c"), queries.size() - 3);
+}
+
+// A terminal at the other end of a socket pair: reads the queries, then answers (or not).
+TEST(ProbeTerminal, ReadsTheAnswersOfATerminalAndGivesUpOnASilentOne) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answering terminal" : "silent terminal");
+    int ends[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+    std::string received;
+    std::thread terminal([&] {
+      char bytes[256];
+      while (received.find("\x1b[c") == std::string::npos) {
+        const ssize_t count = read(ends[1], bytes, sizeof bytes);
+        if (count <= 0) return;
+        received.append(bytes, static_cast<std::size_t>(count));
+      }
+      if (answers) {
+        const std::string answer = std::string("7\x1b[?2026;2$y") + kDa1 + "8";
+        ASSERT_EQ(write(ends[1], answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+      }
+    });
+    std::string typed;
+    const TerminalAbilities abilities = ProbeTerminal(ends[0], ends[0], std::chrono::milliseconds(300), typed);
+    terminal.join();
+    close(ends[0]);
+    close(ends[1]);
+    EXPECT_EQ(received, ProbeQueries());
+    EXPECT_EQ(abilities.answered, answers);
+    EXPECT_EQ(abilities.synchronized_output, answers);
+    // "7" and "8" came with the answers: typed keys.
+    EXPECT_EQ(typed, answers ? "78" : "");
+  }
+}
+
+}  // namespace

@@ -70,13 +70,13 @@ zsh_quote() { sed -e "s/'/'\\\\''/g" -e 's/[]:[]/\\&/g' <<< "$1"; }
   echo "# zsh completion for nocarrier (generated from nocarrier --help)"
   echo "_arguments \\"
   while IFS=$'\037' read -r name values what; do
-    spec="'"
-    [[ $name == --help || $name == --version ]] && spec="'(- *)"
-    spec+="$name[$(zsh_quote "$what")]"
+    argument="'"
+    [[ $name == --help || $name == --version ]] && argument="'(- *)"
+    argument+="$name[$(zsh_quote "$what")]"
     for value in $values; do
-      if [[ $value == FILE ]]; then spec+=":$value:_files"; else spec+=":$(zsh_quote "$value"): "; fi
+      if [[ $value == FILE ]]; then argument+=":$value:_files"; else argument+=":$(zsh_quote "$value"): "; fi
     done
-    echo "  $spec' \\"
+    echo "  $argument' \\"
   done <<< "$options"
   echo "  '-h[show this help]'"
 } > "$out/_nocarrier"

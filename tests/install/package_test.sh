@@ -48,7 +48,7 @@ done < "$artifacts/files.txt"
 
 # Dependencies: computed from the binaries, plus the font.
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in fonts-pc libc6 libsdl2 libtermkey libpng16 libfreetype; do
+for package in fonts-pc libc6 libsdl2 libtinfo libpng16 libfreetype; do
   grep -q "$package" <<< "$depends" || fail "Depends lacks $package: $depends"
 done
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Version: $(dpkg-deb -f "$deb" Version)"

@@ -58,11 +58,21 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
       {"\x1b[21~", Key(0x4400)},
       {"\x1b[23~", Key(kKeyF11)},
       {"\x1b[24~", Key(kKeyF12)},
+      {"\x1b[1;2A", Key(kKeyUp)},  // Shift with a cursor key is the key
+      {"\x1b[Z", Key(kKeyTab)},
+      {"\x1b[7~", Key(kKeyHome)},  // rxvt
+      {"\x1b[8~", Key(kKeyEnd)},   // rxvt
+      {"\x1b[11~", Key(kKeyF1)},   // rxvt
+      {"\x1b[[A", Key(kKeyF1)},    // Linux console
+      {"\x1b[[E", Key(0x3F00)},    // Linux console F5
+      {"\x1bOH", Key(kKeyHome)},
+      {"\x1bOM", Key(kKeyEnter)},  // keypad Enter in application keypad mode
+      {"\x1bOq", Key(0x0231)},     // keypad 1 in application keypad mode
       {"\xc3\xa9", Key(0x0082)},
       {"\xe2\x96\x88", Key(0x00DB)},
   };
   for (const Case& c : cases) {
-    KeyDecoder decoder("");
+    KeyDecoder decoder;
     const std::vector<DecodedKey> keys = Decode(decoder, c.bytes);
     ASSERT_EQ(keys.size(), 1u) << testing::PrintToString(std::string(c.bytes));
     EXPECT_EQ(keys[0], c.expected) << testing::PrintToString(std::string(c.bytes)) << " gave " << std::hex
@@ -71,15 +81,52 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
 }
 
 TEST(KeyDecoderTest, KeysWithoutAPcKeystrokeAreLeftOut) {
-  KeyDecoder decoder("");
+  KeyDecoder decoder;
   // Alt-x, Ctrl-Up and an unassigned function key among typed digits.
   const std::vector<DecodedKey> keys = Decode(decoder, "1\x1bx2\x1b[1;5A3\x1b[34~4");
   const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0332), Key(0x0433), Key(0x0534)};
   EXPECT_EQ(keys, expected);
 }
 
+// Control sequences that are no key are read to their end and dropped, whatever their bytes:
+// the keys typed around them come through unchanged.
+TEST(KeyDecoderTest, SequencesThatAreNoKeyTypeNothing) {
+  const char* const sequences[] = {
+      "\x1b[ A",      "\x1b[ H",     "\x1b[/P",   "\x1b[ Z",         "\x9b",
+      "\xc2\x9b",     "\x1b[u",      "\x1b[;u",   "\x1b[>~",         "\x1b[=~",
+      "\x1b[?1;2c",   "\x1b[12;40R", "\x1b[3:2~", "\x1b[1;2;3;4;5~", "\x1b[34~",
+      "\x1b[200~",    "\x1b[201~",   "\x1b[M !!", "\x1b[<0;10;5M",   "\x1b[99999999999999999999~",
+      "\x1bO5P",      "\x1b\x03",    "\x1b[[Z",   "\x1bOz",          "\xff",
+      "\xed\xa0\x80", "\xc1\x81",    "\x80",
+  };
+  for (const char* sequence : sequences) {
+    KeyDecoder decoder;
+    const std::vector<DecodedKey> keys = Decode(decoder, std::string("1") + sequence + "2");
+    const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0332)};
+    EXPECT_EQ(keys, expected) << testing::PrintToString(std::string(sequence));
+    EXPECT_EQ(decoder.PendingWaitMs(), -1) << testing::PrintToString(std::string(sequence));
+  }
+}
+
+// A byte that breaks a sequence's grammar ends it; the byte itself is then read on its own.
+TEST(KeyDecoderTest, ABrokenSequenceEndsAtTheByteThatBrokeIt) {
+  KeyDecoder decoder;
+  const std::vector<DecodedKey> expected = {Key(0x0231), Key(kKeyEnter), Key(kKeyUp)};
+  EXPECT_EQ(Decode(decoder, "1\x1b[1\r\x1b[A"), expected);
+  // A sequence that goes on past any key's length is dropped without waiting for its end.
+  EXPECT_TRUE(Decode(decoder, "\x1b[" + std::string(100, '1')).empty());
+  EXPECT_EQ(decoder.PendingWaitMs(), -1);
+}
+
+TEST(KeyDecoderTest, APasteIsTypedAsText) {
+  KeyDecoder decoder;
+  // Its line ends are Enter; Ctrl-C and sequences inside it are no keys.
+  const std::vector<DecodedKey> expected = {Key(0x0231), Key(kKeyEnter), Key(0x0332), Key(0x0433), Key(kKeyUp)};
+  EXPECT_EQ(Decode(decoder, "\x1b[200~1\n\x03\x1b[A2\x1b[201~3\x1b[A"), expected);
+}
+
 TEST(KeyDecoderTest, ALoneEscapeWaitsBrieflyForTheRestOfASequence) {
-  KeyDecoder decoder("");
+  KeyDecoder decoder;
   EXPECT_TRUE(Decode(decoder, "\x1b").empty());
   EXPECT_GT(decoder.PendingWaitMs(), 0);
   EXPECT_LT(decoder.PendingWaitMs(), 200);
@@ -88,10 +135,35 @@ TEST(KeyDecoderTest, ALoneEscapeWaitsBrieflyForTheRestOfASequence) {
   // A sequence split across two reads is still one key.
   EXPECT_TRUE(Decode(decoder, "\x1b[").empty());
   EXPECT_EQ(Decode(decoder, "B"), std::vector<DecodedKey>{Key(kKeyDown)});
+  // The start of a sequence that never comes whole is dropped; a character cut short too.
+  for (const char* start : {"\x1b[1;", "\x1bO", "\xe2\x96", "\x1b[200~\x1b[20"}) {
+    EXPECT_TRUE(Decode(decoder, start).empty());
+    EXPECT_GE(decoder.PendingWaitMs(), 0) << testing::PrintToString(std::string(start));
+    EXPECT_EQ(decoder.Flush(), std::nullopt);
+    EXPECT_EQ(decoder.PendingWaitMs(), -1);
+    EXPECT_EQ(Decode(decoder, "\x1b[201~1"), std::vector<DecodedKey>{Key(0x0231)});
+  }
+}
+
+// Every split of a stream into reads gives the keys of the whole stream.
+TEST(KeyDecoderTest, KeysDoNotDependOnHowTheBytesAreSplit) {
+  const std::string stream = "a\x1b[1;2B\xe2\x96\x88\x1b[15~\x1b[ A\x1bOP\x1b[[B\x1b[200~x\ry\x1b[201~\r";
+  KeyDecoder whole;
+  const std::vector<DecodedKey> expected = Decode(whole, stream);
+  ASSERT_EQ(expected.size(), 10u);
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    for (std::size_t second = cut; second <= stream.size(); ++second) {
+      KeyDecoder split;
+      std::vector<DecodedKey> keys = Decode(split, stream.substr(0, cut));
+      for (const DecodedKey& key : Decode(split, stream.substr(cut, second - cut))) keys.push_back(key);
+      for (const DecodedKey& key : Decode(split, stream.substr(second))) keys.push_back(key);
+      ASSERT_EQ(keys, expected) << "split at " << cut << " and " << second;
+    }
+  }
 }
 
 TEST(KeyDecoderTest, ATypedLineKeepsItsOrder) {
-  KeyDecoder decoder("");
+  KeyDecoder decoder;
   const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0D3D), Key(kKeyBackspace), Key(0x0635), Key(kKeyEnter)};
   EXPECT_EQ(Decode(decoder,
                    "1=\x7f"

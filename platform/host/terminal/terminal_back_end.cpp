@@ -105,7 +105,7 @@ bool TerminalBackEnd::Open() {
     return false;
   }
   depth_ = DetectColourDepth();
-  decoder_.emplace(std::getenv("TERM"));
+  decoder_.emplace();
   EnterRawMode();
   abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
   writer_.emplace(depth_, abilities_.synchronized_output);

@@ -116,6 +116,8 @@ TEST(KeyDecoderTest, ABrokenSequenceEndsAtTheByteThatBrokeIt) {
   // A sequence that goes on past any key's length is dropped without waiting for its end.
   EXPECT_TRUE(Decode(decoder, "\x1b[" + std::string(100, '1')).empty());
   EXPECT_EQ(decoder.PendingWaitMs(), -1);
+  // ... and what comes of it in later reads, up to its final byte.
+  EXPECT_EQ(Decode(decoder, "1;5A2"), std::vector<DecodedKey>{Key(0x0332)});
 }
 
 TEST(KeyDecoderTest, APasteIsTypedAsText) {

@@ -1,5 +1,6 @@
 #include "platform/host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/host/code_page_437.h"
@@ -129,7 +130,7 @@ bool ReadParameters(std::string_view text, std::array<int, kMostParameters>& val
 
 // ESC [ ...: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, one final byte 40h-7Eh. A byte
 // outside the grammar ends the sequence there (it is dropped) and is read again on its own.
-Step DecodeControlSequence(std::string_view bytes, bool& in_paste) {
+Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
   std::size_t at = 2;
   if (at == bytes.size()) return NeedMore();
   if (bytes[at] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
@@ -138,11 +139,16 @@ Step DecodeControlSequence(std::string_view bytes, bool& in_paste) {
     if (final_byte >= 'A' && final_byte <= 'E') return Key(4, FunctionKeystroke(final_byte - 'A' + 1));
     return Drop(final_byte >= 0x40 && final_byte <= 0x7E ? 4 : 3);
   }
+  // Past the longest key the sequence is cut, at the same place however the bytes came in.
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
   const std::size_t parameters_at = at;
-  while (at < bytes.size() && Byte(bytes, at) >= 0x30 && Byte(bytes, at) <= 0x3F) ++at;
+  while (at < end && Byte(bytes, at) >= 0x30 && Byte(bytes, at) <= 0x3F) ++at;
   const std::size_t intermediates_at = at;
-  while (at < bytes.size() && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x2F) ++at;
-  if (at >= kLongestSequence) return Drop(at);
+  while (at < end && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x2F) ++at;
+  if (at == kLongestSequence) {
+    state.skipping = true;
+    return Drop(at);
+  }
   if (at == bytes.size()) return NeedMore();
   const std::uint8_t final_byte = Byte(bytes, at);
   if (final_byte < 0x40 || final_byte > 0x7E) return Drop(at);
@@ -160,7 +166,7 @@ Step DecodeControlSequence(std::string_view bytes, bool& in_paste) {
   const int modifier = count >= 2 ? values[1] : 1;
   if (count > 2 || !PlainOrShifted(modifier)) return Drop(length);
   if (final_byte == '~') {
-    if (values[0] == 200) in_paste = true;
+    if (values[0] == 200) state.in_paste = true;
     return Key(length, TildeKey(values[0]));
   }
   if (final_byte == 'Z') return Key(length, count == 0 ? kKeyTab : 0);  // Shift-Tab
@@ -171,10 +177,14 @@ Step DecodeControlSequence(std::string_view bytes, bool& in_paste) {
 
 // ESC O x: cursor keys and F1-F4 in the application modes, and the keypad in application keypad
 // mode; older xterms put a modifier digit before the final byte.
-Step DecodeSingleShift(std::string_view bytes) {
+Step DecodeSingleShift(std::string_view bytes, KeyDecoderState& state) {
   std::size_t at = 2;
-  while (at < bytes.size() && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
-  if (at >= kLongestSequence) return Drop(at);
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
+  while (at < end && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
+  if (at == kLongestSequence) {
+    state.skipping = true;
+    return Drop(at);
+  }
   if (at == bytes.size()) return NeedMore();
   const std::uint8_t final_byte = Byte(bytes, at);
   if (final_byte < 0x40 || final_byte > 0x7E) return Drop(at);
@@ -191,11 +201,11 @@ Step DecodeSingleShift(std::string_view bytes) {
   return Key(length, CursorKey(final_byte));
 }
 
-Step DecodeEscape(std::string_view bytes, bool& in_paste) {
+Step DecodeEscape(std::string_view bytes, KeyDecoderState& state) {
   if (bytes.size() == 1) return NeedMore();
   switch (bytes[1]) {
-    case '[': return DecodeControlSequence(bytes, in_paste);
-    case 'O': return DecodeSingleShift(bytes);
+    case '[': return DecodeControlSequence(bytes, state);
+    case 'O': return DecodeSingleShift(bytes, state);
     case kEscape: return Key(1, kKeyEscape);  // Esc pressed twice
     default: break;
   }
@@ -206,15 +216,15 @@ Step DecodeEscape(std::string_view bytes, bool& in_paste) {
 
 // Inside a bracketed paste: text only. Line ends are Enter, tabs Tab; other control bytes, and
 // any sequence but the paste's end, are dropped.
-Step DecodePasted(std::string_view bytes, bool& in_paste) {
+Step DecodePasted(std::string_view bytes, KeyDecoderState& state) {
   const std::uint8_t byte = Byte(bytes, 0);
   if (byte == kEscape) {
     if (bytes.substr(0, kPasteEnd.size()) == kPasteEnd) {
-      in_paste = false;
+      state.in_paste = false;
       return Drop(kPasteEnd.size());
     }
     if (kPasteEnd.substr(0, bytes.size()) == bytes) return NeedMore();
-    const Step sequence = DecodeEscape(bytes, in_paste);
+    const Step sequence = DecodeEscape(bytes, state);
     return sequence.length == 0 ? NeedMore() : Drop(sequence.length);
   }
   if (byte == '\r' || byte == '\n') return Key(1, kKeyEnter);
@@ -223,9 +233,23 @@ Step DecodePasted(std::string_view bytes, bool& in_paste) {
   return DecodePlain(bytes);
 }
 
-Step Decode(std::string_view bytes, bool& in_paste) {
-  if (in_paste) return DecodePasted(bytes, in_paste);
-  if (bytes[0] == kEscape) return DecodeEscape(bytes, in_paste);
+Step Decode(std::string_view bytes, KeyDecoderState& state);
+
+// The rest of a sequence that was too long: its parameter and intermediate bytes and its final
+// byte are dropped as they come; a byte outside the grammar ends it and is read on its own.
+Step SkipRestOfSequence(std::string_view bytes, KeyDecoderState& state) {
+  std::size_t at = 0;
+  while (at < bytes.size() && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x3F) ++at;
+  if (at == bytes.size()) return Drop(at);
+  state.skipping = false;
+  if (Byte(bytes, at) >= 0x40 && Byte(bytes, at) <= 0x7E) ++at;
+  return at > 0 ? Drop(at) : Decode(bytes, state);
+}
+
+Step Decode(std::string_view bytes, KeyDecoderState& state) {
+  if (state.skipping) return SkipRestOfSequence(bytes, state);
+  if (state.in_paste) return DecodePasted(bytes, state);
+  if (bytes[0] == kEscape) return DecodeEscape(bytes, state);
   return DecodePlain(bytes);
 }
 
@@ -242,7 +266,7 @@ void KeyDecoder::Push(const char* bytes, std::size_t count) {
 std::optional<DecodedKey> KeyDecoder::Next() {
   pending_ = false;
   while (start_ < buffer_.size()) {
-    const Step step = Decode(std::string_view(buffer_).substr(start_), in_paste_);
+    const Step step = Decode(std::string_view(buffer_).substr(start_), state_);
     if (step.length == 0) {
       pending_ = true;
       return std::nullopt;
@@ -259,7 +283,7 @@ int KeyDecoder::PendingWaitMs() const { return pending_ ? kEscapeWaitMs : -1; }
 std::optional<DecodedKey> KeyDecoder::Flush() {
   if (pending_) {
     // Only the unfinished key is left: the bytes after it would have been part of it.
-    const bool lone_escape = !in_paste_ && buffer_.size() - start_ == 1 && buffer_[start_] == kEscape;
+    const bool lone_escape = !state_.in_paste && buffer_.size() - start_ == 1 && buffer_[start_] == kEscape;
     buffer_.clear();
     start_ = 0;
     pending_ = false;

@@ -25,6 +25,12 @@ struct DecodedKey {
   bool operator==(const DecodedKey&) const = default;
 };
 
+// What decoding carries from one read to the next, besides the bytes held back.
+struct KeyDecoderState {
+  bool in_paste = false;  // inside a bracketed paste
+  bool skipping = false;  // in a sequence too long for any key, dropped up to its end
+};
+
 class KeyDecoder {
  public:
   // How long a lone Esc (or the start of a sequence) waits for the rest of it.
@@ -43,7 +49,7 @@ class KeyDecoder {
  private:
   std::string buffer_;
   std::size_t start_ = 0;  // bytes before it are decoded
-  bool in_paste_ = false;
+  KeyDecoderState state_;
   bool pending_ = false;
 };
 

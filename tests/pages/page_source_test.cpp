@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/page_compiler/page_source.h"
@@ -125,6 +126,15 @@ TEST(PageSource, ReportsMissingRowsAndLayers) {
   ASSERT_FALSE(page.errors.empty());
   EXPECT_EQ(page.errors.front().line, kForegroundRow1 - 1);
   EXPECT_NE(page.errors.front().message.find("26th row"), std::string::npos);
+
+  // With nothing but comments, the missing layers are on the last line; with nothing, on line 1.
+  const std::pair<const char*, int> sources[] = {{"", 1}, {"\n", 1}, {"# one\n# two\n", 2}};
+  for (const auto& [source, line] : sources) {
+    page = ParsePageSource(source);
+    ASSERT_EQ(page.errors.size(), 1u) << testing::PrintToString(std::string(source));
+    EXPECT_EQ(page.errors.front().line, line) << testing::PrintToString(std::string(source));
+    EXPECT_EQ(page.errors.front().column, 1);
+  }
 }
 
 TEST(PageSource, ErrorsReadAsFileLineColumn) {

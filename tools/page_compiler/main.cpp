@@ -2,9 +2,11 @@
 // order, into the C++ source of the page store. Every error of every page is reported as
 // file:line:column before the tool fails, so one build shows all of them.
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +14,28 @@
 #include "pages/page_store.h"
 #include "tools/page_compiler/page_source.h"
 #include "tools/page_compiler/page_store_writer.h"
+
+namespace {
+
+// The whole of a page source; false, with the reason reported, when it is no readable file.
+bool ReadSource(const char* path, std::string& text) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    std::cerr << path << ": is a directory, not a page source\n";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  if (in) contents << in.rdbuf();
+  if (!in || in.bad()) {
+    std::cerr << path << ": cannot read: " << std::strerror(errno) << '\n';
+    return false;
+  }
+  text = contents.str();
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2 + pages::kPageCount) {
@@ -22,13 +46,11 @@ int main(int argc, char** argv) {
   std::vector<std::string> names;
   bool failed = false;
   for (int i = 2; i < argc; ++i) {
-    std::ifstream in(argv[i], std::ios::binary);
-    if (!in) {
-      std::cerr << argv[i] << ": cannot read\n";
+    std::string text;
+    if (!ReadSource(argv[i], text)) {
       failed = true;
       continue;
     }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const auto page = tools::page_compiler::ParsePageSource(text);
     for (const auto& error : page.errors) {
       std::cerr << tools::page_compiler::FormatPageSourceError(argv[i], error) << '\n';

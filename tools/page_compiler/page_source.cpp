@@ -1,5 +1,7 @@
 #include "tools/page_compiler/page_source.h"
 
+#include <algorithm>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -194,9 +196,11 @@ ParsedPage ParsePageSource(std::string_view text) {
                 page.image[offset], page.image[offset + 1], errors);
     }
   }
-  close_layer(line_number);
+  // What is missing at the end is reported on the last line (the first, of an empty source).
+  const int last_line = std::max(line_number, 1);
+  close_layer(last_line);
   if (layer < kLayerCount - 1) {
-    errors.push_back({line_number, 1,
+    errors.push_back({last_line, 1,
                       "missing " + std::string(kLayerMarkers[static_cast<std::size_t>(layer + 1)]) +
                           "; a page has the layers [glyphs] [foreground] [background] [blink]"});
   }

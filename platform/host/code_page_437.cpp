@@ -1,5 +1,8 @@
 #include "platform/host/code_page_437.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace platform::host {
 
 const std::array<char32_t, 256> kCodePage437 = {
@@ -39,10 +42,18 @@ const std::array<char32_t, 256> kCodePage437 = {
 
 int CodePage437ByteOf(char32_t c) {
   if (c == U' ') return 0x20;  // 00h looks the same, but a space is a space
-  for (int byte = 1; byte < 256; ++byte) {
-    if (kCodePage437[static_cast<std::size_t>(byte)] == c) return byte;
-  }
-  return -1;
+  // Bytes 01h-FFh by glyph, built once: every cell of a page source and every typed character
+  // is looked up here.
+  using Entry = std::pair<char32_t, int>;
+  static const std::array<Entry, 255> kByGlyph = [] {
+    std::array<Entry, 255> entries{};
+    for (int byte = 1; byte < 256; ++byte)
+      entries[static_cast<std::size_t>(byte - 1)] = {kCodePage437[static_cast<std::size_t>(byte)], byte};
+    std::sort(entries.begin(), entries.end());
+    return entries;
+  }();
+  const auto found = std::lower_bound(kByGlyph.begin(), kByGlyph.end(), Entry{c, 0});
+  return found != kByGlyph.end() && found->first == c ? found->second : -1;
 }
 
 int EncodeUtf8(char32_t c, char* out) {

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -60,13 +62,22 @@ int Launch(int argc, char** argv, ProgramMain program) {
     std::fprintf(stderr, "nocarrier: %s\nTry 'nocarrier --help'.\n", error.c_str());
     return kUsageError;
   }
-  if (options.help) {
-    std::fputs(kLauncherUsage, stdout);
+  if (options.help || options.version) {
+    if (options.help) {
+      std::fputs(kLauncherUsage, stdout);
+    } else {
+      std::printf("nocarrier %s\n", NOCARRIER_VERSION);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "nocarrier: cannot write the %s: %s\n", options.help ? "help" : "version",
+                   std::strerror(errno));
+      return 1;
+    }
     return 0;
   }
-  if (options.version) {
-    std::printf("nocarrier %s\n", NOCARRIER_VERSION);
-    return 0;
+  if (!CheckScreenshotPaths(options, error)) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    return kUsageError;
   }
   if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
     std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for no display\n");

@@ -1,9 +1,16 @@
 #include "platform/host/launcher_options.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/machine/key_controller.h"
 #include "platform/machine/keystrokes.h"
 
 namespace platform::host {
@@ -41,12 +48,18 @@ bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) return false;
   char* end = nullptr;
   const double value = std::strtod(number.c_str(), &end);
-  if (*end != '\0' || value < 0 || value > 1e12) return false;
+  if (*end != '\0' || !(value * scale <= static_cast<double>(kLatestVirtualTimeMs))) return false;
   milliseconds = static_cast<std::uint64_t>(value * scale + 0.5);
-  return true;
+  return milliseconds <= kLatestVirtualTimeMs;
 }
 
 namespace {
+
+// The usual complaint about a TIME value, with the range it must be in.
+std::string TimeError(const std::string& option, const std::string& example, const std::string& text) {
+  return option + " wants a time such as " + example + ", at most " + std::to_string(kLatestVirtualTimeMs / 1000) +
+         "s, not '" + text + "'";
+}
 
 bool ParseKey(const std::string& name, ScheduledKey& key) {
   struct Named {
@@ -74,9 +87,12 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
       return true;
     }
   }
-  if (name.size() >= 2 && name[0] == 'F' && name.find_first_not_of("0123456789", 1) == std::string::npos) {
-    key.keystroke = machine::FunctionKeystroke(std::atoi(name.c_str() + 1));
-    if (key.keystroke != 0) return true;
+  if (name.size() >= 2 && name[0] == 'F') {
+    int number = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, problem] = std::from_chars(name.data() + 1, end, number);
+    if (problem == std::errc() && stop == end) key.keystroke = machine::FunctionKeystroke(number);
+    return key.keystroke != 0;
   }
   if (name.size() == 1) {
     key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(name[0]));
@@ -124,7 +140,9 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       ScheduledKey key;
       if (equals == std::string::npos || !ParseVirtualTime(text.substr(0, equals), key.at_ms) ||
           !ParseKey(text.substr(equals + 1), key)) {
-        error = "--key wants TIME=KEY, e.g. 16s=x or 20.5s=Enter, not '" + text + "'";
+        error = "--key wants TIME=KEY, e.g. 16s=x or 20.5s=Enter (TIME at most " +
+                std::to_string(kLatestVirtualTimeMs / 1000) + "s, KEY a character, a key name or F1-F12), not '" +
+                text + "'";
         return false;
       }
       options.keys.push_back(key);
@@ -132,7 +150,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       Screenshot shot;
       if (!value(text)) return false;
       if (!ParseVirtualTime(text, shot.at_ms)) {
-        error = "--screenshot-at wants a time such as 17.5s, not '" + text + "'";
+        error = TimeError(option, "17.5s", text);
         return false;
       }
       if (!value(shot.path)) return false;
@@ -140,13 +158,19 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     } else if (option == "--stop-at") {
       if (!value(text)) return false;
       if (!ParseVirtualTime(text, options.stop_at_ms) || options.stop_at_ms == 0) {
-        error = "--stop-at wants a time such as 60s, not '" + text + "'";
+        error = TimeError(option, "60s", text);
         return false;
       }
     } else {
       error = "unknown option '" + option + "'";
       return false;
     }
+  }
+  if (options.keys.size() > machine::KeyController::kCapacity) {
+    // The keys wait in the keyboard controller's queue from the start: no more fit.
+    error = "at most " + std::to_string(machine::KeyController::kCapacity) + " --key options, not " +
+            std::to_string(options.keys.size());
+    return false;
   }
   if (window && (headless || !options.screenshots.empty())) {
     error = "--window cannot be combined with --headless or --screenshot-at";
@@ -156,6 +180,21 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   if (headless || !options.screenshots.empty()) options.display = Display::kHeadless;
   std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });
+  return true;
+}
+
+bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error) {
+  for (const Screenshot& shot : options.screenshots) {
+    struct stat before {};
+    const bool existed = stat(shot.path.c_str(), &before) == 0;
+    const int fd = open(shot.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = "cannot write the screenshot '" + shot.path + "': " + std::strerror(errno);
+      return false;
+    }
+    close(fd);
+    if (!existed) unlink(shot.path.c_str());
+  }
   return true;
 }
 

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/clock.h"
+
 namespace platform::host {
+
+// The latest virtual time an option may name: half of what the clock holds (about 10,000
+// years), so that no time reached from it wraps around.
+inline constexpr std::uint64_t kLatestVirtualTimeMs = ~machine::Dots{0} / 2 / machine::kDotsPerMillisecond;
 
 enum class Display { kTerminal, kWindow, kHeadless };
 
@@ -36,8 +42,13 @@ struct LauncherOptions {
 // False with `error` set for an unknown option or a bad value.
 bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error);
 
-// "17.5s", "17500ms" or "17.5" (seconds) as milliseconds.
+// "17.5s", "17500ms" or "17.5" (seconds) as milliseconds, at most kLatestVirtualTimeMs.
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
+
+// Whether every screenshot file can be written, found before the run rather than at the
+// screenshot's time: false with `error` naming the first that cannot. A file that did not exist
+// is created to find out and removed again.
+bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error);
 
 extern const char kLauncherUsage[];
 

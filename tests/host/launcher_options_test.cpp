@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/host/launcher_options.h"
+#include "platform/machine/clock.h"
 #include "platform/machine/keystrokes.h"
 
 namespace platform::host {
@@ -59,15 +62,76 @@ TEST(LauncherOptions, KeysScreenshotsAndTimes) {
 
 TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
   const std::vector<std::vector<const char*>> mistakes = {
-      {"--colour"},       {"-x"},           {"--speed"},          {"--speed", "fast"},       {"--speed", "0"},
-      {"--key", "16s"},   {"--key", "s=x"}, {"--key", "1s=Nope"}, {"--screenshot-at", "1s"}, {"--window", "--headless"},
-      {"--stop-at", "0"}, {"extra"},
+      {"--colour"},
+      {"-x"},
+      {"--speed"},
+      {"--speed", "fast"},
+      {"--speed", "0"},
+      {"--key", "16s"},
+      {"--key", "s=x"},
+      {"--key", "1s=Nope"},
+      {"--screenshot-at", "1s"},
+      {"--window", "--headless"},
+      {"--stop-at", "0"},
+      {"extra"},
+      // Times beyond what the virtual clock holds, function keys beyond F12 or beyond an int.
+      {"--stop-at", "651322084377s"},
+      {"--stop-at", "1e300"},
+      {"--key", "400000000000s=x"},
+      {"--screenshot-at", "999999999999999999999ms", "a.png"},
+      {"--key", "1s=F4294967297"},
+      {"--key", "1s=F13"},
+      {"--key", "1s=F0"},
+      {"--key", "1s=F-1"},
   };
   for (const auto& words : mistakes) {
     LauncherOptions options;
     std::string error;
     EXPECT_FALSE(Parse(words, options, error)) << words[0];
     EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(LauncherOptions, TimesUpToTheClocksEnd) {
+  LauncherOptions options;
+  std::string error;
+  const std::string latest = std::to_string(kLatestVirtualTimeMs) + "ms";
+  ASSERT_TRUE(Parse({"--stop-at", latest.c_str(), "--key", "1s=F12"}, options, error)) << error;
+  EXPECT_EQ(options.stop_at_ms, kLatestVirtualTimeMs);
+  EXPECT_EQ(options.keys[0].keystroke, machine::kKeyF12);
+  // The latest time is still a time on the clock: it does not wrap around.
+  EXPECT_GT(machine::Milliseconds(kLatestVirtualTimeMs), machine::Milliseconds(1));
+  const std::string later = std::to_string(kLatestVirtualTimeMs + 1) + "ms";
+  EXPECT_FALSE(Parse({"--stop-at", later.c_str()}, options, error));
+  EXPECT_NE(error.find("at most"), std::string::npos) << error;
+}
+
+TEST(LauncherOptions, NoMoreKeysThanTheQueueHolds) {
+  std::vector<std::string> words;
+  for (int i = 0; i < 1025; ++i) words.push_back("--key"), words.push_back(std::to_string(i) + "ms=x");
+  for (const std::size_t keys : {1024u, 1025u}) {
+    std::vector<const char*> argv;
+    for (std::size_t i = 0; i < keys * 2; ++i) argv.push_back(words[i].c_str());
+    LauncherOptions options;
+    std::string error;
+    EXPECT_EQ(Parse(argv, options, error), keys == 1024u) << keys << ": " << error;
+  }
+}
+
+TEST(LauncherOptions, ScreenshotFilesAreCheckedBeforeTheRun) {
+  const std::string directory = testing::TempDir() + "launcher-options-shots";
+  std::filesystem::create_directories(directory);
+  const std::string writable = directory + "/shot.png";
+  std::filesystem::remove(writable);
+  LauncherOptions options;
+  options.screenshots = {{1000, writable}};
+  std::string error;
+  EXPECT_TRUE(CheckScreenshotPaths(options, error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(writable));  // only tried
+  for (const std::string& unwritable : {directory, directory + "/no/such/folder/shot.png"}) {
+    options.screenshots = {{1000, writable}, {2000, unwritable}};
+    EXPECT_FALSE(CheckScreenshotPaths(options, error)) << unwritable;
+    EXPECT_NE(error.find(unwritable), std::string::npos) << error;
   }
 }
 

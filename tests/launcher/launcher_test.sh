@@ -25,6 +25,16 @@ grep -q "unknown option '--colour'" "$artifacts/err.txt" || fail "unknown option
 expect_code 2 "bad speed" "$nocarrier" --speed fast
 expect_code 2 "no terminal" "$nocarrier"
 [[ $(wc -l < "$artifacts/err.txt") -eq 1 ]] || fail "no terminal: not one line on standard error"
+# Refused before the run starts, in one line each: no screenshot an hour later, no wrapped time.
+expect_code 2 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
+[[ $(grep -c "cannot write the screenshot" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
+expect_code 2 "time beyond the clock" "$nocarrier" --headless --stop-at 651322084377s
+grep -q "at most" "$artifacts/err.txt" || fail "time beyond the clock: no range given"
+for what in --help --version; do
+  "$nocarrier" "$what" > /dev/full 2> "$artifacts/err.txt"
+  code=$?
+  [[ $code -eq 1 ]] && grep -q "cannot write" "$artifacts/err.txt" || fail "$what to a full device: exit code $code"
+done
 
 # Free-running: the whole show to the credits in well under a second of host time.
 rm -f "$artifacts"/*.png

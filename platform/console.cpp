@@ -37,12 +37,12 @@ PROGRAM_DATA int input_position;
 PROGRAM_DATA bool input_line_open;  // a line has been read and its end not yet taken
 PROGRAM_DATA bool console_failed;
 
-void ShowCursor() { AttachedMachine().BiosSetCursorPosition(cursor_column, cursor_row); }
+void ShowCursor() { AttachedMachine().video_bios().SetCursorPosition(cursor_column, cursor_row); }
 
 void NextRow() {
   if (++cursor_row == kRows) {
     cursor_row = kRows - 1;
-    AttachedMachine().BiosScrollUp(TextAttribute);
+    AttachedMachine().video_bios().ScrollUp(TextAttribute);
   }
 }
 
@@ -80,10 +80,10 @@ void CheckBreak() {
 }
 
 std::uint16_t ReadKey() {
-  machine::Machine& pc = AttachedMachine();
+  machine::KeyboardBios& keyboard_bios = AttachedMachine().keyboard_bios();
   for (;;) {
     CheckBreak();
-    if (pc.BiosKeyAvailable()) return pc.BiosReadKey();
+    if (keyboard_bios.KeyAvailable()) return keyboard_bios.ReadKey();
   }
 }
 
@@ -238,7 +238,7 @@ void SkipConsoleLine() {
   input_position = input_length;
 }
 
-bool KeyWaiting() { return AttachedMachine().BiosKeyAvailable(); }
+bool KeyWaiting() { return AttachedMachine().keyboard_bios().KeyAvailable(); }
 
 void WaitMilliseconds(int milliseconds) {
   if (milliseconds > 0) AttachedMachine().Spend(machine::Milliseconds(static_cast<std::uint64_t>(milliseconds)));
@@ -246,10 +246,11 @@ void WaitMilliseconds(int milliseconds) {
 
 void StartConsole() {
   machine::Machine& pc = AttachedMachine();
-  const std::uint8_t mode = pc.BiosVideoMode();
-  if (mode > 3 && mode != 7) pc.BiosSetMode3();
-  pc.BiosGetCursorPosition(cursor_column, cursor_row);
-  TextAttribute = static_cast<std::uint8_t>((pc.BiosReadCharacterAndAttribute() >> 8) & 0x7F);
+  machine::VideoBios& video_bios = pc.video_bios();
+  const std::uint8_t mode = video_bios.VideoMode();
+  if (mode > 3 && mode != 7) video_bios.SetMode3();
+  video_bios.GetCursorPosition(cursor_column, cursor_row);
+  TextAttribute = static_cast<std::uint8_t>((video_bios.ReadCharacterAndAttribute() >> 8) & 0x7F);
   // The delay loop is calibrated by counting through one tick of the BIOS timer.
   pc.Spend(machine::kBiosTick);
 }

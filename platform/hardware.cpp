@@ -12,10 +12,12 @@ void WriteTextBuffer(const std::uint8_t* image) {
   AttachedMachine().WriteTextMemory(0, image, machine::kTextPageBytes);
 }
 
-std::uint8_t ReadPaletteRegister(std::uint8_t index) { return AttachedMachine().BiosReadPaletteRegister(index); }
+std::uint8_t ReadPaletteRegister(std::uint8_t index) {
+  return AttachedMachine().video_bios().ReadPaletteRegister(index);
+}
 
 void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue) {
-  const machine::DacEntry entry = AttachedMachine().BiosReadDacRegister(index);
+  const machine::DacEntry entry = AttachedMachine().video_bios().ReadDacRegister(index);
   red = entry.red;
   green = entry.green;
   blue = entry.blue;

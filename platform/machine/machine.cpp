@@ -69,7 +69,7 @@ void Machine::DeliverKeys() {
   }
 }
 
-void Machine::BeginAccessWithWork() {
+void Machine::CatchUpWithWork() {
   const int halt = halt_.code();
   if (halt != HaltRequest::kNone) throw ProgramTerminated{halt};
   if (now_ >= time_limit_) throw VirtualTimeLimitReached{};
@@ -85,7 +85,7 @@ void Machine::RunUntil(Dots time) {
     Dots step = std::min(time, next_event_);
     if (interrupts_enabled_) step = std::min(step, std::max(keys_.EarliestDue(), now_ + 1));
     step = std::min(step, std::max(time_limit_, now_ + 1));
-    now_ = step;
+    Advance(step - now_);
     BeginAccess();
   }
 }
@@ -96,32 +96,16 @@ void Machine::Spend(Dots duration) {
 }
 
 std::uint8_t Machine::In(std::uint16_t port) {
-  if (port != kInputStatusPort) {
-    BeginAccess();
-    const std::uint8_t value = card_.In(port, now_);
-    Advance(kPortReadCost);
-    return value;
+  // 3DAh is the port a program polls, for a retrace or a blanking.
+  if (port == kInputStatusPort) {
+    return Poll(
+        PollRun::Source::kInputStatus, kPortReadCost, [this] { return card_.ReadInputStatus(now_); },
+        [this] { return NextInputStatusChange(now_); });
   }
-  const bool after_status_read = last_access_was_status_read_;
-  const std::uint8_t previous = last_status_;
-  // Only a run of reads of one value shows that the program polls for a change: a loop that
-  // ends on the value may come right after one that ended on it (count to the end of a
-  // scanline, then wait for the blanking that has already begun), and its read must give the
-  // value at once. (A program that counted its reads of an unchanging status, as a timing loop,
-  // would count fewer; polling loops wait for a change.)
-  const bool polling = after_status_read && status_reads_in_a_row_ >= kReadsBeforeSkipping;
   BeginAccess();
-  std::uint8_t status = card_.ReadInputStatus(now_);
-  // The program is polling the status and this read gives what the last one gave: every read
-  // up to the next change of the status gives the same value and changes nothing else.
-  if (polling && status == previous && SkipPolls(NextInputStatusChange(now_), kPortReadCost)) {
-    status = card_.ReadInputStatus(now_);
-  }
+  const std::uint8_t value = card_.In(port, now_);
   Advance(kPortReadCost);
-  status_reads_in_a_row_ = (after_status_read && status == previous) ? status_reads_in_a_row_ + 1 : 1;
-  last_access_was_status_read_ = true;
-  last_status_ = status;
-  return status;
+  return value;
 }
 
 void Machine::Out(std::uint16_t port, std::uint8_t value) {
@@ -156,100 +140,6 @@ void Machine::WriteBiosWord(std::uint16_t offset, std::uint16_t value) {
   BeginAccess();
   bda_.set_word(offset, value);
   Advance(kTextMemoryByteCost * 2);
-}
-
-void Machine::BiosSetMode3() {
-  BeginAccess();
-  card_.SetMode3();
-  bda_.set_byte(kBdaVideoMode, 3);
-  bda_.set_word(kBdaScreenColumns, kTextColumns);
-  bda_.set_word(kBdaCursorPosition, 0);
-  bda_.set_word(kBdaCursorShape, 0x0D0E);
-  Advance(kBiosCallCost);
-}
-
-std::uint8_t Machine::BiosVideoMode() {
-  BeginAccess();
-  const std::uint8_t mode = bda_.byte(kBdaVideoMode);
-  Advance(kBiosCallCost);
-  return mode;
-}
-
-std::uint8_t Machine::BiosReadPaletteRegister(std::uint8_t index) {
-  BeginAccess();
-  const std::uint8_t value = card_.attribute_controller().palette(index);
-  Advance(kBiosCallCost);
-  return value;
-}
-
-DacEntry Machine::BiosReadDacRegister(std::uint8_t index) {
-  BeginAccess();
-  const DacEntry entry = card_.dac().entry(index);
-  Advance(kBiosCallCost);
-  return entry;
-}
-
-void Machine::BiosSetCursorPosition(int column, int row) {
-  BeginAccess();
-  bda_.set_byte(kBdaCursorPosition, static_cast<std::uint8_t>(column));
-  bda_.set_byte(kBdaCursorPosition + 1, static_cast<std::uint8_t>(row));
-  const auto location = static_cast<std::uint16_t>(card_.crtc().start_address() + row * kTextColumns + column);
-  card_.crtc().set_cursor_location(location);
-  Advance(kBiosCallCost);
-}
-
-void Machine::BiosGetCursorPosition(int& column, int& row) {
-  BeginAccess();
-  column = bda_.byte(kBdaCursorPosition);
-  row = bda_.byte(kBdaCursorPosition + 1);
-  Advance(kBiosCallCost);
-}
-
-std::uint16_t Machine::BiosReadCharacterAndAttribute() {
-  BeginAccess();
-  const std::size_t cell =
-      static_cast<std::size_t>(bda_.byte(kBdaCursorPosition + 1) * kTextColumns + bda_.byte(kBdaCursorPosition));
-  const auto& memory = card_.text_memory();
-  const auto value = static_cast<std::uint16_t>(memory[cell * 2 + 1] << 8 | memory[cell * 2]);
-  Advance(kBiosCallCost);
-  return value;
-}
-
-void Machine::BiosScrollUp(std::uint8_t blank_attribute) {
-  BeginAccess();
-  auto& memory = card_.text_memory();
-  constexpr std::size_t kRowBytes = kTextColumns * 2;
-  std::copy(memory.begin() + kRowBytes, memory.begin() + kTextPageBytes, memory.begin());
-  for (std::size_t i = kTextPageBytes - kRowBytes; i < kTextPageBytes; i += 2) {
-    memory[i] = 0x20;
-    memory[i + 1] = blank_attribute;
-  }
-  Advance(kBiosCallCost + kTextMemoryByteCost * kTextPageBytes);
-}
-
-bool Machine::BiosKeyAvailable(std::uint16_t* keystroke) {
-  // As with the status register, only a run of empty tests shows a loop waiting for a key; a
-  // single test that finds nothing must find nothing.
-  const bool after_empty_test = last_access_was_empty_key_test_;
-  const bool polling = after_empty_test && empty_key_tests_in_a_row_ >= kReadsBeforeSkipping;
-  BeginAccess();
-  // Key tests in a row that find nothing: only a key or a frame event can change that.
-  if (polling && keyboard_.Empty()) SkipPolls(next_event_, kKeyTestCost);
-  const bool available = !keyboard_.Empty();
-  if (available && keystroke) *keystroke = keyboard_.Peek();
-  Advance(kKeyTestCost);
-  empty_key_tests_in_a_row_ = available ? 0 : (after_empty_test ? empty_key_tests_in_a_row_ + 1 : 1);
-  last_access_was_empty_key_test_ = !available;
-  return available;
-}
-
-std::uint16_t Machine::BiosReadKey() {
-  while (!BiosKeyAvailable()) {
-  }
-  BeginAccess();
-  const std::uint16_t keystroke = keyboard_.Take();
-  Advance(kKeyTestCost);
-  return keystroke;
 }
 
 void Machine::Beep() {

@@ -1,23 +1,29 @@
 #pragma once
 
-// The emulated PC as the program sees it: every access the program makes goes through here,
-// costs its fixed amount of virtual time, and lets the machine do what happens meanwhile on a
-// real PC: frames begin and are published, host keys enter the BIOS keyboard buffer while
-// interrupts are enabled, a break is noted.
+// The emulated PC as the program sees it: the clock, the bus every access of the program goes
+// through, the events that happen meanwhile, and the host side. Each access costs its fixed
+// amount of virtual time and lets the machine do what happens meanwhile on a real PC: frames
+// begin and are published, host keys enter the BIOS keyboard buffer while interrupts are
+// enabled, a break is noted. The BIOS services in ROM (video_bios.h, keyboard_bios.h) work on
+// the card and the data area, one access per call.
 //
 // The program runs on one thread and alone calls the access operations; host threads use only
 // keys(), halt() and the frame sinks they were given (gathered in a HostPort).
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
 
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frame_sink.h"
 #include "platform/machine/halt_request.h"
 #include "platform/machine/key_controller.h"
+#include "platform/machine/keyboard_bios.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/poll_run.h"
 #include "platform/machine/vga_card.h"
+#include "platform/machine/video_bios.h"
 
 namespace platform::machine {
 
@@ -44,20 +50,6 @@ class Machine {
   std::uint16_t ReadBiosWord(std::uint16_t offset);
   void WriteBiosWord(std::uint16_t offset, std::uint16_t value);
 
-  // Video BIOS (INT 10h).
-  void BiosSetMode3();                                       // AX = 0003h
-  std::uint8_t BiosVideoMode();                              // AH = 0Fh
-  std::uint8_t BiosReadPaletteRegister(std::uint8_t index);  // AX = 1007h
-  DacEntry BiosReadDacRegister(std::uint8_t index);          // AX = 1015h
-  void BiosSetCursorPosition(int column, int row);           // AH = 02h, 0-based
-  void BiosGetCursorPosition(int& column, int& row);         // AH = 03h, 0-based
-  std::uint16_t BiosReadCharacterAndAttribute();             // AH = 08h at the cursor: attribute << 8 | character
-  void BiosScrollUp(std::uint8_t blank_attribute);           // AX = 0601h over the whole screen
-
-  // Keyboard BIOS (INT 16h): the key test leaves the keystroke waiting, the read waits for one.
-  bool BiosKeyAvailable(std::uint16_t* keystroke = nullptr);
-  std::uint16_t BiosReadKey();
-
   // The speaker: one short beep (counted in the published frames).
   void Beep();
   // Busy waiting: the clock advances by `duration` (keys and frames keep happening meanwhile).
@@ -65,6 +57,42 @@ class Machine {
 
   // Ctrl-Break was pressed since the last call (the BIOS break handler's flag); clears it.
   bool TakeBreak();
+
+  // The BIOS services the program calls (INT 10h, INT 16h).
+  VideoBios& video_bios() { return video_bios_; }
+  KeyboardBios& keyboard_bios() { return keyboard_bios_; }
+
+  // --- For the BIOS services -------------------------------------------------------------
+  // One service call: everything due up to now happens, `service` works on the card and the
+  // data area, then the call's `cost` passes. Returns what `service` returns.
+  template <typename Service>
+  auto Call(Dots cost, Service service) {
+    BeginAccess();
+    if constexpr (std::is_void_v<decltype(service())>) {
+      service();
+      Advance(cost);
+    } else {
+      const auto result = service();
+      Advance(cost);
+      return result;
+    }
+  }
+  // A poll: an access of `cost` that reads `read()` from `source`, which can read otherwise
+  // from `next_change()` on at the earliest. When the program is polling (see PollRun) and
+  // this poll reads what the run read, every poll up to the next change would read the same
+  // and change nothing else: the clock moves straight to the first poll that can read
+  // something new (or meet a frame event, a key or the time limit). Inline: it is on every poll.
+  template <typename Read, typename NextChange>
+  [[gnu::always_inline]] std::uint8_t Poll(PollRun::Source source, Dots cost, Read read, NextChange next_change) {
+    CatchUp();
+    std::uint8_t value = read();
+    if (poll_run_.Waiting(source, value) && SkipPolls(next_change(), cost)) value = read();
+    Advance(cost);
+    poll_run_.Record(source, value);
+    return value;
+  }
+  // For a poll whose source changes only through a frame event or a key.
+  static constexpr Dots kNoChange = ~Dots{0};
 
   // --- Host side ---------------------------------------------------------------------------
   KeyController& keys() { return keys_; }
@@ -86,17 +114,21 @@ class Machine {
   std::uint32_t beep_count() const { return beep_count_; }
 
  private:
-  // Before every access: a halt, the time limit, frame events and due keys, all at now.
+  // Before every access that is not a poll: everything due, and the end of any poll run.
   void BeginAccess() {
+    CatchUp();
+    poll_run_.End();
+  }
+  // A halt, the time limit, frame events and due keys, all at now.
+  void CatchUp() {
     if (now_ >= next_event_ || now_ >= time_limit_ || halt_.pending() ||
         (interrupts_enabled_ && keys_.MaybeDue(now_))) {
-      BeginAccessWithWork();
+      CatchUpWithWork();
     }
-    last_access_was_status_read_ = false;
-    last_access_was_empty_key_test_ = false;
   }
-  void BeginAccessWithWork();
-  void Advance(Dots cost) { now_ += cost; }
+  void CatchUpWithWork();
+  // The one place the clock moves. What falls due meanwhile happens at the next access.
+  void Advance(Dots duration) { now_ += duration; }
   void DeliverKeys();
   void RunEventsUpTo(Dots time);
   Dots NextEventTime() const;
@@ -109,8 +141,8 @@ class Machine {
     if (interrupts_enabled_ && keys_.EarliestDue() < stop) stop = keys_.EarliestDue();
     if (time_limit_ < stop) stop = time_limit_;
     if (stop <= now_) return false;
-    now_ += (stop - now_ + cost - 1) / cost * cost;
-    BeginAccess();
+    Advance((stop - now_ + cost - 1) / cost * cost);
+    CatchUp();
     return true;
   }
   // Moves the clock to `time` (not before now), with every frame event and key on the way.
@@ -134,16 +166,10 @@ class Machine {
   std::uint32_t beep_count_ = 0;
   HaltRequest halt_;
 
-  // A run of 3DAh reads that keep giving the same value can skip to the read that differs, once
-  // this many reads in a row gave it: up to this many loops back to back that the same value
-  // ends see exactly what they would read by read.
-  static constexpr int kReadsBeforeSkipping = 2;
-  bool last_access_was_status_read_ = false;
-  std::uint8_t last_status_ = 0;
-  int status_reads_in_a_row_ = 0;  // consecutive status reads that gave last_status_
-  // Likewise a run of key tests that find the buffer empty can skip to the next key or frame.
-  bool last_access_was_empty_key_test_ = false;
-  int empty_key_tests_in_a_row_ = 0;
+  PollRun poll_run_;
+
+  VideoBios video_bios_{*this};
+  KeyboardBios keyboard_bios_{*this};
 };
 
 }  // namespace platform::machine

@@ -300,7 +300,7 @@ TEST(LeaveProgram, ShowsTheEpilogueUntilAKeyAndLeavesTheCreditsAndTheKey) {
     EXPECT_EQ(scenario.machine().keyboard_buffer().Count(), 1);
     EXPECT_EQ(scenario.machine().keyboard_buffer().Peek(), platform::machine::KeystrokeForCharacter('x'));
     int column = 0, row = 0;
-    scenario.machine().BiosGetCursorPosition(column, row);
+    scenario.machine().video_bios().GetCursorPosition(column, row);
     EXPECT_EQ(column, 0);
     EXPECT_EQ(row, 0);
   }
@@ -320,7 +320,7 @@ TEST(RunMainMenu, LeavingOutside1To6LeavesABlankScreenIn03hAndTheRestOfTheTyping
     ASSERT_EQ(memory[2 * cell + 1], 0x03) << cell;
   }
   int column = 0, row = 0;
-  scenario.machine().BiosGetCursorPosition(column, row);
+  scenario.machine().video_bios().GetCursorPosition(column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 0);
   EXPECT_EQ(scenario.machine().keyboard_buffer().Count(), 1);

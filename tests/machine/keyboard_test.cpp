@@ -23,9 +23,9 @@ TEST_F(KeyboardTest, KeysEnterAtTheirTimeInOrder) {
   EXPECT_EQ(pc.keyboard_buffer().Count(), 1);
   pc.Spend(Milliseconds(10));
   ASSERT_EQ(pc.keyboard_buffer().Count(), 3);
-  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('a'));
-  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('b'));
-  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('c'));
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter('a'));
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter('b'));
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter('c'));
 }
 
 TEST_F(KeyboardTest, MaskedInterruptsHoldKeysBackUntilUnmasked) {
@@ -36,7 +36,7 @@ TEST_F(KeyboardTest, MaskedInterruptsHoldKeysBackUntilUnmasked) {
   EXPECT_TRUE(pc.keyboard_buffer().Empty());
   pc.SetInterruptFlag(true);
   ASSERT_EQ(pc.keyboard_buffer().Count(), 2);
-  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('1'));
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter('1'));
 }
 
 TEST_F(KeyboardTest, FullBufferDropsTheKeyAndBeeps) {
@@ -46,7 +46,8 @@ TEST_F(KeyboardTest, FullBufferDropsTheKeyAndBeeps) {
   EXPECT_EQ(pc.beep_count(), 2u);
   EXPECT_EQ(pc.bios_data_area().word(kBdaKeyboardHead), kBdaKeyboardBufferStart);
   EXPECT_EQ(pc.bios_data_area().word(kBdaKeyboardTail), kBdaKeyboardBufferEnd - 2);
-  for (char c = 'a'; c <= 'o'; ++c) EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter(static_cast<std::uint8_t>(c)));
+  for (char c = 'a'; c <= 'o'; ++c)
+    EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter(static_cast<std::uint8_t>(c)));
   EXPECT_TRUE(pc.keyboard_buffer().Empty());
 }
 
@@ -54,14 +55,14 @@ TEST_F(KeyboardTest, BufferWrapsAroundItsSixteenWords) {
   for (int round = 0; round < 40; ++round) {
     pc.keys().Press(static_cast<std::uint16_t>(0x1E00 + round));
     pc.Spend(1);
-    ASSERT_EQ(pc.BiosReadKey(), 0x1E00 + round);
+    ASSERT_EQ(pc.keyboard_bios().ReadKey(), 0x1E00 + round);
   }
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyEndsAtTheFirstTestAfterItArrives) {
   const Dots due = Milliseconds(700) + 5;
   pc.keys().Press(kKeyEnter, due);
-  while (!pc.BiosKeyAvailable()) {
+  while (!pc.keyboard_bios().KeyAvailable()) {
   }
   // Key tests cost kKeyTestCost each from time 0; the key is seen by the first test at or after
   // its arrival, and that test's cost is spent.
@@ -71,8 +72,8 @@ TEST_F(KeyboardTest, WaitingForAKeyEndsAtTheFirstTestAfterItArrives) {
 
 TEST_F(KeyboardTest, SingleTestsFindNothingBeforeTheKeyArrives) {
   pc.keys().Press(kKeyEnter, Milliseconds(50));
-  EXPECT_FALSE(pc.BiosKeyAvailable());
-  EXPECT_FALSE(pc.BiosKeyAvailable());
+  EXPECT_FALSE(pc.keyboard_bios().KeyAvailable());
+  EXPECT_FALSE(pc.keyboard_bios().KeyAvailable());
   EXPECT_EQ(pc.now(), 2 * kKeyTestCost);
 }
 

@@ -163,7 +163,7 @@ TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
   pc.AddFrameSink(recorder);
   const std::uint8_t cell[2] = {'A', 0x8F};
   pc.WriteTextMemory(2 * (3 * 80 + 4), cell, 2);
-  pc.BiosSetCursorPosition(4, 3);
+  pc.video_bios().SetCursorPosition(4, 3);
   pc.Spend(kDotsPerFrame * 64);
   const auto& frames = recorder.frames();
   ASSERT_GE(frames.size(), 64u);

@@ -15,7 +15,7 @@ TEST(ConsoleStart, TakesTheAttributeUnderTheCursorWithoutBlink) {
   harness::FakeHost host(pc);
   const std::uint8_t cell[2] = {'x', 0x9E};
   pc.WriteTextMemory(2 * (2 * 80 + 7), cell, 2);
-  pc.BiosSetCursorPosition(7, 2);
+  pc.video_bios().SetCursorPosition(7, 2);
   TextAttribute = 0x55;
   AttachMachine(pc, host);
   const machine::Dots before = pc.now();
@@ -68,7 +68,7 @@ TEST_F(ConsoleOutput, WritesWrapAfterColumn80AndScrollBelowRow25) {
   EXPECT_EQ(AttributeAt(2, 25), 0x4E);  // the new row is blank in the current attribute
   EXPECT_NE(ScreenText(1, 1, 3), "top");
   int column = 0, row = 0;
-  pc.BiosGetCursorPosition(column, row);
+  pc.video_bios().GetCursorPosition(column, row);
   EXPECT_EQ(column, 1);
   EXPECT_EQ(row, 24);
 }

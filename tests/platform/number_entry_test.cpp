@@ -66,7 +66,7 @@ TEST_F(NumberEntry, EchoesAtTheCursorAndEndsWithALineEnd) {
   EXPECT_EQ(ScreenText(1, 19, 1), "7");  // the seventh character wraps to the next row
   EXPECT_EQ(AttributeAt(75, 18), 0x0F);
   int column = 0, row = 0;
-  pc.BiosGetCursorPosition(column, row);
+  pc.video_bios().GetCursorPosition(column, row);
   EXPECT_EQ(column, 0);
   EXPECT_EQ(row, 19);  // Enter echoed CR LF
 }

@@ -1,0 +1,27 @@
+#include "platform/machine/keyboard_bios.h"
+
+#include "platform/machine/access_costs.h"
+#include "platform/machine/bios_data_area.h"
+#include "platform/machine/machine.h"
+
+namespace platform::machine {
+
+bool KeyboardBios::KeyAvailable(std::uint16_t* keystroke) {
+  KeyboardBuffer& buffer = machine_.keyboard_buffer();
+  // What a test finds changes only when a key enters or the program takes one.
+  const bool available =
+      machine_.Poll(
+          PollRun::Source::kKeyTest, kKeyTestCost, [&buffer] { return static_cast<std::uint8_t>(!buffer.Empty()); },
+          [] { return Machine::kNoChange; }) != 0;
+  if (available && keystroke) *keystroke = buffer.Peek();
+  return available;
+}
+
+std::uint16_t KeyboardBios::ReadKey() {
+  while (!KeyAvailable()) {
+  }
+  KeyboardBuffer& buffer = machine_.keyboard_buffer();
+  return machine_.Call(kKeyTestCost, [&buffer] { return buffer.Take(); });
+}
+
+}  // namespace platform::machine

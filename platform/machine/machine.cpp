@@ -1,6 +1,7 @@
 #include "platform/machine/machine.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/machine/access_costs.h"
 #include "platform/machine/program_terminated.h"
@@ -116,8 +117,14 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
 
 void Machine::WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count) {
   BeginAccess();
+  // Nothing else happens during the copy: it goes in blocks up to the end of text memory.
   auto& memory = card_.text_memory();
-  for (std::size_t i = 0; i < count; ++i) memory[(offset + i) % kTextMemoryBytes] = bytes[i];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t at = (offset + done) % kTextMemoryBytes;
+    const std::size_t block = std::min(count - done, kTextMemoryBytes - at);
+    std::memmove(memory.data() + at, bytes + done, block);
+    done += block;
+  }
   Advance(kTextMemoryByteCost * count);
 }
 

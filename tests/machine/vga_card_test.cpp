@@ -181,6 +181,19 @@ TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
   }
 }
 
+TEST(VgaCard, TextMemoryWritesWrapAtItsEnd) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  const std::uint8_t bytes[4] = {'a', 'b', 'c', 'd'};
+  pc.WriteTextMemory(kTextMemoryBytes - 2, bytes, 4);
+  const auto& memory = pc.card().text_memory();
+  EXPECT_EQ(memory[kTextMemoryBytes - 2], 'a');
+  EXPECT_EQ(memory[kTextMemoryBytes - 1], 'b');
+  EXPECT_EQ(memory[0], 'c');
+  EXPECT_EQ(memory[1], 'd');
+  EXPECT_EQ(memory[2], 0x20);
+}
+
 TEST(VgaCard, FinalScreenShowsTextWrittenAfterTheLastFrame) {
   FreeRunningPacer pacer;
   Machine pc(pacer);

@@ -52,9 +52,13 @@ start() {  # start COLUMNS ROWS
 
 screen() { tm capture-pane -p; }
 
-wait_for() {  # wait_for TEXT: until the pane shows TEXT (30 s at most)
+# wait_for TEXT: until the pane shows TEXT (30 s at most); that screen stays in $shown, for
+# checks of what showed with it (the pane may have moved on by the next capture).
+shown=""
+wait_for() {
   for _ in $(seq 1500); do
-    screen | grep -qF -- "$1" && return 0
+    shown="$(screen)"
+    grep -qF -- "$1" <<< "$shown" && return 0
     sleep 0.02
   done
   fail "never showed '$1'"
@@ -71,16 +75,17 @@ wait_exit() {
   return 1
 }
 
-# text_at COLUMN ROW LENGTH: what the pane shows there; 1-based on the emulated 80x25 screen.
+# text_at COLUMN ROW LENGTH [SCREEN]: what the pane shows there (or showed in SCREEN); 1-based
+# on the emulated 80x25 screen.
 text_at() {
   local line
-  line="$(screen | sed -n "$(($2 + origin_row))p")"
+  line="$(sed -n "$(($2 + origin_row))p" <<< "${4:-$(screen)}")"
   echo "${line:$(($1 - 1 + origin_column)):$3}"
 }
 
-expect_at() {  # expect_at COLUMN ROW TEXT
+expect_at() {  # expect_at COLUMN ROW TEXT: in the screen on which the last wait_for ended
   local found
-  found="$(text_at "$1" "$2" "${#3}")"
+  found="$(text_at "$1" "$2" "${#3}" "$shown")"
   [[ "$found" == "$3" ]] || fail "at $1,$2 expected '$3', found '$found'"
 }
 

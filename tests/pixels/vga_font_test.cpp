@@ -4,6 +4,8 @@
 
 #include <map>
 
+#include "platform/host/pixels/built_in_vga_font.h"
+
 namespace platform::host::pixels {
 namespace {
 
@@ -48,6 +50,15 @@ TEST(VgaFontTest, GlyphsSitInTheCellAsOnTheVga) {
   // Capital letters have blank rows above and the descender rows below.
   const auto& letter_a = font.rows['A'];
   EXPECT_EQ(letter_a[0] | letter_a[1] | letter_a[12] | letter_a[13] | letter_a[14] | letter_a[15], 0);
+}
+
+// The browser build draws with the table written at build time: it must be the font itself.
+TEST(VgaFontTest, BuiltInTableIsTheRasterisedFont) {
+  const VgaFont& font = SharedVgaFont();
+  for (int code = 0; code < 256; ++code) {
+    EXPECT_EQ(kBuiltInVgaFont.rows[static_cast<std::size_t>(code)], font.rows[static_cast<std::size_t>(code)])
+        << "code " << std::hex << code;
+  }
 }
 
 TEST(VgaFontTest, MissingFontFileIsReported) { EXPECT_THROW(LoadVgaFont("/nonexistent/font.ttf"), FontUnavailable); }

@@ -1,64 +1,54 @@
 #include "platform/host/window/sdl_keys.h"
 
-#include "platform/host/code_page_437.h"
-#include "platform/machine/keystrokes.h"
-
 namespace platform::host::window {
 
 namespace {
 
-namespace keys = platform::machine;
-
-struct KeyWithoutText {
+struct SdlNamedKey {
   SDL_Keycode key;
-  std::uint16_t keystroke;
+  NamedKey named;
 };
 
-constexpr KeyWithoutText kKeysWithoutText[] = {
-    {SDLK_RETURN, keys::kKeyEnter},      {SDLK_KP_ENTER, keys::kKeyEnter}, {SDLK_BACKSPACE, keys::kKeyBackspace},
-    {SDLK_ESCAPE, keys::kKeyEscape},     {SDLK_TAB, keys::kKeyTab},        {SDLK_UP, keys::kKeyUp},
-    {SDLK_DOWN, keys::kKeyDown},         {SDLK_LEFT, keys::kKeyLeft},      {SDLK_RIGHT, keys::kKeyRight},
-    {SDLK_HOME, keys::kKeyHome},         {SDLK_END, keys::kKeyEnd},        {SDLK_PAGEUP, keys::kKeyPageUp},
-    {SDLK_PAGEDOWN, keys::kKeyPageDown}, {SDLK_INSERT, keys::kKeyInsert},  {SDLK_DELETE, keys::kKeyDelete},
+constexpr SdlNamedKey kNamedKeys[] = {
+    {SDLK_RETURN, NamedKey::kEnter},
+    {SDLK_KP_ENTER, NamedKey::kEnter},
+    {SDLK_BACKSPACE, NamedKey::kBackspace},
+    {SDLK_ESCAPE, NamedKey::kEscape},
+    {SDLK_TAB, NamedKey::kTab},
+    {SDLK_UP, NamedKey::kUp},
+    {SDLK_DOWN, NamedKey::kDown},
+    {SDLK_LEFT, NamedKey::kLeft},
+    {SDLK_RIGHT, NamedKey::kRight},
+    {SDLK_HOME, NamedKey::kHome},
+    {SDLK_END, NamedKey::kEnd},
+    {SDLK_PAGEUP, NamedKey::kPageUp},
+    {SDLK_PAGEDOWN, NamedKey::kPageDown},
+    {SDLK_INSERT, NamedKey::kInsert},
+    {SDLK_DELETE, NamedKey::kDelete},
+    {SDLK_PAUSE, NamedKey::kPause},
+    {SDLK_F1, NamedKey::kF1},
+    {SDLK_F2, NamedKey::kF2},
+    {SDLK_F3, NamedKey::kF3},
+    {SDLK_F4, NamedKey::kF4},
+    {SDLK_F5, NamedKey::kF5},
+    {SDLK_F6, NamedKey::kF6},
+    {SDLK_F7, NamedKey::kF7},
+    {SDLK_F8, NamedKey::kF8},
+    {SDLK_F9, NamedKey::kF9},
+    {SDLK_F10, NamedKey::kF10},
+    {SDLK_F11, NamedKey::kF11},
+    {SDLK_F12, NamedKey::kF12},
 };
-
-KeyAction Keystroke(std::uint16_t keystroke) { return {KeyAction::Kind::kKeystroke, keystroke}; }
 
 }  // namespace
 
 KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers) {
-  const bool ctrl = (modifiers & KMOD_CTRL) != 0;
-  const bool alt = (modifiers & KMOD_ALT) != 0;
-  if (key == SDLK_PAUSE) return {KeyAction::Kind::kBreak};
-  if ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && alt) return {KeyAction::Kind::kToggleFullScreen};
-  if (ctrl && key >= SDLK_a && key <= SDLK_z) {
-    if (key == SDLK_c) return {KeyAction::Kind::kBreak};
-    return Keystroke(keys::KeystrokeForCharacter(static_cast<std::uint8_t>(key - SDLK_a + 1)));
-  }
-  if (key >= SDLK_F1 && key <= SDLK_F12) return Keystroke(keys::FunctionKeystroke(key - SDLK_F1 + 1));
-  for (const auto& [sdl_key, keystroke] : kKeysWithoutText) {
-    if (key == sdl_key) return Keystroke(keystroke);
+  const KeyModifiers held{(modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_ALT) != 0};
+  if (held.ctrl && key >= SDLK_a && key <= SDLK_z) return CtrlLetterAction(static_cast<char>('a' + (key - SDLK_a)));
+  for (const auto& [sdl_key, named] : kNamedKeys) {
+    if (key == sdl_key) return NamedKeyAction(named, held);
   }
   return {};
-}
-
-TextKeystrokes KeystrokesOfText(const char* text) {
-  TextKeystrokes result;
-  const std::string_view typed(text);
-  std::size_t at = 0;
-  while (at < typed.size() && result.count < static_cast<int>(result.keystrokes.size())) {
-    char32_t c = 0;
-    if (!DecodeUtf8(typed, at, c)) {
-      ++at;  // a malformed byte types nothing
-      continue;
-    }
-    const int byte = CodePage437ByteOf(c);
-    // Only the printable characters: control codes come from their own keys.
-    if (byte < 0x20) continue;
-    const std::uint16_t keystroke = keys::KeystrokeForCharacter(static_cast<std::uint8_t>(byte));
-    if (keystroke != 0) result.keystrokes[static_cast<std::size_t>(result.count++)] = keystroke;
-  }
-  return result;
 }
 
 }  // namespace platform::host::window

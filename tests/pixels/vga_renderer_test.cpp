@@ -158,6 +158,21 @@ TEST_F(RasterBarFrameTest, ThirtyTwoBitPixelsShowTheSamePictureAtAnyHeight) {
   }
 }
 
+// The browser's canvas takes bytes red, green, blue, alpha.
+TEST_F(RasterBarFrameTest, CanvasPixelsShowTheSamePicture) {
+  AddDacChange(*frame_, 300, 100, 3, DacEntry{1, 2, 3});
+  RenderFrame(*frame_, image_);
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kImageWidth) * kImageHeight * 4, 0);
+  RenderFrameRgba8888(*frame_, pixels.data());
+  for (int y = 0; y < kImageHeight; ++y) {
+    for (int x = 0; x < kImageWidth; ++x) {
+      const std::uint8_t* p = pixels.data() + (y * kImageWidth + x) * 4;
+      ASSERT_EQ((Rgb{p[0], p[1], p[2]}), ImagePixel(image_, x, y)) << x << "," << y;
+      ASSERT_EQ(p[3], 0xFF) << x << "," << y;
+    }
+  }
+}
+
 TEST(VgaRendererTest, BorderRowsAboveAndBelowTakeTheFirstAndLastScanlinesColour) {
   auto frame = Mode3Frame();
   frame->dac[0] = {10, 0, 0};

@@ -31,6 +31,13 @@ struct Xrgb8888 {  // a little-endian 32-bit word 0xFFRRGGBB
   }
 };
 
+struct Rgba8888 {  // bytes red, green, blue, alpha: a canvas's image data
+  static constexpr int kBytesPerPixel = 4;
+  static std::uint32_t Pack(Rgb c) {
+    return std::uint32_t{c.red} | std::uint32_t{c.green} << 8 | std::uint32_t{c.blue} << 16 | 0xFF000000u;
+  }
+};
+
 // The 16 text colours and the border as the DAC shows them at some pixel.
 using Palette = std::array<std::uint32_t, 17>;
 
@@ -243,6 +250,11 @@ void RenderFrame(const Frame& frame, Image& image) {
 void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, int height) {
   if (height < kImageHeight) return;
   Render<Xrgb8888>(frame, OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u));
+}
+
+void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels) {
+  constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 4;
+  Render<Rgba8888>(frame, OutputRows(pixels, kStride, kImageHeight, kStride));
 }
 
 }  // namespace platform::host::pixels

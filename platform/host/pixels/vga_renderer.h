@@ -47,4 +47,8 @@ void RenderFrame(const machine::Frame& frame, Image& image);
 // 3/4 of the width: 562 rows) by copying rows, not by scaling every pixel.
 void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch, int height = kImageHeight);
 
+// The same picture as bytes red, green, blue, alpha (a canvas's image data), kImageWidth x
+// kImageHeight, rows without padding.
+void RenderFrameRgba8888(const machine::Frame& frame, std::uint8_t* pixels);
+
 }  // namespace platform::host::pixels

@@ -1,0 +1,50 @@
+#include "platform/host/web/document_host.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/host/code_page_437.h"
+#include "tools/comspec/command_tail.h"
+
+namespace platform::host::web {
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kTab = '\t';
+constexpr char kEndOfFile = '\x1A';
+
+}  // namespace
+
+std::string DocumentText(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char byte = bytes[i];
+    if (byte == kEndOfFile) break;
+    if (byte == kCarriageReturn) {
+      if (i + 1 < bytes.size() && bytes[i + 1] == kLineFeed) ++i;
+      text += kLineFeed;
+    } else if (byte == kLineFeed || byte == kTab) {
+      text += byte;
+    } else {
+      char utf8[4];
+      text.append(utf8, static_cast<std::size_t>(EncodeUtf8(kCodePage437[static_cast<unsigned char>(byte)], utf8)));
+    }
+  }
+  return text;
+}
+
+bool DocumentHost::RunChild(const char*, char* const* arguments) {
+  int count = 0;
+  while (arguments[count] != nullptr) ++count;
+  const std::optional<std::string> file = tools::comspec::FileToEdit(count, arguments);
+  if (!file) return false;
+  std::ifstream in(*file, std::ios::binary);
+  if (!in) return false;
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  viewer_.Show(*file, DocumentText(bytes));
+  return true;
+}
+
+}  // namespace platform::host::web

@@ -1,0 +1,152 @@
+// The page around the program: the canvas, keys, the document viewer, beeps and the end of the
+// program. Built into nocarrier.js ahead of the program (emcc --pre-js).
+
+(function () {
+  // The picture the renderer draws: 720x400 and the border around it.
+  const kWidth = 736;
+  const kHeight = 416;
+  // The BIOS beep: timer divisor 533h (about 896 Hz) for 31/64 s.
+  const kBeepHz = 1193182 / 0x533;
+  const kBeepSeconds = 31 / 64;
+  const kKindNone = 0;
+  const kKindToggleFullScreen = 3;
+
+  // Launcher options from the address: ?key=16s=x&hold=17.5s&speed=2
+  const options = [];
+  // (No destructuring: emscripten's JavaScript optimizer mangles it.)
+  new URLSearchParams(location.search).forEach(function (value, name) {
+    if (['key', 'hold', 'speed'].includes(name)) options.push('--' + name, value);
+  });
+  Module['arguments'] = options;
+
+  const byId = (id) => document.getElementById(id);
+  const status = {
+    firstFrameMs: null,  // page time of the first frame drawn
+    drawnFrameMs: -1,    // virtual time of the frame on the canvas
+    heldFrameMs: null,   // virtual time of the frame a hold stopped at
+    exitCode: null,
+    documentName: null,  // the document in the viewer
+  };
+  window.nocarrierStatus = () => Object.assign({}, status, { documentText: status.documentName ? byId('viewer-text').textContent : null });
+  window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); };
+
+  let audio = null;
+  let muted = false;
+  let beeps = 0;
+  function Beep() {
+    if (!audio || muted) return;
+    const oscillator = audio.createOscillator();
+    const gain = audio.createGain();
+    oscillator.type = 'square';
+    oscillator.frequency.value = kBeepHz;
+    gain.gain.value = 0.1;
+    oscillator.connect(gain).connect(audio.destination);
+    oscillator.start();
+    oscillator.stop(audio.currentTime + kBeepSeconds);
+  }
+  // Browsers let a page sound only after a gesture.
+  function UnlockAudio() {
+    if (audio) return;
+    const Context = window.AudioContext || window.webkitAudioContext;
+    if (Context) audio = new Context();
+  }
+
+  let context = null;
+  function Draw() {
+    if (Module._nocarrier_draw()) {
+      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, Module._nocarrier_pixels(), kWidth * kHeight * 4);
+      context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+      if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+    }
+    status.drawnFrameMs = Module._nocarrier_drawn_frame_ms();
+    const count = Module._nocarrier_beep_count();
+    if (count > beeps) Beep();
+    beeps = count;
+    requestAnimationFrame(Draw);
+  }
+
+  function ToggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (byId('stage').requestFullscreen) {
+      byId('stage').requestFullscreen();
+    }
+  }
+
+  let closeViewer = null;
+  let playAgain = null;
+  Module['nocarrier'] = {
+    showDocument(name, text) {
+      status.documentName = name;
+      byId('viewer-name').textContent = name;
+      byId('viewer-text').textContent = text;
+      byId('viewer').classList.add('shown');
+      byId('viewer-close').focus();
+      return new Promise((resolve) => { closeViewer = resolve; });
+    },
+    programEnded(code) {
+      status.exitCode = code;
+      byId('ended').classList.add('shown');
+    },
+    playAgainPressed() { return new Promise((resolve) => { playAgain = resolve; }); },
+    held(frameMs) { status.heldFrameMs = frameMs; },
+  };
+
+  function CloseViewer() {
+    byId('viewer').classList.remove('shown');
+    status.documentName = null;
+    byId('screen').focus();
+    const resolve = closeViewer;
+    closeViewer = null;
+    if (resolve) resolve();
+  }
+
+  function KeyDown(event) {
+    UnlockAudio();
+    if (closeViewer) {
+      if (event.key === 'Escape') {
+        event.preventDefault();
+        CloseViewer();
+      }
+      return;
+    }
+    const kind = Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'],
+                              [event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0]);
+    if (kind === kKindNone) return;
+    event.preventDefault();
+    if (kind === kKindToggleFullScreen) ToggleFullScreen();
+  }
+
+  // The file packager's start-up runs before this one: add to its list.
+  Module['preRun'] = Module['preRun'] || [];
+  Module['preRun'].push(function () {
+    context = byId('screen').getContext('2d', { alpha: false });
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, kWidth, kHeight);
+    window.addEventListener('keydown', KeyDown);
+    document.addEventListener('visibilitychange', () => Module._nocarrier_set_hidden(document.hidden ? 1 : 0));
+    document.addEventListener('pointerdown', UnlockAudio);
+    byId('break').addEventListener('click', () => { UnlockAudio(); Module._nocarrier_press_break(); });
+    byId('mute').addEventListener('click', (event) => {
+      muted = !muted;
+      event.target.textContent = muted ? 'unmute' : 'mute';
+    });
+    byId('full-screen').addEventListener('click', ToggleFullScreen);
+    byId('viewer-close').addEventListener('click', CloseViewer);
+    for (const button of document.querySelectorAll('#touch button')) {
+      button.addEventListener('click', () => {
+        UnlockAudio();
+        if (!closeViewer) Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'], [button.dataset.key, 0, 0]);
+      });
+    }
+    byId('play-again').addEventListener('click', () => {
+      byId('ended').classList.remove('shown');
+      status.exitCode = null;
+      const resolve = playAgain;
+      playAgain = null;
+      if (resolve) resolve();
+    });
+    byId('screen').focus();
+  });
+  Module['onRuntimeInitialized'] = function () { requestAnimationFrame(Draw); };
+})();

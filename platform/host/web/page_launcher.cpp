@@ -1,0 +1,201 @@
+// The nocarrier command in the browser: the program runs on the page's main thread and yields to
+// the browser in its pacer (asyncify keeps its stack meanwhile); the page draws the newest frame
+// on each animation frame and passes its keys on through the functions exported below. When the
+// program has ended the page keeps its last screen and offers to play again.
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host/launcher.h"
+#include "platform/host/launcher_options.h"
+#include "platform/host/web/document_host.h"
+#include "platform/host/web/page_clock.h"
+#include "platform/host/web/page_display.h"
+#include "platform/host/web/web_pacer.h"
+#include "platform/machine/latest_frame_slot.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/program_terminated.h"
+#include "platform/start.h"
+
+// The page's side (nocarrier_page.js).
+EM_JS(void, PageProgramEnded, (int exit_code), { Module.nocarrier.programEnded(exit_code); });
+EM_JS(void, PageHeld, (double frame_ms), { Module.nocarrier.held(frame_ms); });
+EM_ASYNC_JS(void, PageShowDocument, (const char* name, const char* text),
+            { await Module.nocarrier.showDocument(UTF8ToString(name), UTF8ToString(text)); });
+EM_ASYNC_JS(void, PageWaitForPlayAgain, (), { await Module.nocarrier.playAgainPressed(); });
+
+namespace platform::host {
+
+namespace {
+
+constexpr int kUsageError = 2;
+constexpr int kInternalError = 70;
+// The documents are built into the page's file system; DOS ran the program from their folder.
+constexpr const char* kDocumentFolder = "/documents";
+// The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
+constexpr const char* kCommandInterpreter = "C:\\COMMAND.COM";
+
+class BrowserClock final : public web::PageClock {
+ public:
+  double NowMilliseconds() override { return emscripten_get_now(); }
+  void Yield(double milliseconds) override { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+};
+
+class PageViewer final : public web::DocumentViewer {
+ public:
+  void Show(std::string_view name, std::string_view text) override {
+    const std::string name_z(name);
+    const std::string text_z(text);
+    PageShowDocument(name_z.c_str(), text_z.c_str());
+  }
+};
+
+// Holds the picture at chosen virtual times (the first frame that begins at or after each), so
+// that a test can compare the canvas with the native renderer's screenshot of the same frame.
+class Holds final : public machine::FrameSink {
+ public:
+  Holds(web::WebPacer& pacer, std::vector<std::uint64_t> at_ms) : pacer_(pacer), at_ms_(std::move(at_ms)) {}
+  void OnFrame(const machine::Frame& frame) override {
+    if (next_ >= at_ms_.size()) return;
+    if (!frame.program_ended && frame.start_time < machine::Milliseconds(at_ms_[next_])) return;
+    ++next_;
+    pacer_.SetHeld(true);
+    PageHeld(static_cast<double>(machine::ToMilliseconds(frame.start_time)));
+  }
+
+ private:
+  web::WebPacer& pacer_;
+  std::vector<std::uint64_t> at_ms_;
+  std::size_t next_ = 0;
+};
+
+struct PageRun {
+  PageRun(double speed, std::vector<std::uint64_t> holds_ms)
+      : pacer(clock, speed),
+        machine(pacer),
+        holds(pacer, std::move(holds_ms)),
+        dos(viewer),
+        display(frames, machine.keys()) {
+    machine.AddFrameSink(frames);
+    machine.AddFrameSink(holds);
+  }
+  BrowserClock clock;
+  web::WebPacer pacer;
+  machine::Machine machine;
+  machine::LatestFrameSlot frames;
+  Holds holds;
+  PageViewer viewer;
+  web::DocumentHost dos;
+  web::PageDisplay display;
+};
+
+// The run the page sees; kept after the program ended, for its last screen.
+std::unique_ptr<PageRun> page_run;
+
+// Splits off the page's own options (--hold TIME) from the launcher's.
+bool TakeHolds(int argc, char** argv, std::vector<const char*>& rest, std::vector<std::uint64_t>& holds_ms) {
+  rest.push_back(argc > 0 ? argv[0] : "nocarrier");
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) != "--hold") {
+      rest.push_back(argv[i]);
+      continue;
+    }
+    std::uint64_t at_ms = 0;
+    if (i + 1 >= argc || !ParseVirtualTime(argv[++i], at_ms)) return false;
+    holds_ms.push_back(at_ms);
+  }
+  return true;
+}
+
+int RunOnce(ProgramMain program) {
+  int exit_code = 0;
+  try {
+    program();
+  } catch (const machine::ProgramTerminated& end) {
+    exit_code = end.exit_code;
+  } catch (...) {
+    std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
+    exit_code = kInternalError;
+  }
+  page_run->machine.PublishFinalScreen();
+  return exit_code;
+}
+
+}  // namespace
+
+int Launch(int argc, char** argv, ProgramMain program) {
+  std::vector<const char*> launcher_argv;
+  std::vector<std::uint64_t> holds_ms;
+  LauncherOptions options;
+  std::string error;
+  if (!TakeHolds(argc, argv, launcher_argv, holds_ms)) {
+    error = "--hold wants a virtual time";
+  } else {
+    ParseLauncherOptions(static_cast<int>(launcher_argv.size()), launcher_argv.data(), options, error);
+  }
+  if (!error.empty()) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    PageProgramEnded(kUsageError);
+    return kUsageError;
+  }
+  setenv("COMSPEC", kCommandInterpreter, 0);
+  if (chdir(kDocumentFolder) != 0) std::fprintf(stderr, "nocarrier: no %s folder\n", kDocumentFolder);
+
+  // The scheduled keys and holds belong to the first run (a test's); a run played again is the
+  // viewer's own.
+  for (bool first = true;; first = false) {
+    page_run.reset();
+    page_run = std::make_unique<PageRun>(options.speed, first ? holds_ms : std::vector<std::uint64_t>{});
+    if (first) {
+      for (const ScheduledKey& key : options.keys) {
+        const machine::Dots due = machine::Milliseconds(key.at_ms);
+        if (key.is_break) {
+          page_run->machine.keys().PressBreak(due);
+        } else {
+          page_run->machine.keys().Press(key.keystroke, due);
+        }
+      }
+    }
+    AttachMachine(page_run->machine, page_run->dos);
+    PageProgramEnded(RunOnce(program));
+    PageWaitForPlayAgain();
+  }
+}
+
+}  // namespace platform::host
+
+// --- What the page calls, between the program's frames ------------------------------------------
+
+using platform::host::page_run;
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int nocarrier_draw() { return page_run && page_run->display.DrawNewer() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* nocarrier_pixels() { return page_run ? page_run->display.pixels() : nullptr; }
+EMSCRIPTEN_KEEPALIVE double nocarrier_drawn_frame_ms() {
+  return page_run ? static_cast<double>(page_run->display.drawn_frame_ms()) : -1;
+}
+EMSCRIPTEN_KEEPALIVE int nocarrier_beep_count() {
+  return page_run ? static_cast<int>(page_run->display.beep_count()) : 0;
+}
+EMSCRIPTEN_KEEPALIVE int nocarrier_key_down(const char* key, int ctrl, int alt) {
+  if (!page_run) return 0;
+  return static_cast<int>(page_run->display.KeyDown(key, {ctrl != 0, alt != 0}));
+}
+EMSCRIPTEN_KEEPALIVE void nocarrier_press_break() {
+  if (page_run) page_run->display.PressBreak();
+}
+EMSCRIPTEN_KEEPALIVE void nocarrier_set_hidden(int hidden) {
+  if (page_run) page_run->pacer.SetHidden(hidden != 0);
+}
+EMSCRIPTEN_KEEPALIVE void nocarrier_resume() {
+  if (page_run) page_run->pacer.SetHeld(false);
+}
+
+}  // extern "C"

@@ -1,0 +1,137 @@
+// Headless chromium driven over the DevTools protocol on a pipe (--remote-debugging-pipe): no
+// client library and no port. Uses the installed chromium (the Debian package); never downloads.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+export class Browser {
+  static async launch({ executable = process.env.CHROMIUM || '/usr/bin/chromium', args = [] } = {}) {
+    const profile = mkdtempSync(join(tmpdir(), 'nocarrier-chromium-'));
+    const flags = [
+      '--headless=new', '--remote-debugging-pipe', `--user-data-dir=${profile}`, '--no-first-run',
+      '--no-default-browser-check', '--disable-extensions', '--disable-sync', '--mute-audio',
+      '--disable-background-networking', '--disable-component-update',
+      ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),  // chromium refuses root otherwise
+      ...args, 'about:blank',
+    ];
+    const child = spawn(executable, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
+    const browser = new Browser(child, profile);
+    child.stderr.on('data', (chunk) => { browser.stderr += chunk; });
+    await browser.send('Target.getTargets');  // answers once the browser is up
+    return browser;
+  }
+
+  constructor(child, profile) {
+    this.child = child;
+    this.profile = profile;
+    this.stderr = '';
+    this.nextId = 1;
+    this.pending = new Map();
+    this.listeners = [];
+    let buffered = '';
+    child.stdio[4].on('data', (chunk) => {
+      buffered += chunk.toString('utf8');
+      let end;
+      while ((end = buffered.indexOf('\0')) >= 0) {
+        const message = JSON.parse(buffered.slice(0, end));
+        buffered = buffered.slice(end + 1);
+        this.dispatch(message);
+      }
+    });
+    this.exited = new Promise((resolve) => child.on('exit', resolve));
+    this.exited.then(() => {
+      for (const { reject } of this.pending.values()) reject(new Error('chromium exited:\n' + this.stderr.slice(-2000)));
+      this.pending.clear();
+    });
+  }
+
+  dispatch(message) {
+    if (message.id !== undefined) {
+      const waiting = this.pending.get(message.id);
+      this.pending.delete(message.id);
+      if (!waiting) return;
+      if (message.error) waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
+      else waiting.resolve(message.result);
+      return;
+    }
+    for (const listener of this.listeners) listener(message);
+  }
+
+  send(method, params = {}, sessionId) {
+    const id = this.nextId++;
+    const message = { id, method, params, ...(sessionId ? { sessionId } : {}) };
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, method });
+      this.child.stdio[3].write(JSON.stringify(message) + '\0');
+    });
+  }
+
+  async newPage() {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
+    return new Page(this, sessionId);
+  }
+
+  async close() {
+    try {
+      await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 2000))]);
+    } catch { /* already gone */ }
+    if (this.child.exitCode === null) this.child.kill('SIGKILL');
+    await this.exited;
+    rmSync(this.profile, { recursive: true, force: true });
+  }
+}
+
+export class Page {
+  constructor(browser, sessionId) {
+    this.browser = browser;
+    this.sessionId = sessionId;
+    this.errors = [];
+    browser.listeners.push((message) => {
+      if (message.sessionId !== sessionId) return;
+      if (message.method === 'Runtime.exceptionThrown') {
+        this.errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
+      } else if (message.method === 'Runtime.consoleAPICalled' && ['error', 'warning'].includes(message.params.type)) {
+        this.errors.push(message.params.args.map((a) => a.value ?? a.description).join(' '));
+      }
+    });
+  }
+
+  send(method, params) { return this.browser.send(method, params, this.sessionId); }
+
+  async open(url) {
+    await this.send('Runtime.enable');
+    await this.send('Page.enable');
+    await this.send('Page.navigate', { url });
+  }
+
+  // The value of a JavaScript expression in the page (promises awaited).
+  async evaluate(expression) {
+    const { result, exceptionDetails } = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true });
+    if (exceptionDetails) throw new Error(`${expression}: ${exceptionDetails.exception?.description || exceptionDetails.text}`);
+    return result.value;
+  }
+
+  // Waits until `expression` is truthy in the page; returns its value.
+  async waitFor(expression, { timeoutMs = 30000, what = expression } = {}) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+      let value;
+      try { value = await this.evaluate(expression); } catch { value = undefined; }
+      if (value) return value;
+      if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (this.errors.length ? `\npage errors:\n${this.errors.join('\n')}` : ''));
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  }
+
+  // A key typed on the keyboard: `key` as KeyboardEvent.key ("x", "Enter", "Escape").
+  async press(key, { ctrl = false } = {}) {
+    const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''] };
+    const [code, text] = named[key] || [key.toUpperCase().charCodeAt(0), key];
+    const modifiers = ctrl ? 2 : 0;
+    const typed = ctrl ? '' : text;
+    await this.send('Input.dispatchKeyEvent', { type: typed ? 'keyDown' : 'rawKeyDown', key, text: typed, unmodifiedText: typed, windowsVirtualKeyCode: code, modifiers });
+    await this.send('Input.dispatchKeyEvent', { type: 'keyUp', key, windowsVirtualKeyCode: code, modifiers });
+  }
+}

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tools/comspec/command_tail.h"
+#include "platform/host/command_tail.h"
 
 namespace tools::comspec {
 namespace {
 
+using platform::host::FileToEdit;
 using Words = std::vector<std::string>;
 
 TEST(EditorCommandTest, CommandsSplitIntoWordsWithSimpleQuoting) {

@@ -14,6 +14,8 @@ cd "$root" || exit 2
 # The program's own view of the PC; platform's internal links are for platform's files alone.
 platform_internal='^platform/(attached_machine|console_start)\.h$'
 presentation='^(app|effects|pages)/'
+# The launchers build the Machine and start the program: the command's and the browser page's.
+launchers='^platform/host/(launcher|web/page_launcher)\.cpp$'
 
 violations=0
 forbid() {  # forbid FILE:LINE HEADER REASON
@@ -45,12 +47,12 @@ check() {  # check FILE LINE HEADER
         forbid "$at" "$header" "the machine includes nothing above it"
       ;;
     platform/host/*)
-      if [[ $header == platform/machine/machine.h && $file != platform/host/launcher.cpp ]]; then
+      if [[ $header == platform/machine/machine.h && ! $file =~ $launchers ]]; then
         forbid "$at" "$header" "the host sees the machine through host_port.h; only the launcher builds a Machine"
       elif [[ $header =~ $presentation || $header == tools/* ]]; then
         forbid "$at" "$header" "the host stands beside the presentation and the tools"
       elif [[ $header =~ ^platform/[^/]+$ && $header != platform/host_link.h &&
-              ! ($file == platform/host/launcher.cpp && $header == platform/start.h) ]]; then
+              ! ($file =~ $launchers && $header == platform/start.h) ]]; then
         forbid "$at" "$header" "the host gives the DOS layer its HostLink; only the launcher starts the program"
       fi
       ;;

@@ -17,7 +17,7 @@
 
 #include "platform/host/program_files.h"
 #include "platform/host/terminal_signals_ignored.h"
-#include "tools/comspec/command_tail.h"
+#include "platform/host/command_tail.h"
 #include "tools/comspec/document_lookup.h"
 #include "tools/comspec/editor_command.h"
 
@@ -69,7 +69,7 @@ void ReportMissingDocument(const std::string& name, const std::filesystem::path&
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto file = tools::comspec::FileToEdit(argc, argv);
+  const auto file = platform::host::FileToEdit(argc, argv);
   if (!file) {
     std::fputs("nocarrier-comspec: only \"/C edit FILE\" is understood\n", stderr);
     return kUsageError;

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "platform/host/code_page_437.h"
-#include "tools/comspec/command_tail.h"
+#include "platform/host/command_tail.h"
 
 namespace platform::host::web {
 
@@ -38,7 +38,7 @@ std::string DocumentText(std::string_view bytes) {
 bool DocumentHost::RunChild(const char*, char* const* arguments) {
   int count = 0;
   while (arguments[count] != nullptr) ++count;
-  const std::optional<std::string> file = tools::comspec::FileToEdit(count, arguments);
+  const std::optional<std::string> file = platform::host::FileToEdit(count, arguments);
   if (!file) return false;
   std::ifstream in(*file, std::ios::binary);
   if (!in) return false;

@@ -24,6 +24,7 @@
     firstFrameMs: null,  // page time of the first frame drawn
     drawnFrameMs: -1,    // virtual time of the frame on the canvas
     heldFrameMs: null,   // virtual time of the frame a hold stopped at
+    holds: 0,            // holds reached so far
     exitCode: null,
     documentName: null,  // the document in the viewer
   };
@@ -51,8 +52,17 @@
     if (Context) audio = new Context();
   }
 
+  // An animation frame is asked for only when the program published a picture that changed.
+  let drawPending = false;
+  function FrameChanged() {
+    if (drawPending) return;
+    drawPending = true;
+    requestAnimationFrame(Draw);
+  }
+
   let context = null;
   function Draw() {
+    drawPending = false;
     if (Module._nocarrier_draw()) {
       const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, Module._nocarrier_pixels(), kWidth * kHeight * 4);
       context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
@@ -62,7 +72,6 @@
     const count = Module._nocarrier_beep_count();
     if (count > beeps) Beep();
     beeps = count;
-    requestAnimationFrame(Draw);
   }
 
   function ToggleFullScreen() {
@@ -89,7 +98,12 @@
       byId('ended').classList.add('shown');
     },
     playAgainPressed() { return new Promise((resolve) => { playAgain = resolve; }); },
-    held(frameMs) { status.heldFrameMs = frameMs; },
+    frameChanged: FrameChanged,
+    held(frameMs) {
+      status.heldFrameMs = frameMs;
+      ++status.holds;
+      FrameChanged();  // the canvas is to show the held frame even when it looks like the last
+    },
   };
 
   function CloseViewer() {
@@ -120,7 +134,7 @@
   // The file packager's start-up runs before this one: add to its list.
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
-    context = byId('screen').getContext('2d', { alpha: false });
+    context = byId('screen').getContext('2d', { alpha: false, desynchronized: true });
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
     window.addEventListener('keydown', KeyDown);
@@ -148,5 +162,5 @@
     });
     byId('screen').focus();
   });
-  Module['onRuntimeInitialized'] = function () { requestAnimationFrame(Draw); };
+
 })();

@@ -39,4 +39,13 @@ KeyAction::Kind PageDisplay::KeyDown(std::string_view key, KeyModifiers modifier
 
 void PageDisplay::PressBreak() { keys_.PressBreak(); }
 
+ChangeNotice::ChangeNotice(void (*notify)()) : notify_(notify), last_(std::make_unique<machine::Frame>()) {}
+
+void ChangeNotice::OnFrame(const machine::Frame& frame) {
+  if (has_last_ && frame.beep_count == last_->beep_count && pixels::LooksTheSame(frame, *last_)) return;
+  machine::CopyFrame(frame, *last_);
+  has_last_ = true;
+  notify_();
+}
+
 }  // namespace platform::host::web

@@ -11,6 +11,7 @@
 
 #include "platform/host/key_actions.h"
 #include "platform/machine/frame.h"
+#include "platform/machine/frame_sink.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/latest_frame_slot.h"
 
@@ -43,6 +44,19 @@ class PageDisplay {
   bool has_drawn_ = false;
   std::uint64_t drawn_frame_ms_ = 0;
   std::uint32_t beep_count_ = 0;
+};
+
+// Calls `notify` for each published frame that the page has to draw: one that looks different
+// from the last one notified, or that beeps. Frames that change nothing cost the page nothing.
+class ChangeNotice final : public machine::FrameSink {
+ public:
+  explicit ChangeNotice(void (*notify)());
+  void OnFrame(const machine::Frame& frame) override;
+
+ private:
+  void (*notify_)();
+  std::unique_ptr<machine::Frame> last_;
+  bool has_last_ = false;
 };
 
 }  // namespace platform::host::web

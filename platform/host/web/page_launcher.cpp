@@ -29,6 +29,7 @@ EM_JS(void, PageHeld, (double frame_ms), { Module.nocarrier.held(frame_ms); });
 EM_ASYNC_JS(void, PageShowDocument, (const char* name, const char* text),
             { await Module.nocarrier.showDocument(UTF8ToString(name), UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForPlayAgain, (), { await Module.nocarrier.playAgainPressed(); });
+EM_JS(void, PageFrameChanged, (), { Module.nocarrier.frameChanged(); });
 
 namespace platform::host {
 
@@ -41,6 +42,8 @@ constexpr const char* kDocumentFolder = "/documents";
 // The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
 constexpr const char* kCommandInterpreter = "C:\\COMMAND.COM";
 
+// The program waits on a timer: the page asks for an animation frame only when there is a new
+// picture to draw, so an unchanging screen costs no rendering.
 class BrowserClock final : public web::PageClock {
  public:
   double NowMilliseconds() override { return emscripten_get_now(); }
@@ -81,9 +84,11 @@ struct PageRun {
         machine(pacer),
         holds(pacer, std::move(holds_ms)),
         dos(viewer),
-        display(frames, machine.keys()) {
+        display(frames, machine.keys()),
+        change_notice(&PageFrameChanged) {
     machine.AddFrameSink(frames);
     machine.AddFrameSink(holds);
+    machine.AddFrameSink(change_notice);
   }
   BrowserClock clock;
   web::WebPacer pacer;
@@ -93,6 +98,7 @@ struct PageRun {
   PageViewer viewer;
   web::DocumentHost dos;
   web::PageDisplay display;
+  web::ChangeNotice change_notice;
 };
 
 // The run the page sees; kept after the program ended, for its last screen.

@@ -1,8 +1,8 @@
-#include "tools/comspec/command_tail.h"
+#include "platform/host/command_tail.h"
 
 #include <strings.h>
 
-namespace tools::comspec {
+namespace platform::host {
 
 std::optional<std::string> FileToEdit(int argc, const char* const* argv) {
   if (argc != 4 || strcasecmp(argv[1], "/C") != 0 || strcasecmp(argv[2], "edit") != 0 || argv[3][0] == '\0') {
@@ -11,4 +11,4 @@ std::optional<std::string> FileToEdit(int argc, const char* const* argv) {
   return std::string(argv[3]);
 }
 
-}  // namespace tools::comspec
+}  // namespace platform::host

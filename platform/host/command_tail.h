@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace tools::comspec {
+namespace platform::host {
 
 // The file of "/C edit FILE" (the /C and edit in any case), or nothing for any other tail.
 std::optional<std::string> FileToEdit(int argc, const char* const* argv);
 
-}  // namespace tools::comspec
+}  // namespace platform::host

@@ -1,0 +1,141 @@
+// The browser page in headless chromium against the native program: the same keys at the same
+// virtual times give the same pixels on the canvas as the native renderer's screenshots; the
+// page's own keys reach the program, a document opens in the viewer and closes, Ctrl-C breaks,
+// and the page reports the exit code.
+//
+// usage: node --test tests/web/browser_test.mjs   with NOCARRIER (the native binary), SITE
+// (build-web/site) and ARTIFACTS (a folder for screenshots) in the environment.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { Browser } from './cdp.mjs';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
+const nocarrier = resolve(process.env.NOCARRIER || join(root, 'build/app/nocarrier'));
+const site = resolve(process.env.SITE || join(root, 'build-web/site'));
+const artifacts = resolve(process.env.ARTIFACTS || join(root, 'build/test-artifacts/web'));
+const kWidth = 736;
+const kHeight = 416;
+
+let server;
+let address;
+let browser;
+
+before(async () => {
+  if (!existsSync(join(site, 'index.html'))) throw new Error(`no site in ${site}: build it with scripts/build-web`);
+  mkdirSync(artifacts, { recursive: true });
+  server = spawn(process.execPath, [join(root, 'scripts/static-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  address = await new Promise((resolve) => server.stdout.once('data', (line) => resolve(line.toString().trim())));
+  browser = await Browser.launch();
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.kill();
+});
+
+// The native program's screenshots with the same keys, as RGB bytes.
+function NativeFrames(keys, holdsMs, name) {
+  const args = ['--headless'];
+  for (const key of keys) args.push('--key', key);
+  const files = holdsMs.map((ms) => join(artifacts, `${name}-native-${ms}ms.png`));
+  holdsMs.forEach((ms, i) => args.push('--screenshot-at', `${ms}ms`, files[i]));
+  execFileSync(nocarrier, args, { cwd: join(root, 'documents'), stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
+  return files.map((file) => execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 }));
+}
+
+async function CanvasRgba(page) {
+  const base64 = await page.evaluate(`(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  })()`);
+  return Buffer.from(base64, 'base64');
+}
+
+// Where the canvas differs from the native picture: the count and the first pixel, or null.
+function Difference(rgba, rgb) {
+  let count = 0;
+  let first = null;
+  for (let p = 0; p < kWidth * kHeight; ++p) {
+    if (rgba[4 * p] !== rgb[3 * p] || rgba[4 * p + 1] !== rgb[3 * p + 1] || rgba[4 * p + 2] !== rgb[3 * p + 2]) {
+      if (first === null) first = `(${p % kWidth},${Math.floor(p / kWidth)})`;
+      ++count;
+    }
+  }
+  return count ? `${count} pixels differ, the first at ${first}` : null;
+}
+
+function SaveCanvas(rgba, file) {
+  writeFileSync(file + '.rgba', rgba);
+  execFileSync('convert', ['-size', `${kWidth}x${kHeight}`, '-depth', '8', `rgba:${file}.rgba`, file]);
+}
+
+async function OpenPage(query) {
+  const page = await browser.newPage();
+  await page.open(address + query);
+  return page;
+}
+
+const status = (field) => `window.nocarrierStatus && nocarrierStatus().${field}`;
+
+// Waits for the page's hold number `count` (at the first frame at or after `ms`, or at the last
+// frame) and until the canvas shows the frame it holds.
+async function WaitForHold(page, count, ms) {
+  const held = await page.waitFor(`${status('holds')} >= ${count} && nocarrierStatus().heldFrameMs`, { what: `the hold at ${ms} ms` });
+  await page.waitFor(`nocarrierStatus().drawnFrameMs === ${held}`, { what: `the frame at ${held} ms on the canvas` });
+  return held;
+}
+
+describe('the page against the native program', () => {
+  // Login, the raster bar, introduction, menu, the tour with its login scene, leaving, credits.
+  const keys = ['18s=x', '22s=q', '31s=5', '31.1s=Enter', '36s=6', '36.1s=Enter', '88s=z'];
+  const holdsMs = [5000, 17500, 23000, 29500, 33000, 40000, 50000, 70000, 86000, 120000];
+
+  it('shows the native pixels at every hold of a walk from the login to the credits, and ends with 0', async () => {
+    const native = NativeFrames(keys, holdsMs, 'walk');
+    // Four times real time: the same frames, sooner.
+    const page = await OpenPage('?speed=4&' + keys.map((k) => 'key=' + encodeURIComponent(k)).concat(holdsMs.map((ms) => `hold=${ms}ms`)).join('&'));
+    for (let i = 0; i < holdsMs.length; ++i) {
+      await WaitForHold(page, i + 1, holdsMs[i]);
+      const canvas = await CanvasRgba(page);
+      const difference = Difference(canvas, native[i]);
+      if (difference) SaveCanvas(canvas, join(artifacts, `walk-page-${holdsMs[i]}ms.png`));
+      assert.equal(difference, null, `at ${holdsMs[i]} ms (see ${artifacts})`);
+      await page.evaluate('nocarrierResume()');
+    }
+    assert.equal(await page.waitFor(`${status('exitCode')} !== null && nocarrierStatus().exitCode + 1`) - 1, 0);
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('opens a document typed for at the menu in the viewer, closes it with Esc, and breaks with Ctrl-C', async () => {
+    const page = await OpenPage('?speed=4&key=18s=x&key=22s=q&hold=31s');
+    await WaitForHold(page, 1, 31000);
+    // The page's own keys, typed while the picture is held: they wait in the keyboard.
+    await page.press('1');
+    await page.press('Enter');
+    await page.evaluate('nocarrierResume()');
+    const name = await page.waitFor(status('documentName'), { what: 'the document viewer' });
+    assert.equal(name, 'sux1.dat');
+    const text = await page.evaluate(status('documentText'));
+    const asciiLines = readFileSync(join(root, 'documents/sux1.dat'), 'latin1').split(/\r?\n/).filter((l) => /^[\x20-\x7e]{8,}$/.test(l));
+    assert.ok(asciiLines.length > 0);
+    for (const line of asciiLines) assert.ok(text.includes(line), `the viewer shows "${line}"`);
+    await page.press('Escape');
+    await page.waitFor(`${status('documentName')} === null`, { what: 'the viewer to close' });
+    // The menu is back: Ctrl-C is Ctrl-Break, which ends the program with 255.
+    const afterViewer = await page.evaluate(status('drawnFrameMs'));
+    await page.waitFor(`nocarrierStatus().drawnFrameMs > ${afterViewer + 2000}`, { what: 'the program going on' });
+    await page.press('c', { ctrl: true });
+    assert.equal(await page.waitFor(`${status('exitCode')} !== null && nocarrierStatus().exitCode + 1`) - 1, 255);
+    // Play again: the program starts afresh.
+    await page.evaluate(`document.getElementById('play-again').click()`);
+    await page.waitFor(`${status('exitCode')} === null && nocarrierStatus().drawnFrameMs < 1000`, { what: 'the program to start again' });
+    assert.deepEqual(page.errors, []);
+  });
+});

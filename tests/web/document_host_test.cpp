@@ -1,0 +1,80 @@
+#include "platform/host/web/document_host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace platform::host::web {
+namespace {
+
+class RecordingViewer final : public DocumentViewer {
+ public:
+  void Show(std::string_view shown_name, std::string_view shown_text) override {
+    ++shows;
+    name = shown_name;
+    text = shown_text;
+  }
+  int shows = 0;
+  std::string name;
+  std::string text;
+};
+
+TEST(DocumentHostTest, DosTextBecomesUtf8Lines) {
+  struct Case {
+    std::string bytes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"one\r\ntwo\r\n", "one\ntwo\n"},
+      {"lone\rcr\nlf", "lone\ncr\nlf"},
+      {"tab\there", "tab\there"},
+      {"\xC9\xCD\xBB \xB0\xDB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x91\xE2\x96\x88"},  // ╔═╗ ░█
+      {std::string("\x01\x00x", 3), "\xE2\x98\xBA x"},  // ☺, NUL as a blank
+      {"end\x1A" "after", "end"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DocumentText(c.bytes), c.expected) << c.bytes;
+}
+
+class DocumentHostRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() / ("nocarrier-document-host-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "sux2.dat", std::ios::binary) << "Hello\r\nBBS\r\n\x1A";
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+  bool Run(std::vector<const char*> words) {
+    words.push_back(nullptr);
+    return host_.RunChild(words[0], const_cast<char* const*>(words.data()));
+  }
+
+  RecordingViewer viewer_;
+  DocumentHost host_{viewer_};
+  std::filesystem::path folder_;
+  std::filesystem::path previous_;
+};
+
+TEST_F(DocumentHostRunTest, EditCommandShowsTheDocumentFromTheCurrentFolder) {
+  EXPECT_TRUE(Run({"C:\\COMMAND.COM", "/C", "edit", "sux2.dat"}));
+  EXPECT_EQ(viewer_.shows, 1);
+  EXPECT_EQ(viewer_.name, "sux2.dat");
+  EXPECT_EQ(viewer_.text, "Hello\nBBS\n");
+}
+
+TEST_F(DocumentHostRunTest, AnythingElseDoesNotStart) {
+  EXPECT_FALSE(Run({"C:\\COMMAND.COM", "/C", "edit", "missing.dat"}));
+  EXPECT_FALSE(Run({"C:\\COMMAND.COM", "/C", "type", "sux2.dat"}));
+  EXPECT_FALSE(Run({"C:\\COMMAND.COM", "/C", "edit"}));
+  EXPECT_EQ(viewer_.shows, 0);
+}
+
+}  // namespace
+}  // namespace platform::host::web

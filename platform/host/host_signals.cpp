@@ -1,5 +1,7 @@
 #include "platform/host/host_signals.h"
 
+#include <pthread.h>
+
 #include <csignal>
 
 #include "platform/host/child_process.h"
@@ -25,6 +27,7 @@ HostSignals::~HostSignals() {
 }
 
 void HostSignals::Watch() {
+  pthread_setname_np(pthread_self(), "signals");
   for (;;) {
     int signal = 0;
     if (sigwait(&signals_, &signal) != 0) continue;

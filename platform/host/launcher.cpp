@@ -1,5 +1,6 @@
 #include "platform/host/launcher.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -131,6 +132,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
 
   int exit_code = 0;
   std::thread program_thread([&] {
+    pthread_setname_np(pthread_self(), "program");
     try {
       program();
     } catch (const machine::ProgramTerminated& end) {
@@ -141,6 +143,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
     }
     pc->PublishFinalScreen();
     program_end.Signal();
+    frames->WakeReader();  // a back end asleep until the next frame learns of the end
   });
 
   back_end->Run(port);

@@ -55,6 +55,11 @@ struct FrameState {
 
   std::uint32_t beep_count = 0;  // speaker beeps since the machine started
   bool program_ended = false;    // the last frame: the program has ended, the screen stays
+
+  // Looks as the frame before it did (LooksAsBefore): nothing to draw, nothing to sound. For
+  // waking a display and for pacing; a display that may have skipped frames compares with the
+  // frame it last drew instead.
+  bool unchanged = false;
 };
 
 struct Frame : FrameState {
@@ -65,8 +70,23 @@ struct Frame : FrameState {
 // Copies a frame without the unused part of its change list.
 void CopyFrame(const Frame& from, Frame& to);
 
-// Whether two frames show the same cells in the same colours, blink phase included: the same
-// text, registers, DAC and DAC changes. The cursor is left to the caller, which may draw its own.
+// Whether some cell of the frame blinks: blinking is on and a cell with a visible glyph has
+// attribute bit 7. Where none does, the attribute blink phase changes nothing on the screen.
+bool SomethingBlinks(const FrameState& frame);
+
+// Whether two frames show the same cells in the same colours: the same text, registers, DAC and
+// DAC changes, and the same attribute blink phase where something blinks. The cursor is left to
+// the caller, which may draw its own.
 bool SameCellsAndColours(const Frame& a, const Frame& b);
+
+// Whether `frame` shows and sounds what `before` did: the same cells and colours, cursor place
+// and shape, beep count and end. The cursor's blink phase is left out (a terminal blinks its own
+// cursor); where the cursor shows, it flips every 8 frames (CursorBlinkFlipped).
+bool LooksAsBefore(const Frame& frame, const Frame& before);
+
+// The cursor shows and its blink phase is not the one of the frame before.
+constexpr bool CursorBlinkFlipped(const FrameState& frame) {
+  return frame.cursor_enabled && frame.number % (kCursorBlinkPeriodFrames / 2) == 0;
+}
 
 }  // namespace platform::machine

@@ -8,6 +8,17 @@ void LatestFrameSlot::OnFrame(const Frame& frame) {
   CopyFrame(frame, buffers_[writer_]);
   const unsigned previous = middle_.exchange(writer_ | kFreshBit, std::memory_order_acq_rel);
   writer_ = previous & ~kFreshBit;
+  if (frame.unchanged && !(CursorBlinkFlipped(frame) && wake_for_cursor_blink_.load(std::memory_order_relaxed))) return;
+  if (FrameWaker* waker = waker_.load(std::memory_order_acquire)) waker->WakeForFrame();
+}
+
+void LatestFrameSlot::SetWaker(FrameWaker* waker, bool cursor_blink) {
+  wake_for_cursor_blink_.store(cursor_blink, std::memory_order_relaxed);
+  waker_.store(waker, std::memory_order_release);
+}
+
+void LatestFrameSlot::WakeReader() {
+  if (FrameWaker* waker = waker_.load(std::memory_order_acquire)) waker->WakeForFrame();
 }
 
 const Frame* LatestFrameSlot::TakeNewer() {

@@ -6,7 +6,7 @@
 
 namespace platform::machine {
 
-VgaCard::VgaCard() : frame_(std::make_unique<Frame>()) { SetMode3(); }
+VgaCard::VgaCard() : frames_(new Frame[2]), frame_(&frames_[0]), before_(&frames_[1]) { SetMode3(); }
 
 void VgaCard::SetMode3() {
   for (std::size_t i = 0; i < text_memory_.size(); i += 2) {
@@ -67,6 +67,7 @@ void VgaCard::RecordDacChange(std::uint8_t index, Dots now) {
 }
 
 void VgaCard::BeginFrame(std::uint64_t number, Dots start_time) {
+  std::swap(frame_, before_);
   frame_->number = number;
   frame_->start_time = start_time;
   frame_->dac = dac_.entries();
@@ -91,6 +92,8 @@ const Frame& VgaCard::FinishFrame(std::uint32_t beep_count, bool program_ended) 
   f.attribute_blink_on = f.number % kAttributeBlinkPeriodFrames < kAttributeBlinkPeriodFrames / 2;
   f.beep_count = beep_count;
   f.program_ended = program_ended;
+  f.unchanged = finished_any_ && before_->number + 1 == f.number && LooksAsBefore(f, *before_);
+  finished_any_ = true;
   return f;
 }
 

@@ -47,7 +47,8 @@ class VgaCard {
 
   // Displayed scanline 0 of frame `number` begins: the DAC as it stands is what the frame starts with.
   void BeginFrame(std::uint64_t number, Dots start_time);
-  // Vertical display end: completes the frame that the beam has just drawn.
+  // Vertical display end: completes the frame that the beam has just drawn, and notes whether
+  // it looks as the one finished before it.
   const Frame& FinishFrame(std::uint32_t beep_count, bool program_ended = false);
 
  private:
@@ -57,7 +58,11 @@ class VgaCard {
   VgaDac dac_;
   VgaAttributeController attribute_controller_;
   VgaCrtc crtc_;
-  std::unique_ptr<Frame> frame_;
+  // The frame being drawn and the one finished before it, which it is compared with.
+  std::unique_ptr<Frame[]> frames_;
+  Frame* frame_;
+  Frame* before_;
+  bool finished_any_ = false;
 };
 
 }  // namespace platform::machine

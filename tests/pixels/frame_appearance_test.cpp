@@ -42,6 +42,8 @@ TEST(FrameAppearanceTest, EveryPartOfThePictureCountsAndNothingElse) {
   base->dac_change_count = 2;
   base->dac_changes[0] = {136, 0, 0, {0, 0, 0}};
   base->dac_changes[1] = {137, 0, 0, {1, 0, 0}};
+  base->text[0] = 'A';
+  base->text[1] = 0x87;  // blinks
   for (const Case& c : cases) {
     auto changed = std::make_unique<Frame>();
     machine::CopyFrame(*base, *changed);

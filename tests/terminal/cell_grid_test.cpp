@@ -105,7 +105,9 @@ TEST(CellGridTest, PaletteDepthGivesPaletteIndices) {
 
 TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {
   auto a = MakeFrame('A', 0x07);
+  SetCell(*a, 0, 0, 'A', 0x87);  // blinks
   auto b = MakeFrame('A', 0x07);
+  SetCell(*b, 0, 0, 'A', 0x87);
   b->number = 99;
   b->cursor_blink_on = !a->cursor_blink_on;
   EXPECT_TRUE(ShowsSameScreen(*a, *b));
@@ -122,6 +124,7 @@ TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {
   };
   for (const auto& change : changes) {
     auto c = MakeFrame('A', 0x07);
+    SetCell(*c, 0, 0, 'A', 0x87);
     change(*c);
     EXPECT_FALSE(ShowsSameScreen(*a, *c));
   }

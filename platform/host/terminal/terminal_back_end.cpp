@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -27,16 +28,16 @@ namespace platform::host::terminal {
 
 namespace {
 
-// Half a frame of the 70 Hz display: a new frame waits at most this long to be drawn, and the
-// loop wakes about 140 times a second, which costs next to nothing.
-constexpr int kPollTimeoutMs = 7;
+// Frames faster than the display's 70 a second (a speed above 1) are drawn at most this often;
+// a little under a frame, so that frames in step with the display are never held back.
+constexpr std::chrono::milliseconds kMinPresentInterval{12};
 // How long the terminal's answers to the probe are waited for at most; a terminal that gives
 // none is taken to support none of what was asked.
 constexpr std::chrono::milliseconds kProbeDeadline{200};
 
 enum class Holder { kPresentation, kChild };
 
-class TerminalBackEnd final : public BackEnd {
+class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
   bool Open() override;
   void Run(machine::HostPort& port) override;
@@ -47,6 +48,8 @@ class TerminalBackEnd final : public BackEnd {
  private:
   // Program thread: asks the main loop to hand the terminal over and waits until it has.
   void ChangeHolder(Holder holder);
+  // Program thread: a frame to draw. One byte in the wake pipe until the loop takes frames again.
+  void WakeForFrame() override;
   // Main thread, the loop's parts.
   void ServeHolderChange();
   void UpdateSize();
@@ -62,6 +65,7 @@ class TerminalBackEnd final : public BackEnd {
 
   bool opened_ = false;
   int wake_pipe_[2] = {-1, -1};
+  std::atomic<bool> frame_wake_pending_{false};
   ColourDepth depth_ = ColourDepth::kTrueColour;
   TerminalAbilities abilities_;
   std::string typed_during_probe_;
@@ -82,6 +86,7 @@ class TerminalBackEnd final : public BackEnd {
   bool output_lost_ = false;
   bool input_lost_ = false;
   std::optional<std::chrono::steady_clock::time_point> key_pending_since_;
+  std::chrono::steady_clock::time_point next_present_{};
 
   std::mutex mutex_;
   std::condition_variable changed_;
@@ -129,6 +134,12 @@ void TerminalBackEnd::ChangeHolder(Holder holder) {
   const char byte = 'h';
   (void)!write(wake_pipe_[1], &byte, 1);
   changed_.wait(lock, [&] { return holder_ == holder; });
+}
+
+void TerminalBackEnd::WakeForFrame() {
+  if (frame_wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
+  const char byte = 'f';
+  (void)!write(wake_pipe_[1], &byte, 1);
 }
 
 void TerminalBackEnd::ServeHolderChange() {
@@ -196,7 +207,10 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
   output_.clear();
   writer_->Render(grid_, CursorOf(frame), output_);
   needs_redraw_ = false;
-  if (!output_.empty()) Write(output_);
+  if (!output_.empty()) {
+    Write(output_);
+    next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
+  }
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {
@@ -265,6 +279,9 @@ void TerminalBackEnd::ReadKeys() {
 
 void TerminalBackEnd::Run(machine::HostPort& port) {
   port_ = &port;
+  // The loop sleeps until there is something to do: a frame to draw, a key, a resize or a hand-
+  // over (the wake pipe), or the end of the wait for the rest of an escape sequence.
+  port.frames.SetWaker(this, false);
   UpdateSize();
   // Keys typed while the terminal answered the probe come first.
   DecodeKeys(typed_during_probe_.data(), typed_during_probe_.size());
@@ -272,19 +289,31 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
   for (;;) {
     ServeHolderChange();
     const bool ended = port.program_end.ended();
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point now = Clock::now();
+    int timeout_ms = -1;
     if (holder_ == Holder::kPresentation && fits_ && !output_lost_) {
-      const machine::Frame* frame = port.frames.TakeNewer();
-      if (frame == nullptr && needs_redraw_) frame = port.frames.current();
-      if (frame != nullptr) Present(*frame);
+      if (now < next_present_ && !ended && !needs_redraw_) {
+        // Too soon after the last frame: the next one is drawn when the interval is over. Until
+        // then newer frames need not wake the loop.
+        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
+      } else {
+        // Cleared before taking: a frame published from here on wakes the loop again.
+        frame_wake_pending_.store(false, std::memory_order_release);
+        const machine::Frame* frame = port.frames.TakeNewer();
+        if (frame == nullptr && needs_redraw_) frame = port.frames.current();
+        if (frame != nullptr) Present(*frame);
+      }
+    } else {
+      frame_wake_pending_.store(false, std::memory_order_release);
     }
     if (ended) break;
 
     const bool reading = holder_ == Holder::kPresentation && !input_lost_;
-    int timeout_ms = kPollTimeoutMs;
     if (reading && key_pending_since_) {
-      const auto waited =
-          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - *key_pending_since_);
-      timeout_ms = std::clamp(decoder_->PendingWaitMs() - static_cast<int>(waited.count()), 0, timeout_ms);
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *key_pending_since_);
+      const int left = std::max(decoder_->PendingWaitMs() - static_cast<int>(waited.count()), 0);
+      timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
     }
     pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (poll(fds, reading ? 2 : 1, timeout_ms) < 0) continue;  // EINTR: a signal, most likely SIGWINCH
@@ -295,16 +324,16 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys();
     // A lone Esc, or the start of a sequence that never came whole: after the wait it is taken
     // as it is.
-    if (key_pending_since_ && std::chrono::steady_clock::now() - *key_pending_since_ >=
-                                  std::chrono::milliseconds(decoder_->PendingWaitMs())) {
+    if (key_pending_since_ && Clock::now() - *key_pending_since_ >= std::chrono::milliseconds(decoder_->PendingWaitMs())) {
       while (auto key = decoder_->Flush()) Deliver(*key);
     }
     if (decoder_->PendingWaitMs() < 0) {
       key_pending_since_.reset();
     } else if (!key_pending_since_) {
-      key_pending_since_ = std::chrono::steady_clock::now();
+      key_pending_since_ = Clock::now();
     }
   }
+  port.frames.SetWaker(nullptr, false);
   SetPausedForSize(false);
 }
 

@@ -52,6 +52,8 @@ total_ticks=$((last_ticks - first_ticks))
 total_seconds=$(awk -v a="$first_time" -v b="$last_time" 'BEGIN { printf "%.2f", b - a }')
 xvfb_ticks=$(($(cpu_ticks "$xvfb_pid") - xvfb_start))
 xdotool key space
+sleep 1
+xdotool key x  # the window keeps the credits until a key
 wait "$nocarrier_pid" || true
 nocarrier_pid=""
 

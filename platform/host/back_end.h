@@ -4,6 +4,7 @@
 // machine's key controller, all through the machine's host port. The launcher runs the program
 // on its own thread and the back end on the main thread (SDL wants the main thread).
 
+#include "platform/host/child_runner.h"
 #include "platform/machine/host_port.h"
 
 namespace platform::host {
@@ -14,9 +15,16 @@ class BackEnd {
   // Takes over the display device (terminal modes, window). False, with a message on standard
   // error, when it cannot; nothing is left changed then.
   virtual bool Open() = 0;
+  // The command's exit code after Open failed: 2 when this display cannot be had here at all
+  // (no display for a window), 1 otherwise.
+  virtual int OpenFailureExitCode() const { return 1; }
   // Main thread: presents each newer frame once, passes keys on, until the program has ended;
   // then presents the last frame and returns. Sleeps between frames (no spinning).
   virtual void Run(machine::HostPort& port) = 0;
+  // Main thread, after Run, when the program ended by itself: keeps its last screen as long as
+  // the display wants to (the window until a key or its close); nothing by default.
+  // A halt asked for meanwhile (a signal) ends the hold.
+  virtual void HoldLastScreen(machine::HostPort& /*port*/) {}
   // Gives the display device back, leaving the last screen where the platform leaves it (the
   // terminal keeps the final page above the prompt).
   virtual void Close() = 0;
@@ -26,6 +34,9 @@ class BackEnd {
   virtual void HandDisplayToChild() {}
   // ... and the presentation's again, everything redrawn.
   virtual void TakeDisplayBack() {}
+  // The runner of a display that shows the child itself; null when children run on the
+  // terminal the command was started from.
+  virtual ChildRunner* OwnChildRunner() { return nullptr; }
 };
 
 }  // namespace platform::host

@@ -5,6 +5,7 @@
 namespace platform::host {
 
 bool DosHost::RunChild(const char* path, char* const* arguments) {
+  if (ChildRunner* own = display_.OwnChildRunner()) return own->Run(path, arguments, Environment());
   return RunChildProcess(path, arguments, Environment());
 }
 

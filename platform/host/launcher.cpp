@@ -45,9 +45,9 @@ class StopAt final : public machine::FrameSink {
   machine::Dots at_;
 };
 
-std::unique_ptr<BackEnd> MakeBackEnd(Display display) {
-  switch (display) {
-    case Display::kWindow: return window::MakeWindowBackEnd();
+std::unique_ptr<BackEnd> MakeBackEnd(const LauncherOptions& options) {
+  switch (options.display) {
+    case Display::kWindow: return window::MakeWindowBackEnd(!options.mute);
     case Display::kHeadless: return MakeHeadlessBackEnd();
     case Display::kTerminal: break;
   }
@@ -125,8 +125,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
     }
   }
 
-  std::unique_ptr<BackEnd> back_end = MakeBackEnd(options.display);
-  if (!back_end->Open()) return 1;
+  std::unique_ptr<BackEnd> back_end = MakeBackEnd(options);
+  if (!back_end->Open()) return back_end->OpenFailureExitCode();
   DosHost dos_host(*back_end);
   AttachMachine(*pc, dos_host);
 
@@ -147,6 +147,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
   });
 
   back_end->Run(port);
+  // A program that ended by itself (no halt was asked for) leaves its last screen to be seen.
+  if (program_end.ended() && port.halt.code() == machine::HaltRequest::kNone) back_end->HoldLastScreen(port);
   // A back end returns early only when its display went away; the program is halted then.
   port.RequestHalt(machine::kBreakExitCode);
   program_thread.join();

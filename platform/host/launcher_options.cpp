@@ -30,11 +30,14 @@ const char kLauncherUsage[] =
     "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG (implies\n"
     "                           --headless; the run ends after the last screenshot)\n"
     "  --stop-at TIME           end the run at virtual TIME (exit code 0)\n"
+    "  --mute                   no beeps: the window's PC speaker and the terminal's bell\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
     "\n"
     "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
-    "The document choices run $COMSPEC, or else the nocarrier-comspec that came with nocarrier.\n";
+    "The document choices run $COMSPEC, or else the nocarrier-comspec that came with nocarrier.\n"
+    "In the window Ctrl-C or Ctrl-Break is the PC's Ctrl-Break; a second one while the\n"
+    "first is pending ends the show at once (exit code 255).\n";
 
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   std::string number = text;
@@ -125,6 +128,8 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       window = true;
     } else if (option == "--headless") {
       headless = true;
+    } else if (option == "--mute") {
+      options.mute = true;
     } else if (option == "--speed") {
       if (!value(text)) return false;
       char* end = nullptr;

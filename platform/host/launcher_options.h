@@ -32,6 +32,7 @@ struct LauncherOptions {
   Display display = Display::kTerminal;
   double speed = 1.0;
   bool speed_given = false;
+  bool mute = false;  // no beeps
   bool help = false;
   bool version = false;
   std::vector<ScheduledKey> keys;

@@ -35,6 +35,12 @@ for what in --help --version; do
   code=$?
   [[ $code -eq 1 ]] && grep -q "cannot write" "$artifacts/err.txt" || fail "$what to a full device: exit code $code"
 done
+expect_code 2 "no display" env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$nocarrier" --window
+grep -q "no display for --window" "$artifacts/err.txt" || fail "no display: $(cat "$artifacts/err.txt")"
+# A display that is not there: SDL has nothing to show the window on, or falls back to a driver
+# that shows nothing.
+expect_code 2 "unreachable display" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 "$nocarrier" --window
+grep -q "no display for --window" "$artifacts/err.txt" || fail "unreachable display: $(cat "$artifacts/err.txt")"
 
 # Free-running: the whole show to the credits in well under a second of host time.
 rm -f "$artifacts"/*.png

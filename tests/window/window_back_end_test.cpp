@@ -1,13 +1,24 @@
-// The window's event handling on SDL's display-less video driver ("dummy"): key
-// events become keystrokes, closing halts the program, a running child program keeps its keys.
-// The window sees only a host port: its own key controller, halt line and program end.
+// The window's event handling on SDL's display-less video driver ("dummy") and its disk audio
+// driver: key events become keystrokes, a second break halts, closing halts the program, the
+// last screen is held until a key, beeps reach the speaker, a child on the window's terminal
+// gets the keys. The window sees only a host port: its own key controller, halt line and
+// program end.
 
 #include "platform/host/window/window_back_end.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/machine/host_port.h"
@@ -19,10 +30,25 @@ class WindowBackEndTest : public testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", audio_file_.c_str(), 1);
+    std::remove(audio_file_.c_str());
     back_end_ = MakeWindowBackEnd();
     ASSERT_TRUE(back_end_->Open());
   }
-  void TearDown() override { back_end_->Close(); }
+  void TearDown() override {
+    back_end_->Close();
+    std::remove(audio_file_.c_str());
+  }
+
+  // Samples other than silence that the speaker has sounded so far.
+  std::size_t SoundSamples() const {
+    std::ifstream in(audio_file_, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t sound = 0;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) sound += bytes[at] != 0 || bytes[at + 1] != 0;
+    return sound;
+  }
 
   // Runs the back end over the events pushed so far, the program having ended already.
   void RunOverPushedEvents() {
@@ -58,6 +84,7 @@ class WindowBackEndTest : public testing::Test {
   machine::ProgramEnd ended_;
   machine::HostPort port_{frames_, keys_, halt_, nullptr, ended_};
   std::unique_ptr<BackEnd> back_end_;
+  const std::string audio_file_ = testing::TempDir() + "window_back_end_test.raw";
 };
 
 TEST_F(WindowBackEndTest, KeyEventsBecomeKeystrokesInOrder) {
@@ -68,6 +95,59 @@ TEST_F(WindowBackEndTest, KeyEventsBecomeKeystrokesInOrder) {
   PushKeyDown(SDLK_RETURN, KMOD_LALT);  // full screen, no keystroke
   RunOverPushedEvents();
   EXPECT_EQ(KeysPressed(), (std::vector<std::uint16_t>{0x0231, 0x1C0D, 0, 0x3B00}));
+  EXPECT_EQ(halt_.code(), machine::HaltRequest::kNone) << "one break is the PC's";
+}
+
+TEST_F(WindowBackEndTest, ASecondBreakWhileTheFirstIsPendingHaltsAtOnce) {
+  PushKeyDown(SDLK_c, KMOD_LCTRL);
+  PushText("5");
+  PushKeyDown(SDLK_PAUSE);
+  RunOverPushedEvents();
+  EXPECT_EQ(KeysPressed(), (std::vector<std::uint16_t>{0, 0x0635})) << "the second break is no key";
+  EXPECT_EQ(halt_.code(), 255);
+}
+
+TEST_F(WindowBackEndTest, TheLastScreenStaysUntilAKeyButNotAModifierAlone) {
+  std::atomic<bool> key_pushed{false};
+  std::thread user([&] {
+    usleep(100'000);
+    PushKeyDown(SDLK_LSHIFT);
+    usleep(200'000);
+    key_pushed = true;
+    PushKeyDown(SDLK_x);
+  });
+  back_end_->HoldLastScreen(port_);
+  EXPECT_TRUE(key_pushed) << "held only until Shift, or not at all";
+  user.join();
+  EXPECT_TRUE(KeysPressed().empty()) << "the key that ends the hold is the window's";
+}
+
+TEST_F(WindowBackEndTest, TheHoldEndsWhenTheWindowClosesOrAHaltIsAskedFor) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  back_end_->HoldLastScreen(port_);  // returns: nothing else would end it
+  halt_.Request(255);                // a signal from the terminal
+  back_end_->HoldLastScreen(port_);
+}
+
+TEST_F(WindowBackEndTest, ABeepCountedInAFrameSoundsTheSpeakerUnlessMuted) {
+  auto frame = std::make_unique<machine::Frame>();
+  frame->beep_count = 1;
+  frames_.OnFrame(*frame);
+  RunOverPushedEvents();
+  for (int waited_ms = 0; SoundSamples() == 0 && waited_ms < 5'000; waited_ms += 50) usleep(50'000);
+  EXPECT_GT(SoundSamples(), 0u);
+
+  back_end_->Close();
+  std::remove(audio_file_.c_str());
+  back_end_ = MakeWindowBackEnd(/*sound=*/false);
+  ASSERT_TRUE(back_end_->Open());
+  frame->beep_count = 2;
+  frames_.OnFrame(*frame);
+  RunOverPushedEvents();
+  usleep(300'000);
+  EXPECT_EQ(SoundSamples(), 0u) << "--mute";
 }
 
 TEST_F(WindowBackEndTest, ClosingTheWindowHaltsTheProgramWithExitCode255) {
@@ -91,6 +171,60 @@ TEST_F(WindowBackEndTest, KeysTypedWhileAChildRunsAreNotPassedOn) {
   PushText("4");
   RunOverPushedEvents();
   EXPECT_EQ(KeysPressed(), (std::vector<std::uint16_t>{0x0534}));
+}
+
+TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow) {
+  const std::string ready = testing::TempDir() + "window_child_ready";
+  const std::string typed = testing::TempDir() + "window_child_typed";
+  std::remove(ready.c_str());
+  std::remove(typed.c_str());
+  const std::string script = "touch '" + ready + "'; read line; echo \"$line\" > '" + typed + "'";
+  std::atomic<bool> started{false};
+  // The program thread: the DOS layer's hand-over and EXEC.
+  std::thread program([&] {
+    back_end_->HandDisplayToChild();
+    const char* arguments[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    const char* environment[] = {"PATH=/usr/bin:/bin", nullptr};
+    started = back_end_->OwnChildRunner()->Run("/bin/sh", const_cast<char* const*>(arguments),
+                                               const_cast<char* const*>(environment));
+    back_end_->TakeDisplayBack();
+    ended_.Signal();
+  });
+  for (int waited_ms = 0; access(ready.c_str(), F_OK) != 0 && waited_ms < 5'000; waited_ms += 10) usleep(10'000);
+  PushText("hi");
+  PushKeyDown(SDLK_RETURN);
+  back_end_->Run(port_);  // until the child has ended and the program after it
+  program.join();
+  EXPECT_TRUE(started);
+  std::ifstream in(typed);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "hi");
+  EXPECT_TRUE(KeysPressed().empty());
+  std::remove(ready.c_str());
+  std::remove(typed.c_str());
+}
+
+TEST_F(WindowBackEndTest, ClosingTheWindowHangsUpTheChild) {
+  std::atomic<bool> returned{false};
+  std::thread program([&] {
+    const char* arguments[] = {"/bin/sleep", "30", nullptr};
+    const char* environment[] = {nullptr};
+    back_end_->OwnChildRunner()->Run("/bin/sleep", const_cast<char* const*>(arguments),
+                                     const_cast<char* const*>(environment));
+    returned = true;
+    ended_.Signal();
+  });
+  usleep(200'000);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  const auto start = std::chrono::steady_clock::now();
+  back_end_->Run(port_);
+  program.join();
+  EXPECT_TRUE(returned);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(halt_.code(), 255);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real nocarrier in a real window: runs `nocarrier --window` on an Xvfb display, types with
 # xdotool, captures the window with ImageMagick's import during the title's raster bar and at
-# the menu, checks both, and leaves through menu choice 6 (exit code 0).
+# the menu, checks both, and leaves through menu choice 6: the credits stay in the window until
+# a key, then the exit code is 0.
 # usage: window_e2e.sh NOCARRIER SCREENSHOT_CHECK ARTIFACT_DIR
 # Exit code 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -23,6 +24,8 @@ echo "display $DISPLAY"
 
 # What the menu looks like, from a headless run of the same keys on the virtual clock.
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter --key 53s=Space \
+  --screenshot-at 60s "$artifacts/credits-reference.png"
 
 # Sleeps for `seconds` of the presentation's virtual time.
 after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
@@ -62,9 +65,24 @@ after_virtual 5
 capture_until "$artifacts/menu.png" same "$artifacts/menu.png" "$artifacts/menu-reference.png" || failed=1
 xdotool type 6
 xdotool key Return
-# The blackout, then the epilogue waits for a key; the credits stay and the program ends.
+# The blackout, then the epilogue waits for a key; the program ends on the credits, and the
+# window keeps them until a key.
 after_virtual 6
 xdotool key space
+after_virtual 4
+capture_until "$artifacts/credits.png" same "$artifacts/credits.png" "$artifacts/credits-reference.png" || failed=1
+sleep 1
+if ! kill -0 "$nocarrier_pid" 2> /dev/null; then
+  echo "the window did not keep the last screen" >&2
+  failed=1
+fi
+xdotool key shift  # a modifier alone does not end the hold
+sleep 0.5
+if ! kill -0 "$nocarrier_pid" 2> /dev/null; then
+  echo "the window ended its hold on Shift" >&2
+  failed=1
+fi
+xdotool key x
 
 status=0
 for _ in $(seq 100); do

@@ -5,6 +5,8 @@
 //   window_screenshot_check same WINDOW.png REFERENCE.png
 //     the window shows the picture of REFERENCE.png (a --screenshot-at PNG) scaled to the
 //     window, sampled at the centre of every picture pixel; a few pixels may differ (blink)
+//   window_screenshot_check row-colour WINDOW.png ROW RRGGBB
+//     most of text row ROW (1-25) is in the colour RRGGBB (a bar drawn in reverse video)
 // Exit code 0 when the check holds, 1 with the reason on standard error otherwise.
 
 #include <png.h>
@@ -120,11 +122,29 @@ bool CheckSame(const Picture& window, const Picture& reference) {
     }
   }
   std::printf("same: %ld of %ld pixels differ, %ld lit\n", differing, compared, lit);
-  if (lit < compared / 20) {
+  if (lit < compared / 50) {  // the credits light 5%
     std::fprintf(stderr, "same: the reference is nearly black\n");
     return false;
   }
   return differing * 100 <= compared;
+}
+
+bool CheckRowColour(const Picture& window, int row, const std::string& hex) {
+  const unsigned long rgb = std::strtoul(hex.c_str(), nullptr, 16);
+  const unsigned char wanted[3] = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                                   static_cast<unsigned char>(rgb)};
+  constexpr int kCellHeight = 16;
+  long compared = 0, matching = 0;
+  for (int y = kBorder + (row - 1) * kCellHeight; y < kBorder + row * kCellHeight; ++y) {
+    const int wy = static_cast<int>((y + 0.5) * window.height / kPictureHeight);
+    for (int x = kBorder; x < kPictureWidth - kBorder; ++x) {
+      const int wx = static_cast<int>((x + 0.5) * window.width / kPictureWidth);
+      ++compared;
+      if (std::memcmp(wanted, window.at(wx, wy), 3) == 0) ++matching;
+    }
+  }
+  std::printf("row-colour: %ld of %ld pixels of row %d are %s\n", matching, compared, row, hex.c_str());
+  return matching * 2 > compared;
 }
 
 }  // namespace
@@ -136,6 +156,11 @@ int main(int argc, char** argv) {
   if (check == "same" && argc == 4) {
     return Load(argv[2], window) && Load(argv[3], reference) && CheckSame(window, reference) ? 0 : 1;
   }
-  std::fprintf(stderr, "usage: %s band WINDOW.png | same WINDOW.png REFERENCE.png\n", argv[0]);
+  if (check == "row-colour" && argc == 5) {
+    const int row = std::atoi(argv[3]);
+    return row >= 1 && row <= 25 && Load(argv[2], window) && CheckRowColour(window, row, argv[4]) ? 0 : 1;
+  }
+  std::fprintf(stderr, "usage: %s band WINDOW.png | same WINDOW.png REFERENCE.png | row-colour WINDOW.png ROW RRGGBB\n",
+               argv[0]);
   return 2;
 }

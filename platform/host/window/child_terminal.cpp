@@ -56,13 +56,20 @@ ChildTerminal::~ChildTerminal() {
 bool ChildTerminal::Run(const char* path, char* const* arguments, char* const* environment) {
   if (hang_up_.load(std::memory_order_acquire)) return false;  // the window is gone
   const ChildEnvironment child_environment(environment);
-  PseudoTerminalChild child;
-  if (!child.Start(path, arguments, child_environment.get(), machine::kTextRows, machine::kTextColumns)) return false;
+  // The screen is there before the child can write or the window type: keys typed from its
+  // start on are its.
   {
     const std::lock_guard lock(mutex_);
     screen_ = std::make_unique<ChildScreen>();
   }
   active_.store(true, std::memory_order_release);
+  PseudoTerminalChild child;
+  if (!child.Start(path, arguments, child_environment.get(), machine::kTextRows, machine::kTextColumns)) {
+    active_.store(false, std::memory_order_release);
+    const std::lock_guard lock(mutex_);
+    screen_.reset();
+    return false;
+  }
 
   std::string to_child;
   char buffer[4096];

@@ -12,24 +12,25 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/host/child_runner.h"
 #include "platform/host/window/child_screen.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host::window {
 
-class ChildTerminal {
+class ChildTerminal final : public ChildRunner {
  public:
   // What the child is told its terminal is (libvterm answers as an xterm does).
   static constexpr const char* kTerminalType = "xterm-256color";
 
   ChildTerminal();
-  ~ChildTerminal();
+  ~ChildTerminal() override;
   ChildTerminal(const ChildTerminal&) = delete;
   ChildTerminal& operator=(const ChildTerminal&) = delete;
 
   // Program thread: runs `path` with `arguments` and `environment` (TERM set to kTerminalType,
   // COLUMNS, LINES and COLORTERM left out) and waits for it. False if it did not start.
-  bool Run(const char* path, char* const* arguments, char* const* environment);
+  bool Run(const char* path, char* const* arguments, char* const* environment) override;
 
   // --- Window thread ------------------------------------------------------------------------
   // A child runs: its screen is the one to show, the keys are its.

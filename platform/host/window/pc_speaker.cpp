@@ -1,11 +1,37 @@
 #include "platform/host/window/pc_speaker.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace platform::host::window {
 
 namespace {
 // A quarter of full scale: the speaker's square wave is loud enough without clipping anything
 // else the user hears.
 constexpr std::int16_t kLevel = 8192;
+
+// While it lives, standard error goes nowhere: ALSA's library writes a dozen lines of its own
+// to it when the machine has no sound card, which is no news to a user who hears nothing.
+// Only for the opening, before the program's thread starts.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~StandardErrorSilenced() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_;
+};
+
 }  // namespace
 
 std::vector<std::int16_t> BeepSamples(int sample_rate) {
@@ -20,6 +46,7 @@ std::vector<std::int16_t> BeepSamples(int sample_rate) {
 }
 
 bool PcSpeaker::Open() {
+  const StandardErrorSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_started_ = true;
   SDL_AudioSpec wanted{};

@@ -4,11 +4,16 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "platform/host/break_keys.h"
 #include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/window/child_terminal.h"
+#include "platform/host/window/pc_speaker.h"
 #include "platform/host/window/sdl_keys.h"
 
 namespace platform::host::window {
@@ -27,6 +32,42 @@ constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
 // Frames come every 14.3 ms at 70 Hz; waking twice as often shows each one within 7 ms
 // without spinning.
 constexpr int kEventWaitMilliseconds = 7;
+// Holding the last screen only waits for a key, the window's close or a signal's halt.
+constexpr int kHoldWaitMilliseconds = 100;
+
+// The cursor of a child's screen blinks as the card's does: 8 frames on, 8 off at 70.087 Hz.
+constexpr Uint64 kFramesPerThousandSeconds = 70'087;
+
+constexpr int kNoDisplayExitCode = 2;
+
+// SDL's drivers that show nothing; used only when asked for by name (tests, benchmarks).
+bool DrawsNowhere(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+bool AskedForDriver(const char* driver) {
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && driver && std::strstr(asked, driver) != nullptr;
+}
+
+// Keys that alone do not end the hold of the last screen.
+bool IsModifierKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return true;
+    default: return false;
+  }
+}
 
 bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
   SDL_RendererInfo info;
@@ -44,10 +85,13 @@ bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
 
 class WindowBackEnd final : public BackEnd {
  public:
+  explicit WindowBackEnd(bool sound) : sound_(sound) {}
   ~WindowBackEnd() override { Close(); }
 
   bool Open() override;
+  int OpenFailureExitCode() const override { return open_failure_exit_code_; }
   void Run(machine::HostPort& port) override;
+  void HoldLastScreen(machine::HostPort& port) override;
   void Close() override;
 
   void HandDisplayToChild() override { child_running_.store(true, std::memory_order_release); }
@@ -55,16 +99,24 @@ class WindowBackEnd final : public BackEnd {
     child_running_.store(false, std::memory_order_release);
     redraw_.store(true, std::memory_order_release);
   }
+  ChildRunner* OwnChildRunner() override { return &child_; }
 
  private:
+  bool OpenDisplay();
   void Handle(const SDL_Event& event, machine::HostPort& port);
   void Press(const KeyAction& action, machine::HostPort& port);
+  void ToggleFullScreen();
+  void ShowNewerFrame(machine::HostPort& port);
+  void ShowChildScreen();
+  void Render(const machine::Frame& frame);
   void Show(const machine::Frame& frame);
   void CreateWindowAndRenderer();
   bool ClearTexture();
   void Present();
   void RequestClose(machine::HostPort& port);
 
+  bool sound_;
+  int open_failure_exit_code_ = 1;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -74,12 +126,46 @@ class WindowBackEnd final : public BackEnd {
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
+  BreakKeys break_keys_;
+  PcSpeaker speaker_;
+  std::uint32_t beeps_sounded_ = 0;  // the machine's beep count last sounded
+
+  // A child on the window's own pseudo-terminal, and its screen while it runs.
+  ChildTerminal child_;
+  bool showing_child_ = false;
+  std::unique_ptr<machine::Frame> child_frame_ = std::make_unique<machine::Frame>();
+  std::uint64_t child_generation_ = 0;
+  bool child_cursor_on_ = false;
+  std::uint32_t child_bells_sounded_ = 0;
 };
 
 void WindowBackEnd::CreateWindowAndRenderer() {
   window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth, kLogicalHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+}
+
+// A display to open the window on, and SDL's video on it: otherwise "no display" and the
+// exit code of a command that cannot be used here, rather than a run nobody sees.
+bool WindowBackEnd::OpenDisplay() {
+  open_failure_exit_code_ = kNoDisplayExitCode;
+  if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    std::fprintf(stderr, "nocarrier: no display for --window (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
+    return false;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "nocarrier: no display for --window: %s\n", SDL_GetError());
+    return false;
+  }
+  sdl_started_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (DrawsNowhere(driver) && !AskedForDriver(driver)) {
+    std::fprintf(stderr, "nocarrier: no display for --window (SDL has only its %s video driver)\n", driver);
+    Close();
+    return false;
+  }
+  open_failure_exit_code_ = 1;
+  return true;
 }
 
 bool WindowBackEnd::Open() {
@@ -90,11 +176,7 @@ bool WindowBackEnd::Open() {
     return false;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
-    return false;
-  }
-  sdl_started_ = true;
+  if (!OpenDisplay()) return false;
   CreateWindowAndRenderer();
   if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawsWithSoftwareOpenGl(renderer_)) {
     // An OpenGL without a GPU (llvmpipe under Xvfb or a remote display) costs many times the
@@ -118,6 +200,7 @@ bool WindowBackEnd::Open() {
   SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
   Present();
+  if (sound_) speaker_.Open();  // without audio the beeps are silent
   return true;
 }
 
@@ -132,15 +215,77 @@ void WindowBackEnd::Run(machine::HostPort& port) {
         Handle(event, port);
       } while (SDL_PollEvent(&event));
     }
-    if (const machine::Frame* frame = port.frames.TakeNewer()) {
-      if (!shown_any_ || !pixels::LooksTheSame(*frame, shown_)) {
-        Show(*frame);
-        shown_any_ = true;
-      }
+    if (child_.active()) {
+      // A halt (a signal, the window closed) hangs the child up, as a terminal going away does.
+      if (port.halt.pending()) child_.HangUp();
+      ShowChildScreen();
+    } else {
+      ShowNewerFrame(port);
     }
     if (redraw_.exchange(false, std::memory_order_acq_rel)) Present();
     if (ended) return;
   }
+}
+
+void WindowBackEnd::HoldLastScreen(machine::HostPort& port) {
+  while (!close_requested_ && !port.halt.pending()) {
+    SDL_Event event;
+    if (!SDL_WaitEventTimeout(&event, kHoldWaitMilliseconds)) continue;
+    switch (event.type) {
+      case SDL_QUIT: return;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Present();
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (KeyDownAction(event.key.keysym.sym, event.key.keysym.mod).kind == KeyAction::Kind::kToggleFullScreen) {
+          ToggleFullScreen();
+          break;
+        }
+        if (!IsModifierKey(event.key.keysym.sym)) return;
+        break;
+      default: break;
+    }
+  }
+}
+
+void WindowBackEnd::ShowNewerFrame(machine::HostPort& port) {
+  if (showing_child_) {
+    // The child has ended: the presentation's screen comes back as it was left.
+    showing_child_ = false;
+    child_bells_sounded_ = 0;
+    if (shown_any_) Show(shown_);
+  }
+  const machine::Frame* frame = port.frames.TakeNewer();
+  if (!frame) return;
+  if (frame->beep_count > beeps_sounded_) speaker_.Beep(frame->beep_count - beeps_sounded_);
+  beeps_sounded_ = frame->beep_count;
+  if (!shown_any_ || !pixels::LooksTheSame(*frame, shown_)) {
+    Show(*frame);
+    shown_any_ = true;
+  }
+}
+
+void WindowBackEnd::ShowChildScreen() {
+  if (!showing_child_) {
+    showing_child_ = true;
+    child_generation_ = ~std::uint64_t{0};
+  }
+  const Uint64 frame_number = SDL_GetTicks64() * kFramesPerThousandSeconds / 1'000'000;
+  const bool cursor_on = frame_number % machine::kCursorBlinkPeriodFrames < machine::kCursorBlinkPeriodFrames / 2;
+  const bool changed = child_.DrawIfChanged(child_generation_, *child_frame_);
+  if (changed || cursor_on != child_cursor_on_) {
+    child_cursor_on_ = cursor_on;
+    child_frame_->cursor_blink_on = cursor_on;
+    child_frame_->attribute_blink_on = true;
+    Render(*child_frame_);
+    Present();
+  }
+  const std::uint32_t bells = child_.bells();
+  if (bells > child_bells_sounded_) speaker_.Beep(bells - child_bells_sounded_);
+  child_bells_sounded_ = bells;
 }
 
 void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
@@ -152,8 +297,21 @@ void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
         redraw_.store(true, std::memory_order_release);
       }
       break;
-    case SDL_KEYDOWN: Press(KeyDownAction(event.key.keysym.sym, event.key.keysym.mod), port); break;
+    case SDL_KEYDOWN: {
+      const KeyAction action = KeyDownAction(event.key.keysym.sym, event.key.keysym.mod);
+      // A child on the window's terminal types its own keys; the full-screen toggle stays ours.
+      if (child_.active() && action.kind != KeyAction::Kind::kToggleFullScreen) {
+        child_.TypeKey(event.key.keysym.sym, event.key.keysym.mod);
+      } else {
+        Press(action, port);
+      }
+      break;
+    }
     case SDL_TEXTINPUT: {
+      if (child_.active()) {
+        child_.TypeText(event.text.text);
+        break;
+      }
       const TextKeystrokes text = KeystrokesOfText(event.text.text);
       for (int i = 0; i < text.count; ++i) {
         Press({KeyAction::Kind::kKeystroke, text.keystrokes[static_cast<std::size_t>(i)]}, port);
@@ -166,14 +324,19 @@ void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
 
 void WindowBackEnd::Press(const KeyAction& action, machine::HostPort& port) {
   if (action.kind == KeyAction::Kind::kToggleFullScreen) {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    ToggleFullScreen();
     return;
   }
-  // While a child program runs, its keys are typed on its own terminal.
+  // Between the hand-over and the child's start, and after its end until the display is taken
+  // back, keys are nobody's.
   if (close_requested_ || child_running_.load(std::memory_order_acquire)) return;
   if (action.kind == KeyAction::Kind::kKeystroke) port.keys.Press(action.keystroke);
-  if (action.kind == KeyAction::Kind::kBreak) port.keys.PressBreak();
+  if (action.kind == KeyAction::Kind::kBreak) break_keys_.Press(port);
+}
+
+void WindowBackEnd::ToggleFullScreen() {
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void WindowBackEnd::RequestClose(machine::HostPort& port) {
@@ -181,15 +344,20 @@ void WindowBackEnd::RequestClose(machine::HostPort& port) {
   close_requested_ = true;
   SDL_HideWindow(window_);
   port.RequestHalt(machine::kBreakExitCode);
+  child_.HangUp();
 }
 
-void WindowBackEnd::Show(const machine::Frame& frame) {
+void WindowBackEnd::Render(const machine::Frame& frame) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
   pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch, kLogicalHeight);
   SDL_UnlockTexture(texture_);
-  machine::CopyFrame(frame, shown_);
+}
+
+void WindowBackEnd::Show(const machine::Frame& frame) {
+  Render(frame);
+  if (&frame != &shown_) machine::CopyFrame(frame, shown_);
   Present();
 }
 
@@ -217,6 +385,7 @@ void WindowBackEnd::Present() {
 }
 
 void WindowBackEnd::Close() {
+  speaker_.Close();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -229,6 +398,6 @@ void WindowBackEnd::Close() {
 
 }  // namespace
 
-std::unique_ptr<BackEnd> MakeWindowBackEnd() { return std::make_unique<WindowBackEnd>(); }
+std::unique_ptr<BackEnd> MakeWindowBackEnd(bool sound) { return std::make_unique<WindowBackEnd>(sound); }
 
 }  // namespace platform::host::window

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# A document opened in the real window on an Xvfb display: the command interpreter and the
+# editor run on the window's own terminal, their screen is drawn in the window's text mode, the
+# window's keys reach them, and the menu comes back when they end. Once with a scripted stand-in
+# for an editor (its screen compared cell for cell with the same bytes drawn by the window's
+# child screen), once with nano (its title bar, Ctrl-X to leave).
+# usage: window_document_e2e.sh NOCARRIER COMSPEC SCREENSHOT_CHECK CHILD_SCREEN_PICTURE DOCUMENTS ARTIFACT_DIR
+# Exit code 77 (skipped) when Xvfb, xdotool or import is missing.
+set -euo pipefail
+nocarrier="$1" comspec="$2" check="$3" picture="$4" documents="$5" artifacts="$6"
+stand_in="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/stand_in_editor.sh"
+
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" > /dev/null; then
+    echo "skipped: $tool is not installed" >&2
+    exit 77
+  fi
+done
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+speed=4
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb_display.sh"
+echo "display $DISPLAY"
+
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
+"$stand_in" --screen sux1.dat | "$picture" "$artifacts/stand-in-reference.png"
+
+after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
+capture_until() {
+  local file="$1"
+  shift
+  for _ in $(seq 16); do
+    import -window "$window" "$file"
+    if "$check" "$@" > "$work/check.log" 2>&1; then
+      cat "$work/check.log"
+      return 0
+    fi
+    sleep 0.25
+  done
+  cat "$work/check.log" >&2
+  return 1
+}
+# Starts the show in the window with EDITOR and goes to the menu.
+start_to_menu() {
+  (cd "$documents" && env -u VISUAL EDITOR="$1" COMSPEC="$comspec" "$nocarrier" --window --speed "$speed" \
+    > "$work/stdout" 2> "$work/stderr") &
+  nocarrier_pid=$!
+  window=$(xdotool search --sync --name '^nocarrier$' | head -1)
+  xdotool windowfocus --sync "$window"
+  after_virtual 19
+  xdotool key space
+  after_virtual 10
+  xdotool key space
+  after_virtual 5
+}
+# Leaves through choice 6, the epilogue and the held credits; the exit code must be 0.
+leave() {
+  xdotool type 6
+  xdotool key Return
+  after_virtual 6
+  xdotool key space
+  after_virtual 4
+  xdotool key x
+  local status=0
+  for _ in $(seq 100); do
+    kill -0 "$nocarrier_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  wait "$nocarrier_pid" || status=$?
+  nocarrier_pid=""
+  if [[ "$status" -ne 0 ]]; then
+    echo "nocarrier --window ended with exit code $status" >&2
+    cat "$work/stderr" >&2
+    failed=1
+  fi
+}
+
+failed=0
+start_to_menu "$stand_in"
+xdotool type 1
+xdotool key Return
+capture_until "$artifacts/stand-in.png" same "$artifacts/stand-in.png" "$artifacts/stand-in-reference.png" || failed=1
+xdotool key q
+capture_until "$artifacts/menu-after-stand-in.png" same "$artifacts/menu-after-stand-in.png" \
+  "$artifacts/menu-reference.png" || failed=1
+leave
+
+if command -v nano > /dev/null; then
+  start_to_menu nano
+  xdotool type 2
+  xdotool key Return
+  # nano's title bar: black on light grey (reverse video) across the top row.
+  capture_until "$artifacts/nano.png" row-colour "$artifacts/nano.png" 1 AAAAAA || failed=1
+  xdotool key ctrl+x
+  capture_until "$artifacts/menu-after-nano.png" same "$artifacts/menu-after-nano.png" \
+    "$artifacts/menu-reference.png" || failed=1
+  leave
+else
+  echo "nano is not installed: its part is left out" >&2
+fi
+echo "screenshots in $artifacts"
+exit "$failed"

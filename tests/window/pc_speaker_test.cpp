@@ -64,7 +64,7 @@ std::vector<std::int16_t> SoundWritten(const std::string& file, std::size_t& sil
 }
 
 TEST(PcSpeaker, QueuesBeepsToTheAudioDeviceAndDropsABurstBeyondTheNextOne) {
-  const std::string file = testing::TempDir() + "pc_speaker_test.raw";
+  const std::string file = testing::TempDir() + "pc_speaker_test." + std::to_string(getpid()) + ".raw";
   std::remove(file.c_str());
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);

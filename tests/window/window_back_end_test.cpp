@@ -84,7 +84,8 @@ class WindowBackEndTest : public testing::Test {
   machine::ProgramEnd ended_;
   machine::HostPort port_{frames_, keys_, halt_, nullptr, ended_};
   std::unique_ptr<BackEnd> back_end_;
-  const std::string audio_file_ = testing::TempDir() + "window_back_end_test.raw";
+  // One file per process: ctest runs each test in a process of its own, several at once.
+  const std::string audio_file_ = testing::TempDir() + "window_back_end_test." + std::to_string(getpid()) + ".raw";
 };
 
 TEST_F(WindowBackEndTest, KeyEventsBecomeKeystrokesInOrder) {
@@ -174,8 +175,8 @@ TEST_F(WindowBackEndTest, KeysTypedWhileAChildRunsAreNotPassedOn) {
 }
 
 TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow) {
-  const std::string ready = testing::TempDir() + "window_child_ready";
-  const std::string typed = testing::TempDir() + "window_child_typed";
+  const std::string ready = testing::TempDir() + "window_child_ready." + std::to_string(getpid());
+  const std::string typed = testing::TempDir() + "window_child_typed." + std::to_string(getpid());
   std::remove(ready.c_str());
   std::remove(typed.c_str());
   const std::string script = "touch '" + ready + "'; read line; echo \"$line\" > '" + typed + "'";

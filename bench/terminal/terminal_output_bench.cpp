@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "pages/page_store.h"
-#include "platform/host/scanline_colours.h"
-#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/screen_writer.h"
 #include "platform/machine/frame.h"
 
@@ -57,19 +56,17 @@ void BarFrame(machine::Frame& frame, int top) {
       static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
 }
 
+// What the terminal back end does with a frame that differs from the one it showed.
 struct Pipeline {
-  explicit Pipeline(ColourDepth colour_depth) : depth(colour_depth), writer(colour_depth) {}
+  explicit Pipeline(ColourDepth colour_depth) : resolver(colour_depth), writer(colour_depth) {}
   std::size_t Show(const machine::Frame& frame) {
-    ResolveScanlineColours(frame, colours);
-    ResolveCells(frame, colours, depth, grid);
+    const RowMask rows = resolver.Resolve(frame);
     out.clear();
-    writer.Render(grid, CursorOf(frame), out);
+    writer.Render(resolver.grid(), CursorOf(frame), out, rows);
     return out.size();
   }
-  ColourDepth depth;
+  CellResolver resolver;
   ScreenWriter writer;
-  ScanlineColours colours{};
-  CellGrid grid{};
   std::string out;
 };
 

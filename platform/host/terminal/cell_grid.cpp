@@ -6,15 +6,7 @@ namespace platform::host::terminal {
 
 namespace {
 
-constexpr int kHalfScanlines = machine::kCellScanlines / 2;
 constexpr char32_t kUpperHalfBlock = U'\u2580';
-
-// The colour of a half cell is the mean over its 8 scanlines, rounded: a colour edge inside a
-// half shows as a colour between the two, so a band that moves by a scanline or two still moves
-// on the screen, and a ramp keeps its steps. A whole cell takes the mean over its 16 scanlines.
-struct RowColours {
-  std::array<ColourKey, 16> upper, lower, whole;
-};
 
 Rgb MeanOf(const ScanlineColours& colours, int first_scanline, int count, int colour) {
   int red = 0, green = 0, blue = 0;
@@ -72,40 +64,42 @@ TerminalCell HalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey 
 bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b) {
   return machine::SameCellsAndColours(a, b) && a.cursor_cell == b.cursor_cell && a.cursor_enabled == b.cursor_enabled;
 }
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, CellGrid& out) {
+  for (int column = 0; column < machine::kTextColumns; ++column) {
+    const auto cell_index = static_cast<std::size_t>(row * machine::kTextColumns + column);
+    const std::uint8_t character = frame.text[cell_index * 2];
+    const std::uint8_t attribute = frame.text[cell_index * 2 + 1];
+    const CellColours cell_colours = CellColoursOf(frame, attribute);
+    const std::size_t foreground = cell_colours.foreground;
+    const std::size_t background = cell_colours.background;
+    const bool hidden = cell_colours.hidden;
+
+    const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
+    const char32_t glyph = hidden ? U' ' : kCodePage437[character];
+    TerminalCell& cell = out[cell_index];
+    switch (shape) {
+      case Shape::kBlank:
+        cell = HalvesCell(glyph, shape, colours.upper[background], colours.lower[background]);
+        break;
+      case Shape::kFullBlock:
+        cell = HalvesCell(glyph, shape, colours.upper[foreground], colours.lower[foreground]);
+        break;
+      case Shape::kUpperHalf:
+        cell = HalvesCell(glyph, shape, colours.upper[foreground], colours.lower[background]);
+        break;
+      case Shape::kLowerHalf:
+        cell = HalvesCell(glyph, shape, colours.upper[background], colours.lower[foreground]);
+        break;
+      case Shape::kGlyph: cell = {glyph, colours.whole[foreground], colours.whole[background], true, true}; break;
+    }
+  }
+}
+
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out) {
   RowColours row_colours;
   for (int row = 0; row < machine::kTextRows; ++row) {
     ResolveRow(colours, row, depth, row_colours);
-    for (int column = 0; column < machine::kTextColumns; ++column) {
-      const auto cell_index = static_cast<std::size_t>(row * machine::kTextColumns + column);
-      const std::uint8_t character = frame.text[cell_index * 2];
-      const std::uint8_t attribute = frame.text[cell_index * 2 + 1];
-      const CellColours cell_colours = CellColoursOf(frame, attribute);
-      const std::size_t foreground = cell_colours.foreground;
-      const std::size_t background = cell_colours.background;
-      const bool hidden = cell_colours.hidden;
-
-      const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
-      const char32_t glyph = hidden ? U' ' : kCodePage437[character];
-      TerminalCell& cell = out[cell_index];
-      switch (shape) {
-        case Shape::kBlank:
-          cell = HalvesCell(glyph, shape, row_colours.upper[background], row_colours.lower[background]);
-          break;
-        case Shape::kFullBlock:
-          cell = HalvesCell(glyph, shape, row_colours.upper[foreground], row_colours.lower[foreground]);
-          break;
-        case Shape::kUpperHalf:
-          cell = HalvesCell(glyph, shape, row_colours.upper[foreground], row_colours.lower[background]);
-          break;
-        case Shape::kLowerHalf:
-          cell = HalvesCell(glyph, shape, row_colours.upper[background], row_colours.lower[foreground]);
-          break;
-        case Shape::kGlyph:
-          cell = {glyph, row_colours.whole[foreground], row_colours.whole[background], true, true};
-          break;
-      }
-    }
+    ResolveRowCells(frame, row, row_colours, out);
   }
 }
 

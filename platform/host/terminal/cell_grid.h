@@ -32,11 +32,30 @@ struct TerminalCell {
 
 using CellGrid = std::array<TerminalCell, machine::kTextColumns * machine::kTextRows>;
 
+// Text rows as bits: bit r for row r (0-24).
+using RowMask = std::uint32_t;
+inline constexpr RowMask kAllRows = (RowMask{1} << machine::kTextRows) - 1;
+
 // Whether two frames show the same picture (the same cells, colours, DAC changes, blink phase
 // and cursor): a frame that does is not resolved again. The frame number and time may differ.
 bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b);
 
 // `colours` must be the frame's resolved scanline colours.
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out);
+
+// A text row is 16 scanlines: the 8 of its upper half, the 8 of its lower half. The colour of a
+// half is the mean over its scanlines, rounded: a colour edge inside a half shows as a colour
+// between the two, so a band that moves by a scanline or two still moves on the screen, and a
+// ramp keeps its steps. A whole cell takes the mean over its 16 scanlines.
+inline constexpr int kHalfScanlines = machine::kCellScanlines / 2;
+
+// The keys of the 16 text colours over one text row's upper half, lower half and whole height.
+struct RowColours {
+  std::array<ColourKey, 16> upper, lower, whole;
+  bool operator==(const RowColours&) const = default;
+};
+
+// The cells of text row `row` (0-24) of `frame`, in the row's colours.
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, CellGrid& out);
 
 }  // namespace platform::host::terminal

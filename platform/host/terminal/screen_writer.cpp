@@ -86,7 +86,7 @@ void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
   out += 'm';
 }
 
-void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out) {
+void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows) {
   const std::size_t start = out.size();
   if (synchronized_output_) out += kBeginUpdate;
   const std::size_t body = out.size();
@@ -97,6 +97,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
     position_known_ = false;
   }
   for (int row = 0; row < machine::kTextRows; ++row) {
+    if (!full && (rows & RowMask{1} << row) == 0) continue;
     for (int column = 0; column < machine::kTextColumns; ++column) {
       const auto index = static_cast<std::size_t>(row * machine::kTextColumns + column);
       const TerminalCell& cell = grid[index];

@@ -34,8 +34,9 @@ class ScreenWriter {
   // next Render clears it and draws every cell.
   void Invalidate() { valid_ = false; }
 
-  // Appends the update to `out`.
-  void Render(const CellGrid& grid, const CursorState& cursor, std::string& out);
+  // Appends the update to `out`. Only the cells of `rows` are looked at: the caller knows that
+  // the others are as last rendered.
+  void Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows = kAllRows);
 
   // The terminal row (0-based) just below the screen: where the prompt goes after the end.
   int RowBelowScreen() const { return origin_row_ + machine::kTextRows; }

@@ -18,6 +18,7 @@
 
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -75,8 +76,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
-  ScanlineColours colours_{};
-  CellGrid grid_{};
+  std::optional<CellResolver> resolver_;
   std::string output_;
 
   bool fits_ = true;
@@ -114,6 +114,7 @@ bool TerminalBackEnd::Open() {
   EnterRawMode();
   abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
   writer_.emplace(depth_, abilities_.synchronized_output);
+  resolver_.emplace(depth_);
   opened_ = true;
   return true;
 }
@@ -202,10 +203,9 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
   if (!needs_redraw_ && has_shown_ && ShowsSameScreen(frame, *shown_frame_)) return;
   machine::CopyFrame(frame, *shown_frame_);
   has_shown_ = true;
-  ResolveScanlineColours(frame, colours_);
-  ResolveCells(frame, colours_, depth_, grid_);
+  const RowMask rows = resolver_->Resolve(frame);
   output_.clear();
-  writer_->Render(grid_, CursorOf(frame), output_);
+  writer_->Render(resolver_->grid(), CursorOf(frame), output_, rows);
   needs_redraw_ = false;
   if (!output_.empty()) {
     Write(output_);

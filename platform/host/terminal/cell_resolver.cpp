@@ -1,0 +1,143 @@
+#include "platform/host/terminal/cell_resolver.h"
+
+#include <algorithm>
+
+namespace platform::host::terminal {
+
+void CellResolver::BuildSpans(const machine::Frame& frame) {
+  std::array<std::uint8_t, 16> index_of_colour;
+  Span& first = spans_[0];
+  first.start = 0;
+  first.changed = 0;
+  for (int colour = 0; colour < 16; ++colour) {
+    const auto c = static_cast<std::size_t>(colour);
+    index_of_colour[c] = machine::DacIndexOfColour(frame.attributes, colour) & frame.pel_mask;
+    first.colours[c] = ToRgb(frame.dac[index_of_colour[c]]);
+  }
+  span_count_ = 1;
+  for (int i = 0; i < frame.dac_change_count; ++i) {
+    const machine::DacChange& change = frame.dac_changes[static_cast<std::size_t>(i)];
+    // A change shows from the next scanline when made after the first pixel of its own.
+    const int shows_from = change.scanline + (change.x > 0 ? 1 : 0);
+    if (shows_from >= machine::kDisplayedScanlines) break;  // the list is in the beam's order
+    Span* span = &spans_[static_cast<std::size_t>(span_count_ - 1)];
+    if (shows_from > span->start) {
+      // A span that changed nothing (a DAC entry no text colour shows) gives way to the next.
+      if (span_count_ == 1 || span->changed != 0) {
+        Span& next = spans_[static_cast<std::size_t>(span_count_++)];
+        next.colours = span->colours;
+        span = &next;
+      }
+      span->start = shows_from;
+      span->changed = 0;
+    }
+    const Rgb rgb = ToRgb(change.colour);
+    for (std::size_t c = 0; c < 16; ++c) {
+      if (index_of_colour[c] == change.index && span->colours[c] != rgb) {
+        span->colours[c] = rgb;
+        span->changed = static_cast<std::uint16_t>(span->changed | 1u << c);
+      }
+    }
+  }
+}
+
+ColourKey CellResolver::Key(Rgb colour) {
+  if (depth_ == ColourDepth::kTrueColour) return PackRgb(colour);
+  const std::uint32_t packed = PackRgb(colour);
+  const std::size_t slot = (packed * 2654435761u) >> (32 - kMemoBits);
+  if (memo_colour_[slot] != packed + 1) {
+    memo_colour_[slot] = packed + 1;
+    memo_key_[slot] = KeyOf(colour, depth_);
+  }
+  return memo_key_[slot];
+}
+
+void CellResolver::MeanKeys(int span, int first, int count, std::array<ColourKey, 16>& out) {
+  const int end = first + count;
+  int last = span;
+  std::uint16_t varying = 0;
+  while (last + 1 < span_count_ && spans_[static_cast<std::size_t>(last + 1)].start < end) {
+    ++last;
+    varying = static_cast<std::uint16_t>(varying | spans_[static_cast<std::size_t>(last)].changed);
+  }
+  const Span& at_first = spans_[static_cast<std::size_t>(span)];
+  for (std::size_t c = 0; c < 16; ++c) {
+    if ((varying & 1u << c) == 0) {
+      out[c] = Key(at_first.colours[c]);
+      continue;
+    }
+    int red = 0, green = 0, blue = 0;
+    for (int s = span; s <= last; ++s) {
+      const Span& piece = spans_[static_cast<std::size_t>(s)];
+      const int from = std::max(piece.start, first);
+      const int to = s + 1 <= last ? spans_[static_cast<std::size_t>(s + 1)].start : end;
+      const Rgb& colour = piece.colours[c];
+      red += colour.red * (to - from);
+      green += colour.green * (to - from);
+      blue += colour.blue * (to - from);
+    }
+    const auto mean = [count](int sum) { return static_cast<std::uint8_t>((sum + count / 2) / count); };
+    out[c] = Key({mean(red), mean(green), mean(blue)});
+  }
+}
+
+RowMask CellResolver::RowsThatBlink(const machine::Frame& frame) const {
+  RowMask rows = 0;
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    for (int column = 0; column < machine::kTextColumns; ++column) {
+      if ((frame.text[static_cast<std::size_t>((row * machine::kTextColumns + column) * 2 + 1)] & 0x80) != 0) {
+        rows |= RowMask{1} << row;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+RowMask CellResolver::Resolve(const machine::Frame& frame) {
+  RowMask changed = 0;
+  if (!valid_ || !(frame.attributes == attributes_) || frame.pel_mask != pel_mask_) {
+    changed = kAllRows;
+  } else if (frame.attribute_blink_on != attribute_blink_on_) {
+    changed = RowsThatBlink(frame);
+  }
+  BuildSpans(frame);
+  constexpr std::size_t kRowBytes = machine::kTextColumns * 2;
+  int span = 0;
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    const int top = row * machine::kCellScanlines;
+    while (span + 1 < span_count_ && spans_[static_cast<std::size_t>(span + 1)].start <= top) ++span;
+    RowColours colours;
+    MeanKeys(span, top, machine::kCellScanlines, colours.whole);
+    int middle_span = span;
+    while (middle_span + 1 < span_count_ && spans_[static_cast<std::size_t>(middle_span + 1)].start <= top + kHalfScanlines) {
+      ++middle_span;
+    }
+    if (middle_span == span && (span + 1 == span_count_ || spans_[static_cast<std::size_t>(span + 1)].start >= top + machine::kCellScanlines)) {
+      // One span over the whole row: both halves show what the whole does.
+      colours.upper = colours.whole;
+      colours.lower = colours.whole;
+    } else {
+      MeanKeys(span, top, kHalfScanlines, colours.upper);
+      MeanKeys(middle_span, top + kHalfScanlines, kHalfScanlines, colours.lower);
+    }
+    const auto r = static_cast<std::size_t>(row);
+    const std::size_t offset = r * kRowBytes;
+    if (colours != row_colours_[r] ||
+        !std::equal(frame.text.begin() + offset, frame.text.begin() + offset + kRowBytes, text_.begin() + offset)) {
+      changed |= RowMask{1} << row;
+    }
+    if ((changed & RowMask{1} << row) != 0) {
+      row_colours_[r] = colours;
+      ResolveRowCells(frame, row, colours, grid_);
+    }
+  }
+  text_ = frame.text;
+  attributes_ = frame.attributes;
+  pel_mask_ = frame.pel_mask;
+  attribute_blink_on_ = frame.attribute_blink_on;
+  valid_ = true;
+  return changed;
+}
+
+}  // namespace platform::host::terminal

@@ -36,8 +36,9 @@ const char kLauncherUsage[] =
     "\n"
     "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
     "The document choices run $COMSPEC, or else the nocarrier-comspec that came with nocarrier.\n"
-    "In the window Ctrl-C or Ctrl-Break is the PC's Ctrl-Break; a second one while the\n"
-    "first is pending ends the show at once (exit code 255).\n";
+    "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one while\n"
+    "the first is pending ends the show at once (exit code 255). In the terminal Ctrl-Z\n"
+    "suspends the show; fg resumes it.\n";
 
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   std::string number = text;

@@ -41,8 +41,15 @@ chmod +x "$work/run.sh"
 
 columns=80 rows=25 origin_column=0 origin_row=0
 
-start() {  # start COLUMNS ROWS
+# The server of the case before is gone before the next starts: a session made while it is
+# still shutting down would go with it.
+stop_server() {
   tm kill-server 2> /dev/null
+  for _ in $(seq 100); do tm list-sessions > /dev/null 2>&1 || return 0; sleep 0.05; done
+}
+
+start() {  # start COLUMNS ROWS
+  stop_server
   rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
@@ -185,6 +192,87 @@ too_small_then_resized() {
   wait_for "SORRY, YOUR ACCESS"
 }
 
+# An interactive dash with job control in the pane (dash leaves the terminal's modes alone, so
+# what it shows while the show is stopped is what nocarrier left), nocarrier started from it.
+start_in_shell() {
+  stop_server
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.stopped" "$work/pid"
+  columns=80 rows=25 origin_column=0 origin_row=0
+  tm new-session -d -x 80 -y 25 "cd '$documents' && PS1='dash\$ ' exec dash -i"
+  tm set -g window-size manual
+  wait_for 'dash$' || return 1
+  tm send-keys "stty -g > '$work/stty.before'; COMSPEC='$work/comspec' RECORD='$work/comspec.record' sh -c 'echo \$\$ > $work/pid; exec $nocarrier --speed $speed'" Enter
+}
+
+# The show's exit code as the shell has it after fg.
+expect_shell_exit() {
+  wait_for 'dash$' || return 1
+  tm send-keys "echo \$? > '$work/exit'" Enter
+  for _ in $(seq 100); do [[ -s "$work/exit" ]] && break; sleep 0.1; done
+  [[ "$(cat "$work/exit" 2> /dev/null)" == "$1" ]] || fail "exit code $(cat "$work/exit" 2> /dev/null), expected $1"
+}
+
+pane_tty_settings() { stty -g < "$(tm display -p '#{pane_tty}')"; }
+
+expect_stopped_and_resumed() {  # after a stop: the shell's prompt, the modes as found; then fg
+  wait_for "Stopped" || return 1
+  [[ "$(tm display -p '#{cursor_flag}')" == 1 ]] || fail "cursor left hidden while stopped"
+  tm send-keys "stty -g > '$work/stty.stopped'" Enter
+  for _ in $(seq 100); do [[ -s "$work/stty.stopped" ]] && break; sleep 0.1; done
+  cmp -s "$work/stty.before" "$work/stty.stopped" ||
+    fail "stty while stopped: $(cat "$work/stty.before") -> $(cat "$work/stty.stopped" 2> /dev/null)"
+  tm send-keys "fg" Enter
+  sleep 1
+  [[ "$(pane_tty_settings)" != "$(cat "$work/stty.before")" ]] || fail "not in raw mode after fg"
+  stty -a < "$(tm display -p '#{pane_tty}')" | grep -q -- "-icanon" || fail "canonical input after fg"
+}
+
+suspended_with_ctrl_z() {
+  start_in_shell || return
+  to_menu 3 || return
+  tm send-keys C-z
+  expect_stopped_and_resumed || return
+  # Redrawn whole: the menu as it was, the typed 3 still in the entry, nothing of the shell.
+  wait_for "make your choice" || return
+  wait_at 75 18 "3" || return
+  screen | grep -qF "dash\$" && fail "the shell's prompt stayed on the screen"
+  tm send-keys BSpace 0 Enter
+  expect_shell_exit 0
+  [[ "$(pane_tty_settings)" == "$(cat "$work/stty.before")" ]] || fail "stty changed at the end"
+}
+
+# Stopped from outside during the typed login, for longer than the rest of the login takes:
+# virtual time stood still, so the login goes on where it was instead of jumping to its end.
+stopped_from_outside() {
+  start_in_shell || return
+  wait_for "Enter your handle" || return
+  kill -s TSTP "$(cat "$work/pid")"
+  wait_for "Stopped" || return
+  sleep 5
+  tm send-keys "fg" Enter
+  sleep 0.5
+  screen | grep -qF "NO CARRIER" && fail "the login raced to its end after the stop"
+  wait_for "NO CARRIER" || return
+  stty -a < "$(tm display -p '#{pane_tty}')" | grep -q -- "-icanon" || fail "canonical input after fg"
+  tm send-keys C-c  # the bar follows the login: a break stays pending there
+  sleep 0.3
+  tm send-keys C-c
+  expect_shell_exit 255
+}
+
+# The first Ctrl-C is the PC's Ctrl-Break, which the program sees at its next console access;
+# the raster bar makes none, so a second one while it sweeps ends the show at once.
+ctrl_c_twice_in_the_bar() {
+  start 80 25
+  wait_for "NO CARRIER" || return
+  sleep 3
+  tm send-keys C-c
+  sleep 0.3
+  tm send-keys C-c
+  expect_exit 255
+  expect_terminal_restored
+}
+
 case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
@@ -192,5 +280,8 @@ case_name="leaving with 0"; leaving_with_0
 case_name="SIGTERM during a fade"; signal_during_a_fade TERM
 case_name="SIGHUP during a fade"; signal_during_a_fade HUP
 case_name="80x24, then 80x25"; too_small_then_resized
+case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z
+case_name="SIGTSTP during the login, then fg"; stopped_from_outside
+case_name="Ctrl-C twice in the bar"; ctrl_c_twice_in_the_bar
 
 ((failures == 0)) && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/break_keys.h"
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
@@ -55,13 +56,19 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void ServeHolderChange();
   void UpdateSize();
   void Present(const machine::Frame& frame);
-  bool DrainWakePipe();  // true when the terminal was resized
+  struct Wakes {
+    bool resized = false, suspend = false, continued = false;
+  };
+  Wakes DrainWakePipe();
+  void Suspend();
+  void Resume();
   void ReadKeys();
   void DecodeKeys(const char* bytes, std::size_t count);
   void Deliver(const DecodedKey& key);
   void Write(const std::string& bytes);
   void LoseOutput();
   void SetPausedForSize(bool paused);
+  void ApplyPause();
   int RowBelow() const { return fits_ ? writer_->RowBelowScreen() : message_rows_; }
 
   bool opened_ = false;
@@ -71,6 +78,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   TerminalAbilities abilities_;
   std::string typed_during_probe_;
   std::optional<KeyDecoder> decoder_;
+  BreakKeys break_keys_;
   std::optional<ScreenWriter> writer_;
   machine::HostPort* port_ = nullptr;
 
@@ -82,6 +90,8 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   bool fits_ = true;
   int message_rows_ = 0;
   bool paused_for_size_ = false;
+  bool suspended_ = false;
+  int suspend_character_ = -1;
   bool needs_redraw_ = true;
   bool output_lost_ = false;
   bool input_lost_ = false;
@@ -111,6 +121,8 @@ bool TerminalBackEnd::Open() {
   }
   depth_ = DetectColourDepth();
   decoder_.emplace();
+  // A control character: the low byte of no other keystroke.
+  if (const int key = SuspendCharacter(); key > 0 && key < 0x20) suspend_character_ = key;
   EnterRawMode();
   abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
   writer_.emplace(depth_, abilities_.synchronized_output);
@@ -165,7 +177,35 @@ void TerminalBackEnd::ServeHolderChange() {
 void TerminalBackEnd::SetPausedForSize(bool paused) {
   if (paused == paused_for_size_) return;
   paused_for_size_ = paused;
-  if (port_ != nullptr && port_->pacer != nullptr) port_->pacer->SetPaused(paused);
+  ApplyPause();
+}
+
+void TerminalBackEnd::ApplyPause() {
+  if (port_ != nullptr && port_->pacer != nullptr) port_->pacer->SetPaused(paused_for_size_ || suspended_);
+}
+
+void TerminalBackEnd::Suspend() {
+  // As vim and less do: the terminal as it was found, then the job stops; virtual time stands
+  // still meanwhile, so the show goes on from where it was rather than racing to catch up.
+  // A child program that has the terminal keeps it as the child left it.
+  const bool ours = holder_ == Holder::kPresentation && !output_lost_;
+  if (ours) LeaveRawMode(RowBelow(), true);
+  suspended_ = true;
+  ApplyPause();
+  StopJob();
+  suspended_ = false;
+  ApplyPause();
+  // The continuation and any resize while stopped are served by the resumption.
+  DrainWakePipe();
+  if (ours) Resume();
+}
+
+void TerminalBackEnd::Resume() {
+  // The shell had the terminal meanwhile: raw mode again, and everything drawn anew.
+  EnterRawMode();
+  UpdateSize();
+  writer_->Invalidate();
+  needs_redraw_ = true;
 }
 
 void TerminalBackEnd::UpdateSize() {
@@ -240,25 +280,31 @@ void TerminalBackEnd::LoseOutput() {
   if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
 }
 
-bool TerminalBackEnd::DrainWakePipe() {
-  bool resized = false;
+TerminalBackEnd::Wakes TerminalBackEnd::DrainWakePipe() {
+  Wakes wakes;
   char bytes[64];
   ssize_t count;
   while ((count = read(wake_pipe_[0], bytes, sizeof bytes)) > 0) {
-    for (ssize_t i = 0; i < count; ++i) resized |= bytes[i] == 'w';
+    for (ssize_t i = 0; i < count; ++i) {
+      wakes.resized |= bytes[i] == kWakeResized;
+      wakes.suspend |= bytes[i] == kWakeSuspend;
+      wakes.continued |= bytes[i] == kWakeContinued;
+    }
   }
-  return resized;
+  return wakes;
 }
 
 void TerminalBackEnd::Deliver(const DecodedKey& key) {
-  if (!key.is_break) {
+  if (!key.is_break && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
+    Suspend();
+  } else if (!key.is_break) {
     port_->keys.Press(key.keystroke);
   } else if (paused_for_size_) {
     // The program cannot see the break while virtual time stands still: end it from here.
     port_->RequestHalt(machine::kBreakExitCode);
     SetPausedForSize(false);
   } else {
-    port_->keys.PressBreak();
+    break_keys_.Press(*port_);
   }
 }
 
@@ -317,8 +363,16 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
     }
     pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     if (poll(fds, reading ? 2 : 1, timeout_ms) < 0) continue;  // EINTR: a signal, most likely SIGWINCH
-    if ((fds[0].revents & POLLIN) != 0 && DrainWakePipe() && holder_ == Holder::kPresentation && !output_lost_) {
-      UpdateSize();
+    if ((fds[0].revents & POLLIN) != 0) {
+      const Wakes wakes = DrainWakePipe();
+      const bool ours = holder_ == Holder::kPresentation && !output_lost_;
+      if (wakes.suspend) {
+        Suspend();
+      } else if (wakes.continued && ours) {
+        Resume();  // stopped from outside (SIGSTOP), and the shell may have changed the modes
+      } else if (wakes.resized && ours) {
+        UpdateSize();
+      }
     }
     if (!reading) continue;
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys();

@@ -17,11 +17,14 @@ constexpr std::array<int, 6> kEndingSignals = {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE,
 
 termios saved_termios;
 bool saved = false;
+bool stops_ignored = false;
 int winch_fd = -1;
 std::atomic<bool> terminal_ours{false};
 std::atomic<int> row_below_screen{25};
 std::array<struct sigaction, kEndingSignals.size()> previous_actions;
 struct sigaction previous_winch;
+struct sigaction previous_stop;
+struct sigaction previous_continue;
 struct sigaction previous_pipe;
 
 // Writes all of `length` bytes, giving up on an error; async-signal-safe.
@@ -70,11 +73,20 @@ void OnEndingSignal(int signal_number) {
   raise(signal_number);
 }
 
-void OnResize(int) {
+// Resizes, stops and continuations are the loop's to serve: the handler only wakes it.
+void OnWakingSignal(int signal_number) {
   const int saved_errno = errno;
-  const char byte = 'w';
+  const char byte = signal_number == SIGWINCH ? kWakeResized : signal_number == SIGTSTP ? kWakeSuspend : kWakeContinued;
   if (winch_fd >= 0) (void)!write(winch_fd, &byte, 1);
   errno = saved_errno;
+}
+
+void InstallWaking(int signal_number, struct sigaction* previous) {
+  struct sigaction waking {};
+  sigemptyset(&waking.sa_mask);
+  waking.sa_handler = OnWakingSignal;
+  waking.sa_flags = SA_RESTART;
+  sigaction(signal_number, &waking, previous);
 }
 
 }  // namespace
@@ -90,11 +102,12 @@ bool SaveTerminal(int wake_fd) {
   action.sa_flags = SA_RESETHAND;
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &action, &previous_actions[i]);
 
-  struct sigaction resize {};
-  sigemptyset(&resize.sa_mask);
-  resize.sa_handler = OnResize;
-  resize.sa_flags = SA_RESTART;
-  sigaction(SIGWINCH, &resize, &previous_winch);
+  InstallWaking(SIGWINCH, &previous_winch);
+  InstallWaking(SIGTSTP, &previous_stop);
+  // Started with stops ignored (by a shell without job control): no one could continue us.
+  stops_ignored = previous_stop.sa_handler == SIG_IGN;
+  if (stops_ignored) sigaction(SIGTSTP, &previous_stop, nullptr);
+  InstallWaking(SIGCONT, &previous_continue);
 
   // A closed terminal shows as EPIPE or EIO from write, not as a signal that ends us.
   struct sigaction ignore {};
@@ -127,6 +140,22 @@ void LeaveRawMode(int row_below, bool write_output) {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
 }
 
+int SuspendCharacter() {
+  const cc_t key = saved_termios.c_cc[VSUSP];
+  return saved && !stops_ignored && key != _POSIX_VDISABLE ? key : -1;
+}
+
+void StopJob() {
+  if (stops_ignored) return;
+  // With the default action the stop takes this process too; kill returns after SIGCONT.
+  struct sigaction stop {};
+  sigemptyset(&stop.sa_mask);
+  stop.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &stop, nullptr);
+  kill(0, SIGTSTP);
+  InstallWaking(SIGTSTP, nullptr);
+}
+
 void SetRowBelowScreen(int row_below) { row_below_screen.store(row_below); }
 
 void SetTerminalOurs(bool ours) { terminal_ours.store(ours); }
@@ -135,6 +164,8 @@ void ReleaseTerminal() {
   if (!saved) return;
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous_actions[i], nullptr);
   sigaction(SIGWINCH, &previous_winch, nullptr);
+  sigaction(SIGTSTP, &previous_stop, nullptr);
+  sigaction(SIGCONT, &previous_continue, nullptr);
   sigaction(SIGPIPE, &previous_pipe, nullptr);
   winch_fd = -1;
   saved = false;

@@ -12,9 +12,14 @@
 
 namespace platform::host::terminal {
 
+// What the signal handlers write to the wake descriptor for the back end's loop to act on.
+inline constexpr char kWakeResized = 'w';    // SIGWINCH
+inline constexpr char kWakeSuspend = 'z';    // SIGTSTP: asked to stop
+inline constexpr char kWakeContinued = 'c';  // SIGCONT: going on after a stop
+
 // Saves the settings of the terminal on standard input and installs the signal handlers.
-// `wake_fd` is written a byte when the terminal is resized (SIGWINCH). False when standard
-// input is not a terminal.
+// `wake_fd` is written a byte when the terminal is resized, asked to stop or continued (the
+// kWake bytes). False when standard input is not a terminal.
 bool SaveTerminal(int wake_fd);
 // Raw input (every key as typed, Ctrl-C and Ctrl-\ as keys rather than signals), no output
 // processing.
@@ -27,6 +32,14 @@ void EnterRawMode();
 void LeaveRawMode(int row_below, bool write_output);
 // Where a signal leaves the cursor, kept current by the back end.
 void SetRowBelowScreen(int row_below);
+// The key that suspends in the terminal's own settings (Ctrl-Z as a rule), or -1 when it has
+// none. In raw mode it arrives as a byte, and the back end suspends as the terminal would have.
+int SuspendCharacter();
+// Stops this process's job as the terminal's suspend key does (the whole process group, so
+// that a shell waiting for a wrapper script sees the job stop), and returns once it has been
+// continued. The terminal must be left as found before. Where no shell can continue the job
+// (an orphaned process group) the stop does not happen and this returns at once.
+void StopJob();
 // Whether the terminal is in raw mode for us (false while a child program has it).
 void SetTerminalOurs(bool ours);
 // Uninstalls the handlers (after the last LeaveRawMode).

@@ -1,0 +1,91 @@
+#include "platform/host/record/cast_recorder.h"
+
+#include <charconv>
+
+namespace platform::host::record {
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 16;
+constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
+
+// After the last frame the player's terminal keeps the screen; the colours are reset so that
+// a terminal playing the cast is not left in the show's last colour.
+constexpr std::string_view kLastEventData = "\x1b[0m";
+
+void AppendNumber(std::uint64_t value, std::string& out) {
+  char digits[24];
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+}  // namespace
+
+void AppendJsonString(std::string_view bytes, std::string& out) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+}
+
+CastRecorder::CastRecorder(std::unique_ptr<OutputFile> file, std::optional<std::int64_t> timestamp)
+    : file_(std::move(file)) {
+  pending_ = "{\"version\": 2, \"width\": 80, \"height\": 25";
+  if (timestamp) {
+    pending_ += ", \"timestamp\": ";
+    pending_ += std::to_string(*timestamp);
+  }
+  pending_ += "}\n";
+}
+
+void CastRecorder::AppendEvent(machine::Dots time, const std::string& data) {
+  const std::uint64_t microseconds = TicksAt(time, kMicrosecondsPerSecond);
+  pending_ += '[';
+  AppendNumber(microseconds / kMicrosecondsPerSecond, pending_);
+  pending_ += '.';
+  const std::string fraction = std::to_string(microseconds % kMicrosecondsPerSecond + kMicrosecondsPerSecond);
+  pending_.append(fraction, 1);  // six digits
+  pending_ += ", \"o\", \"";
+  AppendJsonString(data, pending_);
+  pending_ += "\"]\n";
+}
+
+bool CastRecorder::Flush() {
+  std::string error;
+  if (!file_->Write(pending_.data(), pending_.size(), error)) return Fail(error);
+  pending_.clear();
+  return true;
+}
+
+bool CastRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
+  if (has_shown_ && terminal::ShowsSameScreen(frame, *shown_)) return true;
+  machine::CopyFrame(frame, *shown_);
+  has_shown_ = true;
+  ResolveScanlineColours(frame, colours_);
+  terminal::ResolveCells(frame, colours_, terminal::ColourDepth::kTrueColour, grid_);
+  update_.clear();
+  writer_.Render(grid_, terminal::CursorOf(frame), update_);
+  if (update_.empty()) return true;
+  AppendEvent(time, update_);
+  return pending_.size() < kFlushBytes || Flush();
+}
+
+bool CastRecorder::Finish(machine::Dots end) {
+  // The last event marks the end, so that the cast lasts as long as the recording.
+  AppendEvent(end, std::string(kLastEventData));
+  std::string error;
+  if (!Flush()) return false;
+  if (!file_->Commit(error)) return Fail(error);
+  return true;
+}
+
+}  // namespace platform::host::record

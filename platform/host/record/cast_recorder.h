@@ -1,0 +1,49 @@
+#pragma once
+
+// An asciicast (version 2) of the show: a header line, then one event [seconds, "o", data] per
+// frame that changes the screen, the data being exactly the bytes the terminal display writes
+// for that frame (24-bit colour, the raster bar in half cells) on an 80x25 terminal. It plays
+// in asciinema's player and `asciinema play`.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/host/record/output_file.h"
+#include "platform/host/record/recorder.h"
+#include "platform/host/scanline_colours.h"
+#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/terminal/screen_writer.h"
+
+namespace platform::host::record {
+
+class CastRecorder final : public Recorder {
+ public:
+  // `timestamp` (Unix seconds) goes into the header when given; without it the file depends
+  // on nothing but the frames, so the same run gives the same bytes.
+  CastRecorder(std::unique_ptr<OutputFile> file, std::optional<std::int64_t> timestamp);
+
+  bool AddFrame(const machine::Frame& frame, machine::Dots time) override;
+  bool Finish(machine::Dots end) override;
+  std::uint64_t bytes_written() const override { return file_->size() + pending_.size(); }
+
+ private:
+  void AppendEvent(machine::Dots time, const std::string& data);
+  bool Flush();
+
+  std::unique_ptr<OutputFile> file_;
+  terminal::ScreenWriter writer_{terminal::ColourDepth::kTrueColour};
+  std::unique_ptr<machine::Frame> shown_ = std::make_unique<machine::Frame>();
+  bool has_shown_ = false;
+  ScanlineColours colours_{};
+  terminal::CellGrid grid_{};
+  std::string update_;
+  std::string pending_;
+};
+
+// `bytes` as the inside of a JSON string (UTF-8 passes through; quotes, backslashes and
+// control characters are escaped).
+void AppendJsonString(std::string_view bytes, std::string& out);
+
+}  // namespace platform::host::record

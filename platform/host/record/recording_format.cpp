@@ -1,0 +1,81 @@
+#include "platform/host/record/recording_format.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "platform/host/record/cast_recorder.h"
+#include "platform/host/record/gif_recorder.h"
+#include "platform/host/record/output_file.h"
+#include "platform/host/record/webp_recorder.h"
+
+namespace platform::host::record {
+
+namespace {
+
+struct Extension {
+  const char* name;
+  RecordingFormat format;
+};
+constexpr Extension kExtensions[] = {
+    {".cast", RecordingFormat::kCast}, {".webp", RecordingFormat::kWebp}, {".gif", RecordingFormat::kGif},
+    {".mp4", RecordingFormat::kMp4},   {".webm", RecordingFormat::kWebm},
+};
+
+std::optional<std::int64_t> SourceDateEpoch() {
+  const char* value = std::getenv("SOURCE_DATE_EPOCH");
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  char* end = nullptr;
+  const long long seconds = std::strtoll(value, &end, 10);
+  if (*end != '\0') return std::nullopt;
+  return seconds;
+}
+
+}  // namespace
+
+std::optional<RecordingFormat> FormatOfPath(const std::string& path) {
+  std::string lower = path;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const Extension& extension : kExtensions) {
+    const std::string_view name = extension.name;
+    if (lower.size() > name.size() && lower.ends_with(name) && lower[lower.size() - name.size() - 1] != '/') {
+      return extension.format;
+    }
+  }
+  return std::nullopt;
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingSettings& settings, std::string& error) {
+  const std::optional<RecordingFormat> format = FormatOfPath(path);
+  if (!format) {
+    error = "cannot record to '" + path + "': the name must end in .cast, .webp, .gif, .mp4 or .webm";
+    return nullptr;
+  }
+  std::optional<std::string> ffmpeg;
+  const bool video = *format == RecordingFormat::kMp4 || *format == RecordingFormat::kWebm;
+  if (video && !(ffmpeg = FindFfmpeg())) {
+    error = "recording '" + path + "' needs the ffmpeg program, and there is none on PATH (install ffmpeg)";
+    return nullptr;
+  }
+  auto file = std::make_unique<OutputFile>();
+  if (!file->Open(path, error)) return nullptr;
+  auto silent_file = video ? std::make_unique<OutputFile>() : nullptr;
+  if (silent_file && !silent_file->Open(path, error)) return nullptr;
+  switch (*format) {
+    case RecordingFormat::kCast: return std::make_unique<CastRecorder>(std::move(file), SourceDateEpoch());
+    case RecordingFormat::kWebp: return std::make_unique<WebpRecorder>(std::move(file));
+    case RecordingFormat::kGif: return std::make_unique<GifRecorder>(std::move(file));
+    case RecordingFormat::kMp4:
+    case RecordingFormat::kWebm: break;
+  }
+  auto recorder = std::make_unique<VideoRecorder>(
+      std::move(file), std::move(silent_file),
+      *format == RecordingFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm, settings.video_rate, *ffmpeg);
+  if (!recorder->Start()) {
+    error = recorder->error();
+    return nullptr;
+  }
+  return recorder;
+}
+
+}  // namespace platform::host::record

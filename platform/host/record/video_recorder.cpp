@@ -1,0 +1,256 @@
+#include "platform/host/record/video_recorder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/pixels/vga_renderer.h"
+
+extern char** environ;
+
+namespace platform::host::record {
+
+namespace {
+
+constexpr int kInputFd = 3;          // ffmpeg's pipe:3
+constexpr int kPipeBytes = 1 << 20;  // a whole picture fits: fewer wake-ups of either side
+
+constexpr std::uint64_t kSampleRate = 48'000;
+// The PC speaker's beep: a square wave from the timer's divisor 1331 (896 Hz) for 1/8 s.
+constexpr std::uint64_t kToneHz = 896;
+constexpr std::uint64_t kToneSamples = kSampleRate / 8;
+constexpr std::int16_t kToneAmplitude = 6000;
+constexpr std::size_t kSamplesPerWrite = 4096;
+
+bool IsExecutable(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+const std::vector<std::string> kQuiet = {"ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error", "-y"};
+
+std::vector<std::string> PictureArguments(VideoFormat format, FrameRate rate, const std::string& output) {
+  std::vector<std::string> arguments = kQuiet;
+  const std::vector<std::string> input = {
+      "-f",
+      "rawvideo",
+      "-pixel_format",
+      "rgb24",
+      "-video_size",
+      std::to_string(pixels::kImageWidth) + "x" + std::to_string(pixels::kImageHeight),
+      "-framerate",
+      std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
+      "-i",
+      "pipe:" + std::to_string(kInputFd),
+      "-vf",
+      "scale=iw*2:ih*2:flags=neighbor",
+      "-pix_fmt",
+      "yuv420p"};
+  const std::vector<std::string> codec =
+      format == VideoFormat::kMp4
+          ? std::vector<std::string>{"-c:v",  "libx264",   "-preset",   "veryfast",   "-crf", "18",
+                                     "-tune", "animation", "-movflags", "+faststart", "-f",   "mp4"}
+          : std::vector<std::string>{"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",  "-row-mt",
+                                     "1",    "-crf",       "30",        "-b:v",     "0",         "-f", "webm"};
+  arguments.insert(arguments.end(), input.begin(), input.end());
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  arguments.push_back(output);
+  return arguments;
+}
+
+std::vector<std::string> SoundArguments(VideoFormat format, const std::string& silent, const std::string& output) {
+  std::vector<std::string> arguments = kQuiet;
+  const std::vector<std::string> inputs = {"-i",           silent,
+                                           "-f",           "s16le",
+                                           "-sample_rate", std::to_string(kSampleRate),
+                                           "-channels",    "1",
+                                           "-i",           "pipe:" + std::to_string(kInputFd),
+                                           "-map",         "0:v",
+                                           "-map",         "1:a",
+                                           "-c:v",         "copy"};
+  const std::vector<std::string> codec =
+      format == VideoFormat::kMp4
+          ? std::vector<std::string>{"-c:a", "aac", "-b:a", "64k", "-movflags", "+faststart", "-f", "mp4"}
+          : std::vector<std::string>{"-c:a", "libopus", "-b:a", "64k", "-f", "webm"};
+  arguments.insert(arguments.end(), inputs.begin(), inputs.end());
+  arguments.insert(arguments.end(), codec.begin(), codec.end());
+  arguments.push_back(output);
+  return arguments;
+}
+
+}  // namespace
+
+std::optional<std::string> FindFfmpeg() {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  for (const char* start = path;; ++start) {
+    const char* end = std::strchr(start, ':');
+    const std::string directory(start, end == nullptr ? std::strlen(start) : static_cast<std::size_t>(end - start));
+    const std::string candidate = (directory.empty() ? std::string(".") : directory) + "/ffmpeg";
+    if (IsExecutable(candidate)) return candidate;
+    if (end == nullptr) return std::nullopt;
+    start = end;
+  }
+}
+
+VideoRecorder::VideoRecorder(std::unique_ptr<OutputFile> file, std::unique_ptr<OutputFile> silent_file,
+                             VideoFormat format, FrameRate rate, std::string ffmpeg)
+    : file_(std::move(file)),
+      silent_file_(std::move(silent_file)),
+      format_(format),
+      rate_(rate),
+      ffmpeg_(std::move(ffmpeg)) {}
+
+VideoRecorder::~VideoRecorder() {
+  if (child_ > 0) StopFfmpeg(true);
+  if (pipe_signal_ignored_) sigaction(SIGPIPE, &previous_pipe_action_, nullptr);
+}
+
+bool VideoRecorder::Start() {
+  // A pipe whose reader ended gives EPIPE, not the signal that would end this process.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  pipe_signal_ignored_ = sigaction(SIGPIPE, &ignore, &previous_pipe_action_) == 0;
+  return Spawn(PictureArguments(format_, rate_, silent_file_->temporary_path()));
+}
+
+bool VideoRecorder::Spawn(const std::vector<std::string>& arguments) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return Fail(std::string("pipe: ") + std::strerror(errno));
+  fcntl(ends[1], F_SETPIPE_SZ, kPipeBytes);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], kInputFd);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigfillset(&defaults);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t no_signals;
+  sigemptyset(&no_signals);
+  posix_spawnattr_setsigmask(&attributes, &no_signals);
+  // A group of its own: Ctrl-C is the show's break, which then ends ffmpeg.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const int error = posix_spawn(&child_, ffmpeg_.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(ends[0]);
+  pipe_ = ends[1];
+  if (error != 0) {
+    child_ = -1;
+    close(pipe_);
+    pipe_ = -1;
+    return Fail("cannot start " + ffmpeg_ + ": " + std::strerror(error));
+  }
+  return true;
+}
+
+bool VideoRecorder::StopFfmpeg(bool abandon) {
+  if (pipe_ >= 0) close(pipe_);
+  pipe_ = -1;
+  if (child_ < 0) return false;
+  if (abandon) kill(child_, SIGTERM);
+  int status = 0;
+  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  }
+  child_ = -1;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool VideoRecorder::WritePipe(const void* data, std::size_t count) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t written = write(pipe_, bytes, count);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      StopFfmpeg(true);
+      return Fail("ffmpeg stopped before the end of the recording (see its message above)");
+    }
+    bytes += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+machine::Dots VideoRecorder::VideoFrameTime(std::uint64_t index) const {
+  return index * machine::kDotClockHz * rate_.denominator / rate_.numerator;
+}
+
+bool VideoRecorder::WriteUntil(machine::Dots time) {
+  if (!has_shown_) return true;
+  while (VideoFrameTime(next_video_frame_) < time) {
+    if (!picture_current_) {
+      pixels::RenderFrame(*shown_, image_);
+      picture_current_ = true;
+    }
+    if (!WritePipe(image_.rgb.data(), image_.rgb.size())) return false;
+    ++next_video_frame_;
+  }
+  return true;
+}
+
+bool VideoRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
+  if (child_ < 0) return Fail("ffmpeg is not running");
+  if (!WriteUntil(time)) return false;
+  if (has_shown_ && frame.beep_count != beep_count_) beeps_.push_back(time);
+  beep_count_ = frame.beep_count;
+  if (!has_shown_ || !pixels::LooksTheSame(frame, *shown_)) {
+    machine::CopyFrame(frame, *shown_);
+    picture_current_ = false;
+  }
+  has_shown_ = true;
+  return true;
+}
+
+bool VideoRecorder::AddSound(machine::Dots end) {
+  if (!Spawn(SoundArguments(format_, silent_file_->temporary_path(), file_->temporary_path()))) return false;
+  const std::uint64_t total = TicksAt(end, kSampleRate);
+  std::vector<std::int16_t> samples;
+  std::size_t next_beep = 0;
+  std::uint64_t tone_start = 0, tone_end = 0;
+  for (std::uint64_t first = 0; first < total; first += samples.size()) {
+    samples.assign(static_cast<std::size_t>(std::min<std::uint64_t>(total - first, kSamplesPerWrite)), 0);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      const std::uint64_t n = first + i;
+      while (next_beep < beeps_.size() && TicksAt(beeps_[next_beep], kSampleRate) <= n) {
+        tone_start = TicksAt(beeps_[next_beep++], kSampleRate);
+        tone_end = tone_start + kToneSamples;
+      }
+      if (n >= tone_end) continue;
+      const bool high = (n - tone_start) * kToneHz * 2 / kSampleRate % 2 == 0;
+      samples[i] = high ? kToneAmplitude : static_cast<std::int16_t>(-kToneAmplitude);
+    }
+    if (!WritePipe(samples.data(), samples.size() * sizeof(std::int16_t))) return false;
+  }
+  if (!StopFfmpeg(false)) return Fail("ffmpeg could not add the sound (see its message above)");
+  return true;
+}
+
+bool VideoRecorder::Finish(machine::Dots end) {
+  if (child_ < 0) return Fail("ffmpeg is not running");
+  if (!WriteUntil(end)) return false;
+  if (!StopFfmpeg(false)) return Fail("ffmpeg could not make the video (see its message above)");
+  OutputFile& complete = beeps_.empty() ? *silent_file_ : *file_;
+  if (!beeps_.empty() && !AddSound(end)) return false;
+  std::string error;
+  if (!complete.Commit(error)) return Fail(error);
+  return true;
+}
+
+}  // namespace platform::host::record

@@ -4,20 +4,25 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
 #include <thread>
 
 #include "nocarrier_version.h"
+#include "platform/host/demo_script.h"
 #include "platform/host/dos_host.h"
 #include "platform/host/headless_back_end.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/launcher_options.h"
 #include "platform/host/program_files.h"
 #include "platform/host/real_time_pacer.h"
+#include "platform/host/record/recording_format.h"
+#include "platform/host/record/recording_session.h"
 #include "platform/host/screenshot_writer.h"
 #include "platform/host/terminal/terminal_back_end.h"
 #include "platform/host/window/window_back_end.h"
@@ -44,6 +49,32 @@ class StopAt final : public machine::FrameSink {
   machine::HaltRequest& halt_;
   machine::Dots at_;
 };
+
+// A chosen --fps as an exact fraction, to a thousandth of a frame a second.
+record::FrameRate VideoRate(double fps) {
+  if (fps == 0) return record::kNativeFrameRate;
+  const auto thousandths = static_cast<std::uint64_t>(fps * 1000 + 0.5);
+  const std::uint64_t common = std::gcd(thousandths, std::uint64_t{1000});
+  return {thousandths / common, 1000 / common};
+}
+
+// The recording a run asks for, or null with the reason on standard error.
+std::unique_ptr<record::RecordingSession> StartRecording(const LauncherOptions& options, machine::HaltRequest& halt) {
+  record::RecordingSettings settings;
+  settings.video_rate = VideoRate(options.record_fps);
+  std::string error;
+  std::unique_ptr<record::Recorder> recorder = record::OpenRecorder(options.record_path, settings, error);
+  if (!recorder) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    return nullptr;
+  }
+  record::RecordingPlan plan;
+  plan.from = machine::Milliseconds(options.record_from_ms);
+  if (options.record_to_ms) plan.to = machine::Milliseconds(options.record_to_ms);
+  if (options.demo && options.keys.size() == DemoKeys().size()) plan.program_end = machine::Milliseconds(DemoLastKeyMs());
+  return std::make_unique<record::RecordingSession>(std::move(recorder), options.record_path, halt, plan,
+                                                    isatty(STDERR_FILENO) ? stderr : nullptr);
+}
 
 std::unique_ptr<BackEnd> MakeBackEnd(const LauncherOptions& options) {
   switch (options.display) {
@@ -78,6 +109,12 @@ int Launch(int argc, char** argv, ProgramMain program) {
   }
   if (!CheckScreenshotPaths(options, error)) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    return kUsageError;
+  }
+  const bool recording = !options.record_path.empty();
+  if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() && options.screenshots.empty()) {
+    std::fprintf(stderr,
+                 "nocarrier: nothing would end this recording (the show waits for keys): add --demo, --key or --to\n");
     return kUsageError;
   }
   if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
@@ -116,6 +153,15 @@ int Launch(int argc, char** argv, ProgramMain program) {
     stop = std::make_unique<StopAt>(pc->halt(), options.stop_at_ms);
     pc->AddFrameSink(*stop);
   }
+  std::unique_ptr<record::RecordingSession> recording_session;
+  if (recording) {
+    // A file grown past the size limit then fails its write, as a full disk does, and the
+    // recording ends with the reason instead of the process being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
+    recording_session = StartRecording(options, pc->halt());
+    if (!recording_session) return 1;
+    pc->AddFrameSink(*recording_session);
+  }
   for (const ScheduledKey& key : options.keys) {
     const machine::Dots due = machine::Milliseconds(key.at_ms);
     if (key.is_break) {
@@ -153,6 +199,12 @@ int Launch(int argc, char** argv, ProgramMain program) {
   port.RequestHalt(machine::kBreakExitCode);
   program_thread.join();
   back_end->Close();
+  if (recording_session) {
+    // A break or a failure of the machine discards the recording; any other end completes it.
+    const bool complete = exit_code != machine::kBreakExitCode && exit_code != kInternalError;
+    if (!recording_session->Finish(complete)) return 1;
+    if (!complete) std::fprintf(stderr, "nocarrier: recording stopped, %s not written\n", options.record_path.c_str());
+  }
   return exit_code;
 }
 

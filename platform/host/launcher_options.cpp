@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/demo_script.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/keystrokes.h"
 
@@ -31,6 +32,14 @@ const char kLauncherUsage[] =
     "                           --headless; the run ends after the last screenshot)\n"
     "  --stop-at TIME           end the run at virtual TIME (exit code 0)\n"
     "  --mute                   no beeps: the window's PC speaker and the terminal's bell\n"
+    "  --demo                   press the keys of a built-in first visit through the whole show\n"
+    "  --record FILE            record the run into FILE, in virtual time (implies --headless):\n"
+    "                           .cast (asciicast for asciinema), .webp (lossless animation),\n"
+    "                           .gif (merged to at most 50 pictures a second, the most GIF\n"
+    "                           players show), .mp4 or .webm (made by the ffmpeg program)\n"
+    "  --from TIME              start the recording at virtual TIME\n"
+    "  --to TIME                end the recording and the run at virtual TIME\n"
+    "  --fps N                  frames per second of a video recording (default 70.087)\n"
     "  --help                   show this help\n"
     "  --version                show the version\n"
     "\n"
@@ -167,23 +176,58 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
         error = TimeError(option, "60s", text);
         return false;
       }
+    } else if (option == "--demo") {
+      options.demo = true;
+    } else if (option == "--record") {
+      if (!value(options.record_path)) return false;
+    } else if (option == "--from" || option == "--to") {
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, option == "--from" ? options.record_from_ms : options.record_to_ms)) {
+        error = TimeError(option, "17s", text);
+        return false;
+      }
+    } else if (option == "--fps") {
+      if (!value(text)) return false;
+      char* end = nullptr;
+      options.record_fps = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(options.record_fps >= 1 && options.record_fps <= 1000)) {
+        error = "--fps wants a number from 1 to 1000, not '" + text + "'";
+        return false;
+      }
     } else {
       error = "unknown option '" + option + "'";
       return false;
     }
   }
+  if (options.demo) {
+    for (const DemoKey& demo_key : DemoKeys()) {
+      ScheduledKey key;
+      key.at_ms = demo_key.at_ms;
+      key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(demo_key.character));
+      options.keys.push_back(key);
+    }
+  }
   if (options.keys.size() > machine::KeyController::kCapacity) {
     // The keys wait in the keyboard controller's queue from the start: no more fit.
-    error = "at most " + std::to_string(machine::KeyController::kCapacity) + " --key options, not " +
+    error = "at most " + std::to_string(machine::KeyController::kCapacity) + " keys (--key and --demo), not " +
             std::to_string(options.keys.size());
     return false;
   }
-  if (window && (headless || !options.screenshots.empty())) {
-    error = "--window cannot be combined with --headless or --screenshot-at";
+  const bool recording = !options.record_path.empty();
+  if (!recording && (options.record_from_ms || options.record_to_ms || options.record_fps)) {
+    error = "--from, --to and --fps need --record";
+    return false;
+  }
+  if (recording && options.record_to_ms && options.record_to_ms <= options.record_from_ms) {
+    error = "--to must come after --from";
+    return false;
+  }
+  if (window && (headless || !options.screenshots.empty() || recording)) {
+    error = "--window cannot be combined with --headless, --screenshot-at or --record";
     return false;
   }
   if (window) options.display = Display::kWindow;
-  if (headless || !options.screenshots.empty()) options.display = Display::kHeadless;
+  if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;
   std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });
   return true;

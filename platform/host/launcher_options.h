@@ -38,6 +38,11 @@ struct LauncherOptions {
   std::vector<ScheduledKey> keys;
   std::vector<Screenshot> screenshots;  // in time order
   std::uint64_t stop_at_ms = 0;         // 0: run to the program's end
+  bool demo = false;                    // press the built-in demonstration's keys
+  std::string record_path;              // empty: no recording
+  std::uint64_t record_from_ms = 0;
+  std::uint64_t record_to_ms = 0;  // 0: to the end of the run
+  double record_fps = 0;           // 0: the card's own rate
 };
 
 // False with `error` set for an unknown option or a bad value.

@@ -32,7 +32,7 @@ cat > "$work/run.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
 stty -g > "$work/stty.before"
-COMSPEC="$work/comspec" RECORD="$work/comspec.record" sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed'
+COMSPEC="$work/comspec" RECORD="$work/comspec.record" sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed \$(cat "$work/arguments")'
 echo \$? > "$work/exit"
 stty -g > "$work/stty.after"
 exec sleep 600
@@ -48,8 +48,9 @@ stop_server() {
   for _ in $(seq 100); do tm list-sessions > /dev/null 2>&1 || return 0; sleep 0.05; done
 }
 
-start() {  # start COLUMNS ROWS
+start() {  # start COLUMNS ROWS [OPTIONS]
   stop_server
+  echo "${3:-}" > "$work/arguments"
   rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
@@ -273,6 +274,18 @@ ctrl_c_twice_in_the_bar() {
   expect_terminal_restored
 }
 
+# --demo in the terminal: the show walks itself from the login to the credits, no key pressed.
+demonstration() {
+  start 80 25 --demo
+  wait_for "NO CARRIER" || return
+  wait_for "make your choice" || return
+  wait_for "Thanks for calling" || return
+  expect_exit 0
+  screen | grep -qF "Hex Maniak" || fail "the credits page did not stay"
+  expect_terminal_restored
+}
+
+case_name="the demonstration"; demonstration
 case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu

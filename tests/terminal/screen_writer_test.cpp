@@ -140,5 +140,53 @@ TEST_F(ScreenWriterTest, PaletteColoursUseTheIndexedForm) {
   EXPECT_NE(Render(*frame).find("\x1b[38;5;231;48;5;124m"), std::string::npos);
 }
 
+TEST_F(ScreenWriterTest, RunsOfEqualCellsAreRepeatedWhereThatIsShorter) {
+  using Repeat = ScreenWriter::Repeat;
+  struct Case {
+    const char* what;
+    Repeat repeat;
+    int column, length;
+    std::uint8_t character, attribute;
+    const char* expected;  // the whole update
+  };
+  const Case cases[] = {
+      {"ten letters", Repeat::kAny, 20, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hx\x1b[9b\x1b[?2026l"},
+      {"ten letters, ASCII repeated", Repeat::kAscii, 20, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hx\x1b[9b\x1b[?2026l"},
+      {"three box characters (3 bytes each)", Repeat::kAny, 20, 3, 0xC4, 0x07,
+       "\x1b[?2026h\x1b[3;21H\u2500\x1b[2b\x1b[?2026l"},
+      {"three box characters, ASCII repeated", Repeat::kAscii, 20, 3, 0xC4, 0x07,
+       "\x1b[?2026h\x1b[3;21H\u2500\u2500\u2500\x1b[?2026l"},
+      {"four letters: the count is no shorter", Repeat::kAny, 20, 4, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hxxxx\x1b[?2026l"},
+      {"up to the last column", Repeat::kAny, 70, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;71Hx\x1b[9b\x1b[?2026l"},
+      // A repeat that stops one short of the last column puts some terminals in the pending wrap.
+      {"up to the last column but one", Repeat::kAny, 60, 19, 'x', 0x07,
+       "\x1b[?2026h\x1b[3;61Hx\x1b[17bx\x1b[?2026l"},
+      {"no repeats", Repeat::kNone, 20, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hxxxxxxxxxx\x1b[?2026l"},
+  };
+  for (const Case& c : cases) {
+    writer_ = ScreenWriter(depth_);
+    writer_.SetRepeat(c.repeat);
+    auto frame = MakeFrame('.', 0x07);
+    Render(*frame);
+    for (int k = 0; k < c.length; ++k) SetCell(*frame, c.column + k, 2, c.character, c.attribute);
+    EXPECT_EQ(Render(*frame), c.expected) << c.what;
+  }
+}
+
+TEST_F(ScreenWriterTest, ARepeatedRunStopsAtTheLastCellThatChanged) {
+  writer_.SetRepeat(ScreenWriter::Repeat::kAny);
+  auto frame = MakeFrame('x', 0x07);
+  SetCell(*frame, 0, 0, '.', 0x07);
+  Render(*frame);
+  // The first cell becomes an x like the 79 after it: the row needs that one cell only.
+  SetCell(*frame, 0, 0, 'x', 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[1;1Hx\x1b[?2026l");
+  // A full redraw of a page of one character is a repeat per row.
+  writer_.Invalidate();
+  const std::string full = Render(*frame);
+  EXPECT_LT(full.size(), 25u * 20u);
+  EXPECT_EQ(std::count(full.begin(), full.end(), 'b'), 25);
+}
+
 }  // namespace
 }  // namespace platform::host::terminal

@@ -59,6 +59,13 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
        true,
        {true, false, false, false, false, 0, 0},
        "\xc3\x9b"},
+      {"both repeats moved the cursor to column 3",
+       {"\x1b[7;3R\x1b[7;3R", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0, true, true},
+       ""},
+      {"only the ASCII repeat did", {"\x1b[7;3R", "\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, true, false}, ""},
+      {"no repeat: column 2", {"\x1b[7;2R\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, false, false}, ""},
       {"no answer: an unfinished sequence is typed bytes", {"1\x1b["}, false, {}, "1\x1b["},
       {"a sequence that never ends", {"\x1b]" + std::string(300, 'x')}, false, {}, "\x1b]" + std::string(300, 'x')},
   };
@@ -77,6 +84,8 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
     EXPECT_EQ(got.kitty_graphics, c.expected.kitty_graphics);
     EXPECT_EQ(got.cell_width, c.expected.cell_width);
     EXPECT_EQ(got.cell_height, c.expected.cell_height);
+    EXPECT_EQ(got.repeat_ascii, c.expected.repeat_ascii);
+    EXPECT_EQ(got.repeat_utf8, c.expected.repeat_utf8);
     EXPECT_EQ(parser.other_bytes(), c.other);
   }
 }

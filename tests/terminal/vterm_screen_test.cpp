@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
+#include <tuple>
 
 #include "platform/host/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
@@ -102,10 +104,14 @@ TEST_F(VTermScreenTest, EveryGlyphArrivesAsItsCharacterInTheDacColours) {
 }
 
 TEST_F(VTermScreenTest, AnySequenceOfFramesEndsWithTheTerminalShowingTheLast) {
-  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{101, 30}}) {
-    SCOPED_TRACE(columns);
+  using Repeat = ScreenWriter::Repeat;
+  for (const auto& [columns, rows, repeat] :
+       {std::tuple{80, 25, Repeat::kNone}, std::tuple{101, 30, Repeat::kNone}, std::tuple{80, 25, Repeat::kAny},
+        std::tuple{101, 30, Repeat::kAny}, std::tuple{80, 25, Repeat::kAscii}}) {
+    SCOPED_TRACE(testing::Message() << columns << " columns, repeats " << static_cast<int>(repeat));
     OpenTerminal(columns, rows);
     writer_ = ScreenWriter(ColourDepth::kTrueColour);
+    writer_.SetRepeat(repeat);
     origin_column_ = (columns - 80) / 2;
     origin_row_ = (rows - 25) / 2;
     writer_.SetOrigin(origin_column_, origin_row_);
@@ -117,6 +123,13 @@ TEST_F(VTermScreenTest, AnySequenceOfFramesEndsWithTheTerminalShowingTheLast) {
         const int cell = static_cast<int>(random() % 2000);
         const std::uint8_t characters[] = {' ', 0, 0xDB, 0xDC, 0xDF, 'A', 0xB3, 0x07, 0xFF};
         SetCell(*frame, cell % 80, cell / 80, characters[random() % 9], static_cast<std::uint8_t>(random()));
+      }
+      if (random() % 2 == 0) {
+        const int row = static_cast<int>(random() % 25), first = static_cast<int>(random() % 80);
+        const auto attribute = static_cast<std::uint8_t>(random());
+        for (int column = first; column < std::min(80, first + static_cast<int>(random() % 40)); ++column) {
+          SetCell(*frame, column, row, 0xC4, attribute);
+        }
       }
       frame->dac_change_count = 0;
       if (random() % 3 == 0) {

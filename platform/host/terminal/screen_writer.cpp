@@ -105,8 +105,30 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
       MoveTo(column, row, out);
       SetColours(cell, out);
       char bytes[4];
-      out.append(bytes, static_cast<std::size_t>(EncodeUtf8(cell.glyph, bytes)));
+      const int glyph_bytes = EncodeUtf8(cell.glyph, bytes);
+      out.append(bytes, static_cast<std::size_t>(glyph_bytes));
       shown_[index] = cell;
+      if (repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80)) {
+        // The cells after it that look the same, up to the last of them that needs writing:
+        // repeated when the count is shorter than the characters.
+        int last = column;
+        for (int next = column + 1; next < machine::kTextColumns && grid[index + static_cast<std::size_t>(next - column)].LooksLike(cell); ++next) {
+          if (full || !cell.LooksLike(shown_[index + static_cast<std::size_t>(next - column)])) last = next;
+        }
+        // Some terminals (libvterm) take a repeat that stops one short of the last column into
+        // the pending wrap: such a run stops a cell earlier.
+        if (last == machine::kTextColumns - 2) --last;
+        const int repeats = last - column;
+        const int repeat_bytes = 3 + (repeats >= 100 ? 3 : repeats >= 10 ? 2 : 1);  // ESC [ n b
+        if (repeats > 0 && repeats * glyph_bytes > repeat_bytes) {
+          out += "\x1b[";
+          AppendNumber(repeats, out);
+          out += 'b';
+          for (int k = 1; k <= repeats; ++k) shown_[index + static_cast<std::size_t>(k)] = grid[index + static_cast<std::size_t>(k)];
+          column_ += repeats;
+          column = last;
+        }
+      }
       // After the last column the terminal may hold the cursor in its pending wrap: place it
       // anew for whatever comes next.
       if (column + 1 == machine::kTextColumns) {

@@ -2,9 +2,10 @@
 
 // Turns cell grids into the bytes that bring a terminal from the grid it shows to the next one:
 // only changed cells are written, colours only where they change, the emulated cursor becomes
-// the terminal's cursor, and where the terminal knows synchronized output (mode 2026) the whole
-// update sits inside its brackets so that the terminal shows it at once. An unchanged grid gives
-// no bytes at all.
+// the terminal's cursor, runs of equal cells are repeated rather than written out where the
+// terminal can, and where the terminal knows synchronized output (mode 2026) the whole update
+// sits inside its brackets so that the terminal shows it at once. An unchanged grid gives no
+// bytes at all.
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,11 @@ class ScreenWriter {
   explicit ScreenWriter(ColourDepth depth, bool synchronized_output = true)
       : depth_(depth), synchronized_output_(synchronized_output) {}
 
+  // Which characters the terminal repeats (REP, CSI n b): a run of equal cells of one of them is
+  // then written as one cell and a repeat count.
+  enum class Repeat { kNone, kAscii, kAny };
+  void SetRepeat(Repeat repeat) { repeat_ = repeat; }
+
   // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
   // with a full redraw.
   void SetOrigin(int column, int row);
@@ -48,6 +54,7 @@ class ScreenWriter {
 
   ColourDepth depth_;
   bool synchronized_output_;
+  Repeat repeat_ = Repeat::kNone;
   int origin_column_ = 0;
   int origin_row_ = 0;
   bool valid_ = false;

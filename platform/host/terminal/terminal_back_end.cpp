@@ -127,6 +127,12 @@ bool TerminalBackEnd::Open() {
   abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
   writer_.emplace(depth_, abilities_.synchronized_output);
   resolver_.emplace(depth_);
+  // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
+  if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
+    writer_->SetRepeat(ScreenWriter::Repeat::kAny);
+  } else if (abilities_.repeat_ascii) {
+    writer_->SetRepeat(ScreenWriter::Repeat::kAscii);
+  }
   opened_ = true;
   return true;
 }

@@ -1,10 +1,13 @@
 #include "platform/host/terminal/terminal_probe.h"
 
+#include <curses.h>
 #include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 namespace platform::host::terminal {
@@ -19,12 +22,17 @@ constexpr std::size_t kMaxSequence = 256;
 constexpr std::string_view kKittyQueryAnswer = "\x1b_Gi=31;";
 
 // Synchronized output, a palette colour, the kitty graphics query (a 1x1 image that is only
-// checked, never stored), the cell's size in pixels, then DA1.
+// checked, never stored), the cell's size in pixels, a space and then an upper half block at
+// the start of the line, each repeated once and followed by a report of the cursor's position
+// (column 3 where the repeat worked, 2 where it did nothing; the screen is cleared next), then
+// DA1.
 constexpr std::string_view kQueries =
     "\x1b[?2026$p"
     "\x1b]4;1;?\x1b\\"
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
+    "\r \x1b[b\x1b[6n"
+    "\r\u2580\x1b[b\x1b[6n"
     "\x1b[c";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -138,6 +146,9 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
       abilities_.cell_height = size[0];
       abilities_.cell_width = size[1];
     }
+  } else if (StartsWith(sequence, "\x1b[") && sequence.ends_with('R') && Parameters(sequence.substr(2)).size() == 2) {
+    const bool repeated = Parameters(sequence.substr(2))[1] == 3;
+    (position_reports_++ == 0 ? abilities_.repeat_ascii : abilities_.repeat_utf8) = repeated;
   } else if (StartsWith(sequence, "\x1b]4;")) {
     abilities_.palette_changes = true;
   } else if (StartsWith(sequence, kKittyQueryAnswer)) {
@@ -145,6 +156,18 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
   } else {
     other_ += sequence;
   }
+}
+
+bool TerminfoHasRepeat() {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  int error = 0;
+  if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
+  char rep[] = "rep";
+  const char* repeat = tigetstr(rep);
+  const bool has = repeat != nullptr && repeat != reinterpret_cast<const char*>(-1);
+  del_curterm(cur_term);
+  return has;
 }
 
 TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed) {

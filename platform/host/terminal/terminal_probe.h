@@ -23,7 +23,14 @@ struct TerminalAbilities {
   bool kitty_graphics = false;       // it answered the kitty graphics query with OK
   int cell_width = 0;                // pixels of one cell (CSI 16 t), 0 when not told
   int cell_height = 0;
+  // REP (CSI n b) repeated an ASCII character and one of UTF-8 (tmux repeats only the former),
+  // as the position reports after each show.
+  bool repeat_ascii = false;
+  bool repeat_utf8 = false;
 };
+
+// Whether the terminfo entry of $TERM has `rep` (repeat a character).
+bool TerminfoHasRepeat();
 
 // The query batch, DA1 last.
 std::string_view ProbeQueries();
@@ -48,6 +55,7 @@ class ProbeReplyParser {
   void Interpret(std::string_view sequence);
 
   State state_ = State::kText;
+  int position_reports_ = 0;
   std::string sequence_;  // the sequence being read, from its ESC
   std::string other_;
   bool done_ = false;

@@ -99,6 +99,34 @@ constexpr NearGlyph kNearGlyphs[] = {
     {0x2718, 'x'},  {0x3000, ' '},
 };
 
+// The Latin-1 letters made of a capital and a combining accent; the small letters are 20h on.
+struct Composition {
+  char32_t mark;
+  char letter;
+  char32_t capital;
+};
+constexpr Composition kCompositions[] = {
+    {0x0300, 'A', 0xC0}, {0x0300, 'E', 0xC8}, {0x0300, 'I', 0xCC}, {0x0300, 'O', 0xD2}, {0x0300, 'U', 0xD9},
+    {0x0301, 'A', 0xC1}, {0x0301, 'E', 0xC9}, {0x0301, 'I', 0xCD}, {0x0301, 'O', 0xD3}, {0x0301, 'U', 0xDA},
+    {0x0301, 'Y', 0xDD}, {0x0302, 'A', 0xC2}, {0x0302, 'E', 0xCA}, {0x0302, 'I', 0xCE}, {0x0302, 'O', 0xD4},
+    {0x0302, 'U', 0xDB}, {0x0303, 'A', 0xC3}, {0x0303, 'N', 0xD1}, {0x0303, 'O', 0xD5}, {0x0308, 'A', 0xC4},
+    {0x0308, 'E', 0xCB}, {0x0308, 'I', 0xCF}, {0x0308, 'O', 0xD6}, {0x0308, 'U', 0xDC}, {0x030A, 'A', 0xC5},
+    {0x0327, 'C', 0xC7},
+};
+constexpr char32_t kSmallYDiaeresis = 0xFF, kCapitalYDiaeresis = 0x178;
+
+char32_t Composed(char32_t base, char32_t mark) {
+  if (mark == 0x0308 && (base == 'y' || base == 'Y')) return base == 'y' ? kSmallYDiaeresis : kCapitalYDiaeresis;
+  const bool small = base >= 'a' && base <= 'z';
+  const char32_t capital = small ? base - 0x20 : base;
+  for (const Composition& composition : kCompositions) {
+    if (composition.mark == mark && static_cast<char32_t>(composition.letter) == capital) {
+      return small ? composition.capital + 0x20 : composition.capital;
+    }
+  }
+  return 0;
+}
+
 constexpr char32_t kFirstFullWidth = 0xFF01;  // fullwidth forms of ASCII 21h-7Eh
 constexpr char32_t kLastFullWidth = 0xFF5E;
 
@@ -115,6 +143,11 @@ std::uint8_t NearestCodePage437Byte(char32_t c) {
                                       [](const NearGlyph& entry, char32_t value) { return entry.character < value; });
   if (near != std::end(kNearGlyphs) && near->character == c) return near->byte;
   return kNothingNear;
+}
+
+std::uint8_t NearestCodePage437Byte(char32_t base, char32_t mark) {
+  const char32_t composed = Composed(base, mark);
+  return NearestCodePage437Byte(composed != 0 ? composed : base);
 }
 
 }  // namespace platform::host

@@ -14,4 +14,9 @@ namespace platform::host {
 // a blank for control characters.
 std::uint8_t NearestCodePage437Byte(char32_t c);
 
+// A letter followed by a combining accent (decomposed text, as some systems write it): the
+// glyph of the accented letter, or the nearest to it; the letter's own when the pair has no
+// precomposed form.
+std::uint8_t NearestCodePage437Byte(char32_t base, char32_t mark);
+
 }  // namespace platform::host

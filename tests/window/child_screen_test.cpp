@@ -62,6 +62,10 @@ TEST_F(ChildScreenTest, UnicodeIsDrawnInCodePage437) {
   EXPECT_EQ(Cell(6, 1).first, ' ');  // the wide character's right half
   EXPECT_EQ(Cell(7, 1).first, '|');
   EXPECT_EQ(Cell(80, 25), (std::pair<int, int>{' ', 0x07}));
+
+  screen_.Feed("\r\ne\xCC\x81!");  // e and a combining acute: one cell, é
+  EXPECT_EQ(Cell(1, 2).first, 0x82);
+  EXPECT_EQ(Cell(2, 2).first, '!');
 }
 
 TEST_F(ChildScreenTest, TheCursorIsTheTerminalsAndFollowsItsVisibility) {

@@ -194,7 +194,7 @@ void ChildScreen::Draw(machine::Frame& frame) const {
       if (cell.attrs.bold && foreground < 8) foreground |= 8;
       if (cell.attrs.reverse) std::swap(foreground, background);
       const auto at = static_cast<std::size_t>(2 * (row * kColumns + column));
-      frame.text[at] = blank ? ' ' : NearestCodePage437Byte(c);
+      frame.text[at] = blank ? ' ' : NearestCodePage437Byte(c, cell.chars[1]);
       frame.text[at + 1] = static_cast<std::uint8_t>(background << 4 | foreground);
     }
   }

@@ -206,6 +206,23 @@ TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow)
   std::remove(typed.c_str());
 }
 
+TEST_F(WindowBackEndTest, TheBellOfAChildOnTheWindowsTerminalSoundsTheSpeaker) {
+  std::thread program([&] {
+    back_end_->HandDisplayToChild();
+    // The bell, then a pause so that the window sees the screen with it before the child ends.
+    const char* arguments[] = {"/bin/sh", "-c", "printf 'ding\\a'; sleep 0.3", nullptr};
+    const char* environment[] = {"PATH=/usr/bin:/bin", nullptr};
+    back_end_->OwnChildRunner()->Run("/bin/sh", const_cast<char* const*>(arguments),
+                                     const_cast<char* const*>(environment));
+    back_end_->TakeDisplayBack();
+    ended_.Signal();
+  });
+  back_end_->Run(port_);
+  program.join();
+  for (int waited_ms = 0; SoundSamples() == 0 && waited_ms < 5'000; waited_ms += 50) usleep(50'000);
+  EXPECT_GT(SoundSamples(), 0u);
+}
+
 TEST_F(WindowBackEndTest, ClosingTheWindowHangsUpTheChild) {
   std::atomic<bool> returned{false};
   std::thread program([&] {

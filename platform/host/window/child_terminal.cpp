@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/host/pseudo_terminal_child.h"
@@ -43,7 +44,7 @@ constexpr int kPollMilliseconds = 50;
 
 }  // namespace
 
-ChildTerminal::ChildTerminal() {
+ChildTerminal::ChildTerminal(std::function<void()> screen_changed) : screen_changed_(std::move(screen_changed)) {
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
 }
 
@@ -75,14 +76,17 @@ bool ChildTerminal::Run(const char* path, char* const* arguments, char* const* e
   char buffer[4096];
   // Reads what waits on the terminal into the screen; false once nobody has it open.
   const auto read_output = [&] {
+    bool fed = false;
     for (;;) {
       const ssize_t got = read(child.terminal(), buffer, sizeof buffer);
       if (got > 0) {
         const std::lock_guard lock(mutex_);
         screen_->Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+        fed = true;
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
+      if (fed && screen_changed_) screen_changed_();
       return got < 0 && errno == EAGAIN;
     }
   };
@@ -111,8 +115,11 @@ bool ChildTerminal::Run(const char* path, char* const* arguments, char* const* e
   }
   child.Wait();
   active_.store(false, std::memory_order_release);
-  const std::lock_guard lock(mutex_);
-  screen_.reset();
+  {
+    const std::lock_guard lock(mutex_);
+    screen_.reset();
+  }
+  if (screen_changed_) screen_changed_();
   return true;
 }
 

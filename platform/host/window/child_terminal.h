@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -23,7 +24,9 @@ class ChildTerminal final : public ChildRunner {
   // What the child is told its terminal is (libvterm answers as an xterm does).
   static constexpr const char* kTerminalType = "xterm-256color";
 
-  ChildTerminal();
+  // `screen_changed` is called on the program thread when the child has written to its screen
+  // and when it has ended, so that a window asleep until there is something to draw wakes.
+  explicit ChildTerminal(std::function<void()> screen_changed = {});
   ~ChildTerminal() override;
   ChildTerminal(const ChildTerminal&) = delete;
   ChildTerminal& operator=(const ChildTerminal&) = delete;
@@ -51,6 +54,7 @@ class ChildTerminal final : public ChildRunner {
  private:
   void Wake();
 
+  std::function<void()> screen_changed_;
   std::mutex mutex_;  // guards screen_
   std::unique_ptr<ChildScreen> screen_;
   std::atomic<bool> active_{false};

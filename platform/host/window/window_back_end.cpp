@@ -29,14 +29,25 @@ using pixels::kImageWidth;
 constexpr int kLogicalWidth = kImageWidth;
 constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
 
-// Frames come every 14.3 ms at 70 Hz; waking twice as often shows each one within 7 ms
-// without spinning.
-constexpr int kEventWaitMilliseconds = 7;
+// Frames faster than the display's 70 a second (a speed above 1) are presented at most this
+// often; a little under a frame, so that frames in step with the display are never held back.
+constexpr Uint64 kMinPresentMilliseconds = 12;
 // Holding the last screen only waits for a key, the window's close or a signal's halt.
 constexpr int kHoldWaitMilliseconds = 100;
 
 // The cursor of a child's screen blinks as the card's does: 8 frames on, 8 off at 70.087 Hz.
 constexpr Uint64 kFramesPerThousandSeconds = 70'087;
+constexpr Uint64 kCursorFlipFrames = machine::kCursorBlinkPeriodFrames / 2;
+
+// The child's cursor blink phase at `ticks` (SDL's milliseconds), and how long it lasts from then.
+bool ChildCursorOn(Uint64 ticks) {
+  return ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames % 2 == 0;
+}
+int MillisecondsToChildCursorFlip(Uint64 ticks) {
+  const Uint64 next_flip_frame = (ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames + 1) * kCursorFlipFrames;
+  const Uint64 at = (next_flip_frame * 1'000'000 + kFramesPerThousandSeconds - 1) / kFramesPerThousandSeconds;
+  return static_cast<int>(at > ticks ? at - ticks : 1);
+}
 
 constexpr int kNoDisplayExitCode = 2;
 
@@ -83,7 +94,10 @@ bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
   return false;
 }
 
-class WindowBackEnd final : public BackEnd {
+// Sleeps in SDL's event wait until there is something to do: an event of the window, a frame
+// that changes what it shows (the frame slot's waker), the child's screen changing, the display
+// handed back. Nothing wakes it while the show holds a still screen.
+class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
   explicit WindowBackEnd(bool sound) : sound_(sound) {}
   ~WindowBackEnd() override { Close(); }
@@ -98,11 +112,15 @@ class WindowBackEnd final : public BackEnd {
   void TakeDisplayBack() override {
     child_running_.store(false, std::memory_order_release);
     redraw_.store(true, std::memory_order_release);
+    Wake();
   }
   ChildRunner* OwnChildRunner() override { return &child_; }
 
  private:
   bool OpenDisplay();
+  // Any thread: the window's loop looks again. One wake event waits in SDL's queue at most.
+  void Wake();
+  void WakeForFrame() override { Wake(); }
   void Handle(const SDL_Event& event, machine::HostPort& port);
   void Press(const KeyAction& action, machine::HostPort& port);
   void ToggleFullScreen();
@@ -125,13 +143,16 @@ class WindowBackEnd final : public BackEnd {
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
+  Uint32 wake_event_ = 0;  // SDL's event type of Wake, 0 before the window opens
+  std::atomic<bool> wake_pending_{false};
+  Uint64 next_present_ = 0;  // SDL ticks before which a newer frame waits
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
   BreakKeys break_keys_;
   PcSpeaker speaker_;
   std::uint32_t beeps_sounded_ = 0;  // the machine's beep count last sounded
 
   // A child on the window's own pseudo-terminal, and its screen while it runs.
-  ChildTerminal child_;
+  ChildTerminal child_{[this] { Wake(); }};
   bool showing_child_ = false;
   std::unique_ptr<machine::Frame> child_frame_ = std::make_unique<machine::Frame>();
   std::uint64_t child_generation_ = 0;
@@ -199,32 +220,56 @@ bool WindowBackEnd::Open() {
   }
   SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
+  wake_event_ = SDL_RegisterEvents(1);
+  if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
   Present();
   if (sound_) speaker_.Open();  // without audio the beeps are silent
   return true;
 }
 
 void WindowBackEnd::Run(machine::HostPort& port) {
+  // The window draws the emulated cursor, so a flip of its blink phase is worth a wake too.
+  port.frames.SetWaker(this, true);
+  int timeout_ms = 0;  // the first look waits for nothing
   for (;;) {
     // Read before taking the frame: once the program has ended, the frame taken below is its
-    // last one.
+    // last one. Its end wakes the wait.
     const bool ended = port.program_end.ended();
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, kEventWaitMilliseconds)) {
+    if (ended) timeout_ms = 0;
+    if (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) {
       do {
         Handle(event, port);
       } while (SDL_PollEvent(&event));
     }
+    timeout_ms = -1;
     if (child_.active()) {
+      wake_pending_.store(false, std::memory_order_release);
       // A halt (a signal, the window closed) hangs the child up, as a terminal going away does.
       if (port.halt.pending()) child_.HangUp();
       ShowChildScreen();
-    } else {
+      // The child's cursor blinks; looking at least that often also notices a signal's halt.
+      timeout_ms = MillisecondsToChildCursorFlip(SDL_GetTicks64());
+    } else if (const Uint64 now = SDL_GetTicks64(); ended || now >= next_present_) {
+      // Cleared before taking: a frame published from here on wakes the loop again.
+      wake_pending_.store(false, std::memory_order_release);
       ShowNewerFrame(port);
+    } else {
+      // Too soon after the last frame: the newest is taken when the interval is over.
+      timeout_ms = static_cast<int>(next_present_ - now);
     }
     if (redraw_.exchange(false, std::memory_order_acq_rel)) Present();
-    if (ended) return;
+    if (ended) break;
   }
+  // The slot may outlive the window; the held last screen needs no frames.
+  port.frames.SetWaker(nullptr, false);
+}
+
+void WindowBackEnd::Wake() {
+  if (wake_event_ == 0 || wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
+  SDL_Event event{};
+  event.type = wake_event_;
+  if (SDL_PushEvent(&event) != 1) wake_pending_.store(false, std::memory_order_release);
 }
 
 void WindowBackEnd::HoldLastScreen(machine::HostPort& port) {
@@ -265,6 +310,7 @@ void WindowBackEnd::ShowNewerFrame(machine::HostPort& port) {
   if (!shown_any_ || !pixels::LooksTheSame(*frame, shown_)) {
     Show(*frame);
     shown_any_ = true;
+    next_present_ = SDL_GetTicks64() + kMinPresentMilliseconds;
   }
 }
 
@@ -273,8 +319,7 @@ void WindowBackEnd::ShowChildScreen() {
     showing_child_ = true;
     child_generation_ = ~std::uint64_t{0};
   }
-  const Uint64 frame_number = SDL_GetTicks64() * kFramesPerThousandSeconds / 1'000'000;
-  const bool cursor_on = frame_number % machine::kCursorBlinkPeriodFrames < machine::kCursorBlinkPeriodFrames / 2;
+  const bool cursor_on = ChildCursorOn(SDL_GetTicks64());
   const bool changed = child_.DrawIfChanged(child_generation_, *child_frame_);
   if (changed || cursor_on != child_cursor_on_) {
     child_cursor_on_ = cursor_on;

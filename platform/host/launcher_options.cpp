@@ -214,7 +214,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     return false;
   }
   const bool recording = !options.record_path.empty();
-  if (!recording && (options.record_from_ms || options.record_to_ms || options.record_fps)) {
+  if (!recording && (options.record_from_ms || options.record_to_ms || options.record_fps > 0)) {
     error = "--from, --to and --fps need --record";
     return false;
   }

@@ -27,12 +27,25 @@ cat > "$work/comspec" << 'SCRIPT'
 SCRIPT
 chmod +x "$work/comspec"
 
-# Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid.
+# A full-screen program killed before it could undo what it switched on: the alternate screen,
+# insert mode, mouse reporting, application cursor and keypad modes, bracketed paste, no autowrap.
+cat > "$work/dying_editor" << 'SCRIPT'
+#!/bin/sh
+: > "$WORK/editor.ran"
+printf '\033[?1049h\033[4h\033[?1000h\033[?1002h\033[?1006h\033[?1h\033=\033[?2004h\033[?7l'
+kill -KILL $$
+SCRIPT
+chmod +x "$work/dying_editor"
+
+# Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid. A
+# case may change the environment in $work/env (sourced first).
 cat > "$work/run.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
 stty -g > "$work/stty.before"
-COMSPEC="$work/comspec" RECORD="$work/comspec.record" sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed \$(cat "$work/arguments")'
+export COMSPEC="$work/comspec" RECORD="$work/comspec.record" WORK="$work"
+[ -f "$work/env" ] && . "$work/env"
+sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed \$(cat "$work/arguments")'
 echo \$? > "$work/exit"
 stty -g > "$work/stty.after"
 exec sleep 600
@@ -48,10 +61,11 @@ stop_server() {
   for _ in $(seq 100); do tm list-sessions > /dev/null 2>&1 || return 0; sleep 0.05; done
 }
 
-start() {  # start COLUMNS ROWS [OPTIONS]
+start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell code run before nocarrier
   stop_server
   echo "${3:-}" > "$work/arguments"
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record"
+  printf '%s\n' "${4:-}" > "$work/env"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
   tm new-session -d -x "$columns" -y "$rows" "$work/run.sh"
@@ -91,7 +105,7 @@ text_at() {
   echo "${line:$(($1 - 1 + origin_column)):$3}"
 }
 
-expect_at() {  # expect_at COLUMN ROW TEXT: in the screen on which the last wait_for ended
+expect_at() {  # expect_at COLUMN ROW TEXT: in the screen on which the last wait_for or wait_at ended
   local found
   found="$(text_at "$1" "$2" "${#3}" "$shown")"
   [[ "$found" == "$3" ]] || fail "at $1,$2 expected '$3', found '$found'"
@@ -99,11 +113,31 @@ expect_at() {  # expect_at COLUMN ROW TEXT: in the screen on which the last wait
 
 wait_at() {  # wait_at COLUMN ROW TEXT: until the pane shows TEXT there (30 s at most)
   for _ in $(seq 1500); do
-    [[ "$(text_at "$1" "$2" "${#3}")" == "$3" ]] && return 0
+    shown="$(screen)"
+    [[ "$(text_at "$1" "$2" "${#3}" "$shown")" == "$3" ]] && return 0
     sleep 0.02
   done
   fail "never showed '$3' at $1,$2"
   return 1
+}
+
+# alive PID: the process exists and is not a zombie.
+alive() { [[ -r "/proc/$1/stat" && "$(sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | cut -c1)" != Z ]]; }
+
+any_alive() { local pid; for pid; do alive "$pid" && return 0; done; return 1; }
+
+gone_within() {  # gone_within SECONDS PID...: true when every PID has ended within SECONDS
+  local started
+  started="$(date +%s%N)"
+  while any_alive "${@:2}"; do
+    (($(date +%s%N) - started < $1 * 1000000000)) || return 1
+    sleep 0.02
+  done
+}
+
+# The modes a full-screen program may set, as the pane has them; normal modes are "0000000 1".
+pane_modes() {
+  tm display -p '#{alternate_on}#{insert_flag}#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{keypad_cursor_flag}#{keypad_flag} #{wrap_flag}'
 }
 
 expect_terminal_restored() {
@@ -169,6 +203,65 @@ leaving_with_0() {
   tm send-keys Enter
   expect_exit 0
   screen | grep -qF "make your choice" && fail "the menu stayed instead of a blank screen"
+  expect_terminal_restored
+}
+
+# Sequences that once crashed the key decoding, typed at the menu: they type nothing (what
+# comes of the 8-bit CSI is cleared with Esc), and the show goes on to its end.
+hostile_keys_at_the_menu() {
+  start 80 25
+  to_menu 2 || return
+  tm send-keys BSpace
+  for bytes in "1b 5b 20 41" "1b 5b 20 48" "1b 5b 75" "1b 5b 3b 75" "1b 5b 3e 7e" "1b 5b 3d 7e" "9b 2c 51"; do
+    tm send-keys -H $bytes
+  done
+  sleep 0.2
+  tm send-keys Escape
+  sleep 0.2
+  tm send-keys 6 Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  expect_terminal_restored
+}
+
+# The pane's tmux server stopped: nothing reads the terminal, and the frames of the title fill
+# its buffer. SIGTERM ends the program within a second all the same; the settings are restored.
+sigterm_while_the_terminal_does_not_read() {
+  start 80 25
+  wait_for "SORRY, YOUR ACCESS" || return
+  local server pid
+  server="$(tm display -p '#{pid}')" pid="$(cat "$work/pid")"
+  tm send-keys x
+  kill -STOP "$server"
+  sleep 3  # enough for the frames to fill what the terminal buffers
+  kill -TERM "$pid"
+  gone_within 1 "$pid" || fail "still running a second after SIGTERM"
+  kill -CONT "$server"
+  expect_exit 255
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed"
+}
+
+# The editor left its modes on: the menu comes back in normal modes, and typing at the entry
+# changes that cell alone (insert mode would push the rest of the row right).
+modes_left_by_a_dying_editor() {
+  start 80 25 "" "COMSPEC=$work/dying_editor"
+  to_menu 1 || return
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -e "$work/editor.ran" ]] && break; sleep 0.1; done
+  sleep 0.5
+  wait_at 74 18 "│    │" || return
+  [[ "$(pane_modes)" == "0000000 1" ]] || fail "modes after the editor: $(pane_modes)"
+  tm send-keys 6
+  wait_at 75 18 "6" || return
+  expect_at 74 17 "┌────┐"
+  expect_at 74 18 "│6   │"
+  expect_at 74 19 "└────┘"
+  tm send-keys Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  [[ "$(pane_modes)" == "0000000 1" ]] || fail "modes at the end: $(pane_modes)"
   expect_terminal_restored
 }
 
@@ -290,8 +383,11 @@ case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
 case_name="leaving with 0"; leaving_with_0
+case_name="hostile keys at the menu"; hostile_keys_at_the_menu
 case_name="SIGTERM during a fade"; signal_during_a_fade TERM
 case_name="SIGHUP during a fade"; signal_during_a_fade HUP
+case_name="SIGTERM while the terminal does not read"; sigterm_while_the_terminal_does_not_read
+case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
 case_name="80x24, then 80x25"; too_small_then_resized
 case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z
 case_name="SIGTSTP during the login, then fg"; stopped_from_outside

@@ -36,6 +36,10 @@ constexpr std::chrono::milliseconds kMinPresentInterval{12};
 // How long the terminal's answers to the probe are waited for at most; a terminal that gives
 // none is taken to support none of what was asked.
 constexpr std::chrono::milliseconds kProbeDeadline{200};
+// While the terminal does not take a frame: how often to look whether the program was halted,
+// and how long a halted program's frame may wait before it is given up.
+constexpr int kStalledPollMs = 20;
+constexpr auto kHaltedWriteWait = std::chrono::milliseconds(250);
 
 enum class Holder { kPresentation, kChild };
 
@@ -67,6 +71,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void Deliver(const DecodedKey& key);
   void Write(const std::string& bytes);
   void LoseOutput();
+  void GiveUpOutput();  // the program is halted and the terminal does not read
   void SetPausedForSize(bool paused);
   void ApplyPause();
   int RowBelow() const { return fits_ ? writer_->RowBelowScreen() : message_rows_; }
@@ -260,22 +265,42 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {
+  const int terminal = TerminalOutput();
   const char* data = bytes.data();
   std::size_t left = bytes.size();
+  std::optional<std::chrono::steady_clock::time_point> halted_at;
   while (left > 0 && !output_lost_) {
-    const ssize_t written = write(STDOUT_FILENO, data, left);
+    const ssize_t written = write(terminal, data, left);
     if (written > 0) {
       data += written;
       left -= static_cast<std::size_t>(written);
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, -1);
+      // A terminal that does not read holds the frames back while the program runs; once the
+      // program is halted (a signal, a break) they are given up after a short wait, so that a
+      // stalled terminal cannot hold the process.
+      if (port_ != nullptr && port_->halt.pending()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!halted_at) halted_at = now;
+        if (now - *halted_at >= kHaltedWriteWait) {
+          GiveUpOutput();
+          return;
+        }
+      }
+      pollfd out{terminal, POLLOUT, 0};
+      poll(&out, 1, kStalledPollMs);
     } else if (written < 0 && errno == EINTR) {
       continue;
     } else {
       LoseOutput();
     }
   }
+}
+
+void TerminalBackEnd::GiveUpOutput() {
+  // What can still get through: the escape sequence cut off cancelled, the modes and settings.
+  output_lost_ = true;
+  LeaveRawMode(RowBelow(), true, true);
+  SetPausedForSize(false);
 }
 
 void TerminalBackEnd::LoseOutput() {

@@ -1,12 +1,16 @@
 #include "platform/host/terminal/terminal_modes.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace platform::host::terminal {
@@ -27,14 +31,42 @@ struct sigaction previous_stop;
 struct sigaction previous_continue;
 struct sigaction previous_pipe;
 
-// Writes all of `length` bytes, giving up on an error; async-signal-safe.
+// What a full-screen program may have switched on and left on when it died: insert mode (which
+// would garble every frame), autowrap off, application cursor and keypad modes, mouse
+// reporting, bracketed paste, the alternate screen. Each is set back to the terminal's default.
+constexpr char kModeReset[] =
+    "\x1b[4l\x1b[?7h\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1049l";
+// The leaving bytes at the most: the mode reset, a cursor position and a few short sequences.
+constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + 64;
+// The way back is written within this time, or not at all: a terminal that does not read must
+// not hold the process.
+constexpr int kLeavingWriteMs = 250;
+
+// A descriptor of its own for the terminal, non-blocking: writes to it wait only as long as the
+// writer chooses. (Standard output's own description is shared with the shell; its flags stay.)
+int output_fd = STDOUT_FILENO;
+
+std::int64_t NowMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Writes all of `length` bytes within kLeavingWriteMs, giving up on an error; async-signal-safe.
 void WriteAll(const char* bytes, std::size_t length) {
+  const std::int64_t deadline = NowMs() + kLeavingWriteMs;
   while (length > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, length);
+    const ssize_t written = write(output_fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
+    const std::int64_t left_ms = deadline - NowMs();
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK) || left_ms <= 0) return;
+    pollfd out{output_fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left_ms));
   }
 }
 
@@ -47,6 +79,7 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
     while (*text != '\0') out[length++] = *text++;
   };
   if (cancel) append("\x18");
+  append(kModeReset);
   append("\x1b[?2026l\x1b[0m\x1b[");
   char digits[12];
   int count = 0;
@@ -63,7 +96,7 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
 void OnEndingSignal(int signal_number) {
   const int saved_errno = errno;
   if (terminal_ours.exchange(false)) {
-    char bytes[64];
+    char bytes[kLeavingBytesSize];
     WriteAll(bytes, LeavingBytes(row_below_screen.load(), true, bytes));
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
   }
@@ -94,6 +127,9 @@ void InstallWaking(int signal_number, struct sigaction* previous) {
 bool SaveTerminal(int wake_fd) {
   if (tcgetattr(STDIN_FILENO, &saved_termios) != 0) return false;
   saved = true;
+  const char* name = ttyname(STDOUT_FILENO);
+  const int fd = name != nullptr ? open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  output_fd = fd >= 0 ? fd : STDOUT_FILENO;
   winch_fd = wake_fd;
 
   struct sigaction action {};
@@ -127,17 +163,20 @@ void EnterRawMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  // Whatever a child program left switched on goes back to the defaults the frames assume.
+  WriteAll(kModeReset, sizeof kModeReset - 1);
   terminal_ours.store(true);
 }
 
-void LeaveRawMode(int row_below, bool write_output) {
+void LeaveRawMode(int row_below, bool write_output, bool cancel) {
   if (!saved) return;
   terminal_ours.store(false);
   if (write_output) {
-    char bytes[64];
-    WriteAll(bytes, LeavingBytes(row_below, false, bytes));
+    char bytes[kLeavingBytesSize];
+    WriteAll(bytes, LeavingBytes(row_below, cancel, bytes));
   }
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+  // At once rather than after the output drains: a terminal that stopped reading never drains.
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
 
 int SuspendCharacter() {
@@ -160,6 +199,8 @@ void SetRowBelowScreen(int row_below) { row_below_screen.store(row_below); }
 
 void SetTerminalOurs(bool ours) { terminal_ours.store(ours); }
 
+int TerminalOutput() { return output_fd; }
+
 void ReleaseTerminal() {
   if (!saved) return;
   for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous_actions[i], nullptr);
@@ -168,6 +209,8 @@ void ReleaseTerminal() {
   sigaction(SIGCONT, &previous_continue, nullptr);
   sigaction(SIGPIPE, &previous_pipe, nullptr);
   winch_fd = -1;
+  if (output_fd != STDOUT_FILENO) close(output_fd);
+  output_fd = STDOUT_FILENO;
   saved = false;
 }
 

@@ -22,14 +22,16 @@ inline constexpr char kWakeContinued = 'c';  // SIGCONT: going on after a stop
 // kWake bytes). False when standard input is not a terminal.
 bool SaveTerminal(int wake_fd);
 // Raw input (every key as typed, Ctrl-C and Ctrl-\ as keys rather than signals), no output
-// processing.
+// processing, and the terminal's modes back to their defaults (a child may have changed them).
 void EnterRawMode();
-// The saved settings, colours reset and the cursor visible. `row_below` is the terminal row
-// (0-based) just below the drawn screen: the cursor goes to the start of the screen's last row
-// and one line further, so the shell's prompt comes right below the screen (a screen that fills
-// the terminal scrolls up by a line). With `write_output` false (standard output is gone) only
-// the settings are restored.
-void LeaveRawMode(int row_below, bool write_output);
+// The saved settings, the modes a full-screen program may set back to their defaults, colours
+// reset and the cursor visible; the bytes are written within a short time or not at all.
+// `row_below` is the terminal row (0-based) just below the drawn screen: the cursor goes to the
+// start of the screen's last row and one line further, so the shell's prompt comes right below
+// the screen (a screen that fills the terminal scrolls up by a line). With `write_output` false
+// (standard output is gone) only the settings are restored. `cancel` first ends an escape
+// sequence cut off in the middle.
+void LeaveRawMode(int row_below, bool write_output, bool cancel = false);
 // Where a signal leaves the cursor, kept current by the back end.
 void SetRowBelowScreen(int row_below);
 // The key that suspends in the terminal's own settings (Ctrl-Z as a rule), or -1 when it has
@@ -42,6 +44,9 @@ int SuspendCharacter();
 void StopJob();
 // Whether the terminal is in raw mode for us (false while a child program has it).
 void SetTerminalOurs(bool ours);
+// The terminal's output as a non-blocking descriptor of its own (standard output if none could
+// be opened): writers wait for it with poll, as long as they choose.
+int TerminalOutput();
 // Uninstalls the handlers (after the last LeaveRawMode).
 void ReleaseTerminal();
 

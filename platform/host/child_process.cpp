@@ -1,48 +1,71 @@
 #include "platform/host/child_process.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <atomic>
-#include <cerrno>
-#include <csignal>
+#include <termios.h>
+#include <unistd.h>
 
+#include <atomic>
+
+#include "platform/host/job_wait.h"
 #include "platform/host/terminal_signals_ignored.h"
 
 namespace platform::host {
 
 namespace {
-std::atomic<bool> child_running{false};
+
+// The running child's process group, 0 while none runs.
+std::atomic<pid_t> child_group{0};
+
+// The terminal on standard input when this process is in its foreground (-1 otherwise): the
+// child's group has it while the child runs, as a shell gives it to a job.
+int OurTerminal() { return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp() ? STDIN_FILENO : -1; }
+
 }  // namespace
 
-bool ChildProcessRunning() { return child_running.load(std::memory_order_acquire); }
+bool ChildProcessRunning() { return child_group.load(std::memory_order_acquire) != 0; }
+
+bool SignalChildProcess(int signal) {
+  const pid_t group = child_group.load(std::memory_order_acquire);
+  if (group == 0) return false;
+  killpg(group, signal);
+  killpg(group, SIGCONT);  // a stopped child gets it too
+  return true;
+}
 
 bool RunChildProcess(const char* path, char* const* arguments, char* const* environment) {
   const TerminalSignalsIgnored ignored;
+  const int terminal = OurTerminal();
 
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigaddset(&defaults, SIGPIPE);
+  for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t no_signals;
   sigemptyset(&no_signals);
   posix_spawnattr_setsigmask(&attributes, &no_signals);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A process group of its own, the terminal's foreground while it runs: the terminal's keys
+  // and signals are the child's alone, and a signal for the child reaches all it starts.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (terminal >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);
 
   pid_t child = 0;
-  const int error = posix_spawn(&child, path, nullptr, &attributes, arguments, environment);
+  const int error = posix_spawn(&child, path, &actions, &attributes, arguments, environment);
+  posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error == 0) {
-    child_running.store(true, std::memory_order_release);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_running.store(false, std::memory_order_release);
-  }
-  return error == 0;
+  if (error != 0) return false;
+
+  child_group.store(child, std::memory_order_release);
+  WaitForJob(child, child, terminal);
+  child_group.store(0, std::memory_order_release);
+  GiveTerminalTo(terminal, getpgrp());
+  return true;
 }
 
 }  // namespace platform::host

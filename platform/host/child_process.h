@@ -6,11 +6,17 @@
 namespace platform::host {
 
 // `arguments` is argv (null-terminated, argv[0] = path), `environment` the child's "NAME=value"
-// entries (null-terminated). Returns false if the program did not start. While the child runs,
-// this process ignores SIGINT and SIGQUIT (the child's keys are the child's), as a shell does.
+// entries (null-terminated). Returns false if the program did not start. As a shell runs a job:
+// the child has a process group of its own and the terminal's foreground while it runs, this
+// process ignores SIGINT and SIGQUIT meanwhile, and when the child stops, this process stops
+// with it and continues it when continued itself.
 bool RunChildProcess(const char* path, char* const* arguments, char* const* environment);
 
 // True while RunChildProcess waits for a child: an interrupt from the terminal is the child's.
 bool ChildProcessRunning();
+
+// Any thread: sends `signal` to the running child's process group (and SIGCONT, so that a
+// stopped child gets it). False when no child runs.
+bool SignalChildProcess(int signal);
 
 }  // namespace platform::host

@@ -33,6 +33,8 @@ void HostSignals::Watch() {
     if (sigwait(&signals_, &signal) != 0) continue;
     if (signal == kStopSignal) return;
     if (signal == SIGINT && ChildProcessRunning()) continue;
+    // A running child ends with us: the program halts once the child is gone.
+    if (signal != SIGINT) SignalChildProcess(signal);
     port_.RequestHalt(machine::kBreakExitCode);
   }
 }

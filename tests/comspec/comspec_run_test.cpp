@@ -1,14 +1,18 @@
 // The built nocarrier-comspec with a fake editor that records its arguments, run in a working
 // folder that holds some of the documents.
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,22 +39,25 @@ class ComspecRunTest : public testing::Test {
                               "exit ${FAKE_EXIT:-0}\n";
     fs::permissions(editor_, fs::perms::owner_all);
     record_ = directory_ / "record";
+    stderr_file_ = directory_ / "stderr";
     working_ = directory_ / "working";
     fs::create_directories(working_);
     for (const char* name : {"sux1.dat", "sux2.dat", "SUX3.DAT", "x"}) std::ofstream(working_ / name) << name;
   }
   void TearDown() override { fs::remove_all(directory_); }
 
-  // Runs the interpreter with `arguments` and the environment settings (name=value) in `environment`.
-  Outcome RunComspec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
-    const fs::path stderr_file = directory_ / "stderr";
+  // Starts the interpreter with `arguments` and the environment settings (name=value) in
+  // `environment`, in a process group of its own (as a shell starts a job) when `own_group`.
+  pid_t StartComspec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                     bool own_group = false) {
     const pid_t child = fork();
     if (child == 0) {
+      if (own_group) setpgid(0, 0);
       clearenv();
       setenv("PATH", "/usr/bin:/bin", 1);
       setenv("RECORD", record_.c_str(), 1);
       for (const std::string& setting : environment) putenv(strdup(setting.c_str()));
-      freopen(stderr_file.c_str(), "w", stderr);
+      freopen(stderr_file_.c_str(), "w", stderr);
       if (chdir(working_.c_str()) != 0) _exit(98);
       std::vector<char*> argv{const_cast<char*>(NOCARRIER_COMSPEC_PATH)};
       for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -58,11 +65,20 @@ class ComspecRunTest : public testing::Test {
       execv(NOCARRIER_COMSPEC_PATH, argv.data());
       _exit(99);
     }
+    return child;
+  }
+
+  Outcome RunComspec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment) {
+    const pid_t child = StartComspec(arguments, environment);
     int status = 0;
     waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, StderrText()};
+  }
+
+  std::string StderrText() {
     std::stringstream text;
-    text << std::ifstream(stderr_file).rdbuf();
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    text << std::ifstream(stderr_file_).rdbuf();
+    return text.str();
   }
 
   std::vector<std::string> Recorded() {
@@ -74,7 +90,7 @@ class ComspecRunTest : public testing::Test {
 
   std::string Quoted() const { return "'" + editor_.string() + "'"; }
 
-  fs::path directory_, editor_, record_, working_;
+  fs::path directory_, editor_, record_, working_, stderr_file_;
 };
 
 TEST_F(ComspecRunTest, EditRunsTheEditorOnTheFileAndWaits) {
@@ -146,6 +162,40 @@ TEST_F(ComspecRunTest, ADocumentFoundNowhereIsReportedWithoutRunningTheEditor) {
   EXPECT_NE(run.stderr_text.find(working_.string()), std::string::npos) << run.stderr_text;
   EXPECT_NE(run.stderr_text.find(empty.string()), std::string::npos) << run.stderr_text;
   EXPECT_FALSE(fs::exists(record_));
+}
+
+// waitpid with a deadline of ten seconds: the status, or nothing when `pid` did not change so.
+std::optional<int> WaitWithin(pid_t pid, int options) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid, &status, options | WNOHANG) == pid) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::nullopt;
+}
+
+// As a shell sees its job: an editor that stops itself (not its group) stops the interpreter
+// too, and continuing the interpreter continues the editor.
+TEST_F(ComspecRunTest, AnEditorThatStopsItselfStopsTheInterpreterUntilItIsContinued) {
+  const fs::path stopping = directory_ / "stopping-editor";
+  std::ofstream(stopping) << "#!/bin/sh\n"
+                             "kill -TSTP $$\n"
+                             "echo resumed > \"$RECORD\"\n"
+                             "exit 7\n";
+  fs::permissions(stopping, fs::perms::owner_all);
+  const pid_t comspec = StartComspec({"/C", "edit", "x"}, {"EDITOR=" + stopping.string()}, true);
+
+  const std::optional<int> stopped = WaitWithin(comspec, WUNTRACED);
+  if (!stopped) killpg(comspec, SIGKILL);
+  ASSERT_TRUE(stopped && WIFSTOPPED(*stopped)) << "the interpreter did not stop with its editor";
+  EXPECT_FALSE(fs::exists(record_));
+  kill(comspec, SIGCONT);
+  const std::optional<int> ended = WaitWithin(comspec, 0);
+  if (!ended) killpg(comspec, SIGKILL);
+  ASSERT_TRUE(ended && WIFEXITED(*ended)) << "the interpreter did not end once continued";
+  EXPECT_EQ(WEXITSTATUS(*ended), 7) << StderrText();
+  EXPECT_EQ(Recorded(), std::vector<std::string>{"resumed"});
 }
 
 TEST_F(ComspecRunTest, AnEditorThatCannotStartIsReported) {

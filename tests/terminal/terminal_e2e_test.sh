@@ -37,6 +37,21 @@ kill -KILL $$
 SCRIPT
 chmod +x "$work/dying_editor"
 
+# Editors for the real interpreter: one that runs until it is ended, one that stops itself
+# (SIGTSTP to its own pid, not its group) and ends when continued.
+cat > "$work/sleeping_editor" << 'SCRIPT'
+#!/bin/sh
+echo $$ > "$WORK/editor.pid"
+exec sleep 600
+SCRIPT
+cat > "$work/stopping_editor" << 'SCRIPT'
+#!/bin/sh
+echo $$ > "$WORK/editor.pid"
+kill -TSTP $$
+: > "$WORK/editor.resumed"
+SCRIPT
+chmod +x "$work/sleeping_editor" "$work/stopping_editor"
+
 # Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid. A
 # case may change the environment in $work/env (sourced first).
 cat > "$work/run.sh" << SCRIPT
@@ -65,7 +80,7 @@ start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell co
   stop_server
   echo "${3:-}" > "$work/arguments"
   printf '%s\n' "${4:-}" > "$work/env"
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
   tm new-session -d -x "$columns" -y "$rows" "$work/run.sh"
@@ -288,14 +303,14 @@ too_small_then_resized() {
 
 # An interactive dash with job control in the pane (dash leaves the terminal's modes alone, so
 # what it shows while the show is stopped is what nocarrier left), nocarrier started from it.
-start_in_shell() {
+start_in_shell() {  # start_in_shell [ASSIGNMENTS]: ASSIGNMENTS go before nocarrier's command
   stop_server
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.stopped" "$work/pid"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.stopped" "$work/pid" "$work/editor.pid" "$work/editor.resumed"
   columns=80 rows=25 origin_column=0 origin_row=0
   tm new-session -d -x 80 -y 25 "cd '$documents' && PS1='dash\$ ' exec dash -i"
   tm set -g window-size manual
   wait_for 'dash$' || return 1
-  tm send-keys "stty -g > '$work/stty.before'; COMSPEC='$work/comspec' RECORD='$work/comspec.record' sh -c 'echo \$\$ > $work/pid; exec $nocarrier --speed $speed'" Enter
+  tm send-keys "stty -g > '$work/stty.before'; COMSPEC='$work/comspec' RECORD='$work/comspec.record' ${1:-} sh -c 'echo \$\$ > $work/pid; exec $nocarrier --speed $speed'" Enter
 }
 
 # The show's exit code as the shell has it after fg.
@@ -354,6 +369,38 @@ stopped_from_outside() {
   expect_shell_exit 255
 }
 
+# SIGTERM while the real interpreter runs an editor: it is passed on to them, and all end within
+# a second with the break's exit code.
+sigterm_while_the_editor_runs() {
+  start 80 25 "" "export COMSPEC= VISUAL=$work/sleeping_editor"
+  to_menu 1 || return
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -s "$work/editor.pid" ]] && break; sleep 0.1; done
+  [[ -s "$work/editor.pid" ]] || { fail "the editor did not start"; return; }
+  local pid editor
+  pid="$(cat "$work/pid")" editor="$(cat "$work/editor.pid")"
+  kill -TERM "$pid"
+  gone_within 1 "$pid" "$editor" || fail "still running a second after SIGTERM"
+  expect_exit 255
+  expect_terminal_restored
+}
+
+# An editor that stops only itself: the show stops with it, as a job the shell can go on with;
+# after fg the editor goes on, and the menu comes back when it ends.
+an_editor_that_stops_itself() {
+  start_in_shell "COMSPEC= VISUAL='$work/stopping_editor' WORK='$work'" || return
+  to_menu 1 || return
+  tm send-keys Enter
+  wait_for "Stopped" || return
+  [[ -e "$work/editor.resumed" ]] && fail "the editor went on before fg"
+  tm send-keys "fg" Enter
+  for _ in $(seq 100); do [[ -e "$work/editor.resumed" ]] && break; sleep 0.1; done
+  [[ -e "$work/editor.resumed" ]] || fail "the editor did not go on after fg"
+  wait_for "make your choice" || return
+  tm send-keys 0 Enter
+  expect_shell_exit 0
+}
+
 # The first Ctrl-C is the PC's Ctrl-Break, which the program sees at its next console access;
 # the raster bar makes none, so a second one while it sweeps ends the show at once.
 ctrl_c_twice_in_the_bar() {
@@ -388,6 +435,8 @@ case_name="SIGTERM during a fade"; signal_during_a_fade TERM
 case_name="SIGHUP during a fade"; signal_during_a_fade HUP
 case_name="SIGTERM while the terminal does not read"; sigterm_while_the_terminal_does_not_read
 case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
+case_name="SIGTERM while the editor runs"; sigterm_while_the_editor_runs
+case_name="an editor that stops itself"; an_editor_that_stops_itself
 case_name="80x24, then 80x25"; too_small_then_resized
 case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z
 case_name="SIGTSTP during the login, then fg"; stopped_from_outside

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/job_wait.h"
 #include "platform/host/program_files.h"
 #include "platform/host/terminal_signals_ignored.h"
 #include "platform/host/command_tail.h"
@@ -45,10 +46,10 @@ int RunAndWait(std::vector<std::string> words) {
     std::fprintf(stderr, "nocarrier-comspec: cannot run %s: %s\n", argv[0], std::strerror(errno));
     _exit(kCannotRun);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return kCannotRun;
-  }
+  // An editor that stops (Ctrl-Z in it) stops the interpreter too, so that the presentation
+  // waiting for it sees the stop; the editor has our process group and terminal.
+  const int status = platform::host::WaitForJob(child, 0, -1);
+  if (status < 0) return kCannotRun;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
 }

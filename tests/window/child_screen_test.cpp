@@ -111,6 +111,8 @@ TEST_F(ChildScreenTest, KeysBecomeTheBytesATerminalSends) {
   EXPECT_FALSE(screen_.TypeKey(SDLK_a, KMOD_NONE)) << "text comes from text input";
   screen_.TypeText("a\xC3\xA9");
   EXPECT_EQ(screen_.TakeInput(), "a\xC3\xA9");
+  screen_.TypeText("u", /*with_alt=*/true);  // Meta-u: Esc first
+  EXPECT_EQ(screen_.TakeInput(), "\x1bu");
   // An application that asks for cursor key mode gets its sequences.
   screen_.Feed("\x1b[?1h");
   screen_.TypeKey(SDLK_UP, KMOD_NONE);

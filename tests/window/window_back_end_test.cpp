@@ -193,6 +193,9 @@ TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow)
   });
   for (int waited_ms = 0; access(ready.c_str(), F_OK) != 0 && waited_ms < 5'000; waited_ms += 10) usleep(10'000);
   PushText("hi");
+  PushKeyDown(SDLK_u, KMOD_LALT);  // SDL's text of Alt+u is "u"; the child gets Meta-u
+  PushText("u");
+  PushText("!");
   PushKeyDown(SDLK_RETURN);
   back_end_->Run(port_);  // until the child has ended and the program after it
   program.join();
@@ -200,7 +203,7 @@ TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow)
   std::ifstream in(typed);
   std::string line;
   std::getline(in, line);
-  EXPECT_EQ(line, "hi");
+  EXPECT_EQ(line, "hi\x1bu!");
   EXPECT_TRUE(KeysPressed().empty());
   std::remove(ready.c_str());
   std::remove(typed.c_str());

@@ -163,7 +163,7 @@ bool ChildScreen::TypeKey(SDL_Keycode key, std::uint16_t modifiers) {
   return false;
 }
 
-void ChildScreen::TypeText(std::string_view utf8) {
+void ChildScreen::TypeText(std::string_view utf8, bool with_alt) {
   std::size_t at = 0;
   while (at < utf8.size()) {
     char32_t c = 0;
@@ -171,7 +171,7 @@ void ChildScreen::TypeText(std::string_view utf8) {
       ++at;
       continue;
     }
-    vterm_keyboard_unichar(terminal_, c, VTERM_MOD_NONE);
+    vterm_keyboard_unichar(terminal_, c, with_alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
   }
 }
 

@@ -32,8 +32,9 @@ class ChildScreen {
   // Ctrl with a letter or one of @[\]^_ and Space. False for keys that type text (TypeText
   // sends those) and keys a terminal has no bytes for.
   bool TypeKey(SDL_Keycode key, std::uint16_t modifiers);
-  // Text typed in the window (UTF-8, as SDL's text input gives it).
-  void TypeText(std::string_view utf8);
+  // Text typed in the window (UTF-8, as SDL's text input gives it); `with_alt` when typed with
+  // (left) Alt held, which a terminal sends as Esc before each character.
+  void TypeText(std::string_view utf8, bool with_alt = false);
 
   // The bytes for the child's input since the last call: typed keys, and the terminal's
   // answers to what the child asked of it (cursor position, device attributes).

@@ -133,11 +133,11 @@ bool ChildTerminal::TypeKey(SDL_Keycode key, std::uint16_t modifiers) {
   return typed;
 }
 
-void ChildTerminal::TypeText(const char* utf8) {
+void ChildTerminal::TypeText(const char* utf8, bool with_alt) {
   {
     const std::lock_guard lock(mutex_);
     if (!screen_) return;
-    screen_->TypeText(utf8);
+    screen_->TypeText(utf8, with_alt);
   }
   Wake();
 }

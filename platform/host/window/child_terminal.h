@@ -40,7 +40,7 @@ class ChildTerminal final : public ChildRunner {
   bool active() const { return active_.load(std::memory_order_acquire); }
   // As ChildScreen's; the bytes go to the child at once.
   bool TypeKey(SDL_Keycode key, std::uint16_t modifiers);
-  void TypeText(const char* utf8);
+  void TypeText(const char* utf8, bool with_alt = false);
   // Draws the child's screen into `frame` (see ChildScreen::Draw) when it changed since
   // `generation`, which is then brought up to date. False, with `frame` untouched, otherwise
   // and when no child runs.

@@ -157,6 +157,7 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   std::unique_ptr<machine::Frame> child_frame_ = std::make_unique<machine::Frame>();
   std::uint64_t child_generation_ = 0;
   bool child_cursor_on_ = false;
+  bool text_with_alt_ = false;  // the last key was pressed with left Alt: its text is Meta
   std::uint32_t child_bells_sounded_ = 0;
 };
 
@@ -343,6 +344,10 @@ void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
       }
       break;
     case SDL_KEYDOWN: {
+      // SDL gives the text of Alt+letter as the letter alone; the text input that follows its
+      // key goes to a child as Meta. Right Alt is AltGr on many layouts and types its own text.
+      const std::uint16_t modifiers = event.key.keysym.mod;
+      text_with_alt_ = (modifiers & KMOD_LALT) != 0 && (modifiers & (KMOD_CTRL | KMOD_MODE)) == 0;
       const KeyAction action = KeyDownAction(event.key.keysym.sym, event.key.keysym.mod);
       // A child on the window's terminal types its own keys; the full-screen toggle stays ours.
       if (child_.active() && action.kind != KeyAction::Kind::kToggleFullScreen) {
@@ -354,7 +359,8 @@ void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
     }
     case SDL_TEXTINPUT: {
       if (child_.active()) {
-        child_.TypeText(event.text.text);
+        child_.TypeText(event.text.text, text_with_alt_);
+        text_with_alt_ = false;
         break;
       }
       const TextKeystrokes text = KeystrokesOfText(event.text.text);

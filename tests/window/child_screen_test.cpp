@@ -80,6 +80,22 @@ TEST_F(ChildScreenTest, TheCursorIsTheTerminalsAndFollowsItsVisibility) {
   EXPECT_NE(screen_.generation(), before);
   screen_.Draw(*frame_);
   EXPECT_FALSE(frame_->cursor_enabled);
+
+  // The shapes a child asks for (DECSCUSR) that the card can draw.
+  const struct {
+    const char* request;
+    int start, end;
+  } shapes[] = {{"\x1b[4 q", 13, 14},   // underline
+                {"\x1b[2 q", 0, 15},    // block
+                {"\x1b[6 q", 13, 14},   // bar: the underline
+                {"\x1b[3 q", 13, 14},   // blinking underline
+                {"\x1b[0 q", 0, 15}};   // the terminal's default, a block
+  for (const auto& shape : shapes) {
+    screen_.Feed(shape.request);
+    screen_.Draw(*frame_);
+    EXPECT_EQ(frame_->cursor_start, shape.start) << shape.request + 1;
+    EXPECT_EQ(frame_->cursor_end, shape.end) << shape.request + 1;
+  }
 }
 
 TEST_F(ChildScreenTest, TheAlternateScreenGivesTheFirstOneBack) {

@@ -20,6 +20,8 @@ constexpr int kDefaultForeground = 7;  // light grey on black, as DOS leaves the
 constexpr int kDefaultBackground = 0;
 constexpr std::uint8_t kCursorStart = 13;  // the VGA's underline cursor
 constexpr std::uint8_t kCursorEnd = 14;
+constexpr std::uint8_t kBlockCursorStart = 0;  // the whole cell, as a DOS editor's overwrite cursor
+constexpr std::uint8_t kBlockCursorEnd = 15;
 
 // Terminal colours 0-7 are black, red, green, yellow, blue, magenta, cyan, white; the PC's text
 // colours 0-7 black, blue, green, cyan, red, magenta, brown, light grey.
@@ -110,6 +112,10 @@ struct ChildScreen::Callbacks {
   static int MoveCursor(VTermPos, VTermPos, int, void* user) { return ++Of(user).generation_, 1; }
   static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
     if (prop == VTERM_PROP_CURSORVISIBLE) Of(user).cursor_visible_ = value->boolean != 0;
+    // The card draws an underline or a block; a bar, which it cannot, stays the underline.
+    if (prop == VTERM_PROP_CURSORSHAPE && Of(user).shape_follows_child_) {
+      Of(user).block_cursor_ = value->number == VTERM_PROP_CURSORSHAPE_BLOCK;
+    }
     ++Of(user).generation_;
     return 1;
   }
@@ -135,6 +141,8 @@ ChildScreen::ChildScreen() : terminal_(vterm_new(kRows, kColumns)) {
   vterm_screen_set_callbacks(screen_, &Callbacks::kScreen, this);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+  // The terminal's reset makes its cursor a block; the PC's starts as the underline.
+  shape_follows_child_ = true;
 }
 
 ChildScreen::~ChildScreen() { vterm_free(terminal_); }
@@ -209,8 +217,8 @@ void ChildScreen::Draw(machine::Frame& frame) const {
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &cursor);
   const int cursor_column = cursor.col < kColumns ? cursor.col : kColumns - 1;  // waiting to wrap
   frame.cursor_cell = static_cast<std::uint16_t>(cursor.row * kColumns + cursor_column);
-  frame.cursor_start = kCursorStart;
-  frame.cursor_end = kCursorEnd;
+  frame.cursor_start = block_cursor_ ? kBlockCursorStart : kCursorStart;
+  frame.cursor_end = block_cursor_ ? kBlockCursorEnd : kCursorEnd;
   frame.cursor_enabled = cursor_visible_;
   frame.program_ended = false;
 }

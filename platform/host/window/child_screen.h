@@ -45,10 +45,10 @@ class ChildScreen {
   // The child's bell rings since the screen was made.
   std::uint32_t bells() const { return bells_; }
 
-  // The screen as the text mode shows it: the cells and the cursor (scanlines 13-14, shown
-  // while the child leaves it visible), the attribute registers and DAC of mode 3 with blink
-  // off so that backgrounds have all 16 colours. Blink phases and the frame's number and times
-  // are left to the caller.
+  // The screen as the text mode shows it: the cells and the cursor (scanlines 13-14, or the
+  // whole cell when the child asks for a block; shown while the child leaves it visible), the
+  // attribute registers and DAC of mode 3 with blink off so that backgrounds have all 16
+  // colours. Blink phases and the frame's number and times are left to the caller.
   void Draw(machine::Frame& frame) const;
 
  private:
@@ -60,6 +60,8 @@ class ChildScreen {
   std::uint64_t generation_ = 0;
   std::uint32_t bells_ = 0;
   bool cursor_visible_ = true;
+  bool block_cursor_ = false;         // the child asked for a block cursor (DECSCUSR)
+  bool shape_follows_child_ = false;  // false during the terminal's own reset
 };
 
 }  // namespace platform::host::window

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -52,6 +53,28 @@ std::map<std::string, double> Probe(const std::string& path) {
   return facts;
 }
 
+// The sound track decoded to 48 kHz mono: when the first loud sample comes and how long the
+// loud part lasts, in seconds.
+struct Tone {
+  double start = -1, length = 0;
+};
+Tone FindTone(const std::string& path) {
+  const std::string command = "ffmpeg -v error -i '" + path + "' -map 0:a -f s16le -ac 1 -ar 48000 -";
+  std::FILE* out = popen(command.c_str(), "r");
+  Tone tone;
+  if (out == nullptr) return tone;
+  std::int16_t sample = 0;
+  std::int64_t first = -1, last = -1;
+  for (std::int64_t n = 0; std::fread(&sample, sizeof sample, 1, out) == 1; ++n) {
+    if (std::abs(sample) < 1500) continue;
+    if (first < 0) first = n;
+    last = n;
+  }
+  pclose(out);
+  if (first >= 0) tone = {static_cast<double>(first) / 48000, static_cast<double>(last - first) / 48000};
+  return tone;
+}
+
 struct VideoCase {
   const char* name;
   FrameRate rate;
@@ -88,6 +111,12 @@ TEST_P(VideoRecording, HasTheFramesOfTheVirtualTimeAndSoundForBeeps) {
   EXPECT_EQ(facts.at("video.width"), 2 * 736) << "doubled, nearest neighbour";
   EXPECT_NEAR(facts.at("duration"), seconds, 0.05);
   EXPECT_EQ(facts.count("audio"), c.keys.empty() ? 0u : 1u);
+  if (!c.keys.empty()) {
+    // The full keyboard buffer beeps as the keys come in at 2 s: the BIOS tone, 31/64 s long.
+    const Tone tone = FindTone(path);
+    EXPECT_NEAR(tone.start, 2.0, 0.04);
+    EXPECT_NEAR(tone.length, 31.0 / 64, 0.04);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoRecording,

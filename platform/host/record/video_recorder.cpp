@@ -24,9 +24,11 @@ constexpr int kInputFd = 3;          // ffmpeg's pipe:3
 constexpr int kPipeBytes = 1 << 20;  // a whole picture fits: fewer wake-ups of either side
 
 constexpr std::uint64_t kSampleRate = 48'000;
-// The PC speaker's beep: a square wave from the timer's divisor 1331 (896 Hz) for 1/8 s.
-constexpr std::uint64_t kToneHz = 896;
-constexpr std::uint64_t kToneSamples = kSampleRate / 8;
+// The BIOS beep, as the window sounds it: timer 2 in square-wave mode at divisor 533h of its
+// 1,193,182 Hz clock (896.5 Hz), the speaker on for 31/64 s.
+constexpr std::uint64_t kTimerInputHz = 1'193'182;
+constexpr std::uint64_t kBeepTimerDivisor = 0x533;
+constexpr std::uint64_t kToneSamples = kSampleRate * 31 / 64;
 constexpr std::int16_t kToneAmplitude = 6000;
 constexpr std::size_t kSamplesPerWrite = 4096;
 
@@ -233,7 +235,8 @@ bool VideoRecorder::AddSound(machine::Dots end) {
         tone_end = tone_start + kToneSamples;
       }
       if (n >= tone_end) continue;
-      const bool high = (n - tone_start) * kToneHz * 2 / kSampleRate % 2 == 0;
+      // Half periods since the tone began: the output flips every divisor/2 timer clocks.
+      const bool high = (n - tone_start) * kTimerInputHz * 2 / (kSampleRate * kBeepTimerDivisor) % 2 == 0;
       samples[i] = high ? kToneAmplitude : static_cast<std::int16_t>(-kToneAmplitude);
     }
     if (!WritePipe(samples.data(), samples.size() * sizeof(std::int16_t))) return false;

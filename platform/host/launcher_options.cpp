@@ -222,6 +222,10 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     error = "--to must come after --from";
     return false;
   }
+  if (recording && options.stop_at_ms && options.stop_at_ms <= options.record_from_ms) {
+    error = "--stop-at ends the run before --from: nothing would be recorded";
+    return false;
+  }
   if (window && (headless || !options.screenshots.empty() || recording)) {
     error = "--window cannot be combined with --headless, --screenshot-at or --record";
     return false;

@@ -41,6 +41,8 @@ run 2 "nothing ends the run" "$nocarrier" --record show.cast
 no_file show.cast "nothing ends the run"
 run 2 "--from without --record" "$nocarrier" --headless --demo --from 3s
 run 2 "--to before --from" "$nocarrier" --demo --record show.cast --from 20s --to 10s
+run 2 "--stop-at before --from" "$nocarrier" --demo --record show.cast --from 30s --stop-at 20s
+no_file show.cast "--stop-at before --from"
 run 2 "--record in a window" "$nocarrier" --window --demo --record show.cast
 
 # The whole demonstration twice: the same bytes, no wall-clock time in them, nothing said on a

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/machine/key_controller.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_terminated.h"
@@ -111,6 +112,9 @@ std::vector<std::int32_t> ModelReads(const std::vector<std::string>& lines) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The host's key queue holds kCapacity keys at a time: the input's, then the closing lines.
+  constexpr std::size_t kClosingKeys = 1 + 2 * kReads;
+  if (size > KeyController::kCapacity - kClosingKeys) size = KeyController::kCapacity - kClosingKeys;
   std::vector<std::uint16_t> keys;
   for (std::size_t i = 0; i < size; ++i) keys.push_back(KeystrokeOf(data[i]));
   // Enough whole lines after the input that every read finds a token.

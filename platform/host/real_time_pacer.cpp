@@ -2,9 +2,9 @@
 
 namespace platform::host {
 
-RealTimePacer::RealTimePacer(double speed) : speed_(speed > 0 ? speed : 1.0) {}
+RealTimePacer::RealTimePacer(double speed, PacerClock& clock) : speed_(speed > 0 ? speed : 1.0), clock_(clock) {}
 
-RealTimePacer::Clock::time_point RealTimePacer::HostTimeOf(machine::Dots time) const {
+RealTimePacer::TimePoint RealTimePacer::HostTimeOf(machine::Dots time) const {
   const double virtual_nanoseconds = static_cast<double>(machine::ToNanoseconds(time - anchor_virtual_));
   return anchor_host_ + std::chrono::nanoseconds(static_cast<std::int64_t>(virtual_nanoseconds / speed_));
 }
@@ -17,14 +17,14 @@ void RealTimePacer::BeforePublish(machine::Dots time) {
       wake_.wait(lock, [this] { return interrupted_ || !paused_; });
       continue;
     }
-    const Clock::time_point now = Clock::now();
+    const TimePoint now = clock_.Now();
     if (!anchored_ || time < anchor_virtual_) {
       anchored_ = true;
       anchor_host_ = now;
       anchor_virtual_ = time;
       return;
     }
-    const Clock::time_point due = HostTimeOf(time);
+    const TimePoint due = HostTimeOf(time);
     if (now >= due) {
       // Far behind (a suspended machine, a stalled terminal): go on from here rather than race.
       if (now - due > kMaxLag) {
@@ -33,14 +33,14 @@ void RealTimePacer::BeforePublish(machine::Dots time) {
       }
       return;
     }
-    if (!wake_.wait_until(lock, due, [this] { return interrupted_ || paused_; })) return;
+    if (!clock_.SleepUntil(lock, wake_, due, [this] { return interrupted_ || paused_; })) return;
   }
 }
 
 void RealTimePacer::Reanchor(machine::Dots time) {
   std::lock_guard lock(mutex_);
   anchored_ = true;
-  anchor_host_ = Clock::now();
+  anchor_host_ = clock_.Now();
   anchor_virtual_ = time;
 }
 

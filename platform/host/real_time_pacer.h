@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "platform/host/pacer_clock.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/pacer_control.h"
 
@@ -16,7 +17,7 @@ namespace platform::host {
 
 class RealTimePacer final : public machine::Pacer, public machine::PacerControl {
  public:
-  explicit RealTimePacer(double speed = 1.0);
+  explicit RealTimePacer(double speed = 1.0, PacerClock& clock = SteadyPacerClock());
 
   void BeforePublish(machine::Dots time) override;
   void Reanchor(machine::Dots time) override;
@@ -25,19 +26,20 @@ class RealTimePacer final : public machine::Pacer, public machine::PacerControl 
   void Interrupt() override;
 
  private:
-  using Clock = std::chrono::steady_clock;
+  using TimePoint = PacerClock::TimePoint;
   // Further behind than this, the pacer gives up catching up.
   static constexpr std::chrono::milliseconds kMaxLag{250};
 
-  Clock::time_point HostTimeOf(machine::Dots time) const;
+  TimePoint HostTimeOf(machine::Dots time) const;
 
   double speed_;
+  PacerClock& clock_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool anchored_ = false;
   bool paused_ = false;
   bool interrupted_ = false;
-  Clock::time_point anchor_host_{};
+  TimePoint anchor_host_{};
   machine::Dots anchor_virtual_ = 0;
 };
 

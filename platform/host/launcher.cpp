@@ -131,6 +131,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
   // Headless runs go as fast as the host can, unless a speed was asked for.
   const bool real_time = options.display != Display::kHeadless || options.speed_given;
   RealTimePacer real_time_pacer(options.speed);
+  // The window draws the cursor's blink; a terminal blinks its own cursor.
+  real_time_pacer.SetCursorBlinkShown(options.display == Display::kWindow);
   machine::FreeRunningPacer free_running_pacer;
   machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(real_time_pacer) : free_running_pacer;
 
@@ -143,6 +145,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
   HostSignals signals(port);
 
   pc->AddFrameSink(*frames);
+  // A program asleep in a wait for a key wakes when one is pressed.
+  if (real_time) pc->keys().SetWaker(&real_time_pacer);
   std::unique_ptr<ScreenshotWriter> screenshots;
   if (!options.screenshots.empty()) {
     screenshots = std::make_unique<ScreenshotWriter>(pc->halt(), options.screenshots);

@@ -7,19 +7,23 @@ bool KeyController::Press(std::uint16_t keystroke, Dots due) { return Insert({du
 bool KeyController::PressBreak(Dots due) { return Insert({due, 0, true}); }
 
 bool KeyController::Insert(const HostKey& key) {
-  std::lock_guard lock(mutex_);
-  std::size_t count = count_.load(std::memory_order_relaxed);
-  if (count == kCapacity) return false;
-  // Sorted insertion from the back: keys mostly arrive in time order.
-  std::size_t position = count;
-  while (position > 0 && ring_[(head_ + position - 1) % kCapacity].due > key.due) {
-    ring_[(head_ + position) % kCapacity] = ring_[(head_ + position - 1) % kCapacity];
-    --position;
+  {
+    std::lock_guard lock(mutex_);
+    std::size_t count = count_.load(std::memory_order_relaxed);
+    if (count == kCapacity) return false;
+    // Sorted insertion from the back: keys mostly arrive in time order.
+    std::size_t position = count;
+    while (position > 0 && ring_[(head_ + position - 1) % kCapacity].due > key.due) {
+      ring_[(head_ + position) % kCapacity] = ring_[(head_ + position - 1) % kCapacity];
+      --position;
+    }
+    ring_[(head_ + position) % kCapacity] = key;
+    ++count;
+    earliest_due_.store(ring_[head_].due, std::memory_order_release);
+    count_.store(count, std::memory_order_release);
   }
-  ring_[(head_ + position) % kCapacity] = key;
-  ++count;
-  earliest_due_.store(ring_[head_].due, std::memory_order_release);
-  count_.store(count, std::memory_order_release);
+  presses_.fetch_add(1, std::memory_order_seq_cst);
+  if (KeyWaker* waker = waker_.load(std::memory_order_acquire)) waker->WakeForKey();
   return true;
 }
 

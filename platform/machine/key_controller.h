@@ -20,6 +20,15 @@ struct HostKey {
   bool is_break = false;  // Ctrl-Break: no keystroke, the BIOS break handling instead
 };
 
+// Told, on the pressing thread, of every key pressed for the machine. Must not block.
+class KeyWaker {
+ public:
+  virtual void WakeForKey() = 0;
+
+ protected:
+  ~KeyWaker() = default;
+};
+
 class KeyController {
  public:
   static constexpr std::size_t kCapacity = 1024;
@@ -37,6 +46,11 @@ class KeyController {
   // The due time of the earliest waiting key, or the largest time when none waits.
   Dots EarliestDue() const;
 
+  // How many keys were pressed so far; counted before the waker is told.
+  const std::atomic<std::uint32_t>& presses() const { return presses_; }
+  // Before the run: `waker` (null for none) is told of every key pressed from then on.
+  void SetWaker(KeyWaker* waker) { waker_.store(waker, std::memory_order_release); }
+
  private:
   bool Insert(const HostKey& key);
 
@@ -45,6 +59,8 @@ class KeyController {
   std::size_t head_ = 0;
   std::atomic<std::size_t> count_{0};
   std::atomic<Dots> earliest_due_{~Dots{0}};
+  std::atomic<std::uint32_t> presses_{0};
+  std::atomic<KeyWaker*> waker_{nullptr};
 };
 
 }  // namespace platform::machine

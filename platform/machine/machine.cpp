@@ -28,10 +28,44 @@ Dots Machine::NextEventTime() const {
   return frames_published_ * kDotsPerFrame + kPublishOffsetInFrame;
 }
 
-void Machine::Publish(bool program_ended) {
-  const Frame& frame = card_.FinishFrame(beep_count_, program_ended);
+void Machine::Publish(const Frame& frame) {
   for (int i = 0; i < sink_count_; ++i) sinks_[static_cast<std::size_t>(i)]->OnFrame(frame);
   ++frames_published_;
+}
+
+namespace {
+
+Dots PublishTimeOf(std::uint64_t frame) { return frame * kDotsPerFrame + kPublishOffsetInFrame; }
+
+// The first frame after `frame` whose number is a multiple of `period`.
+std::uint64_t NextMultiple(std::uint64_t frame, std::uint64_t period) { return (frame / period + 1) * period; }
+
+}  // namespace
+
+FrameOutlook Machine::OutlookAfter(const Frame& frame, Dots publish_time) const {
+  FrameOutlook outlook;
+  if (frame.cursor_enabled) {
+    outlook.cursor_blink_flip = PublishTimeOf(NextMultiple(frame.number, kCursorBlinkPeriodFrames / 2));
+  }
+  if (!frame.unchanged) return outlook;
+  Dots until = 0;
+  if (spending_until_ > publish_time) {
+    until = spending_until_;  // no access before its end
+  } else if (key_wait_ == KeyWait::kWaiting && interrupts_enabled_) {
+    until = FrameOutlook::kForever;
+    outlook.ends_at_key = true;
+  }
+  if (until <= publish_time) return outlook;
+  // Read before the queue: a key pressed after this shows in the count.
+  outlook.key_presses = &keys_.presses();
+  outlook.key_presses_seen = keys_.presses().load(std::memory_order_seq_cst);
+  if (interrupts_enabled_) until = std::min(until, keys_.EarliestDue());
+  until = std::min(until, time_limit_);
+  if (SomethingBlinks(frame)) {
+    until = std::min(until, PublishTimeOf(NextMultiple(frame.number, kAttributeBlinkPeriodFrames / 2)));
+  }
+  outlook.still_until = until;
+  return outlook;
 }
 
 void Machine::RunEventsUpTo(Dots time) {
@@ -40,8 +74,9 @@ void Machine::RunEventsUpTo(Dots time) {
       card_.BeginFrame(next_frame_, event);
       ++next_frame_;
     } else {
-      pacer_.BeforePublish(event);
-      Publish(false);
+      const Frame& frame = card_.FinishFrame(beep_count_);
+      pacer_.BeforePublish(event, OutlookAfter(frame, event));
+      Publish(frame);
       if (halt_.code() != HaltRequest::kNone) break;
     }
   }
@@ -53,7 +88,7 @@ void Machine::PublishFinalScreen() {
     card_.BeginFrame(next_frame_, now_);
     ++next_frame_;
   }
-  Publish(true);
+  Publish(card_.FinishFrame(beep_count_, true));
   next_event_ = NextEventTime();
 }
 
@@ -93,7 +128,9 @@ void Machine::RunUntil(Dots time) {
 
 void Machine::Spend(Dots duration) {
   BeginAccess();
-  RunUntil(now_ + duration);
+  spending_until_ = now_ + duration;
+  RunUntil(spending_until_);
+  spending_until_ = 0;
 }
 
 std::uint8_t Machine::In(std::uint16_t port) {
@@ -116,10 +153,18 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
 }
 
 void Machine::WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count) {
-  BeginAccess();
-  // Nothing else happens during the copy: it goes in blocks up to the end of text memory.
+  // Nothing else happens during the copy: it goes in blocks up to the end of text memory. A copy
+  // of what is there already (a page shown again before each key test) changes nothing.
   auto& memory = card_.text_memory();
-  for (std::size_t done = 0; done < count;) {
+  bool changes = false;
+  for (std::size_t done = 0; done < count && !changes;) {
+    const std::size_t at = (offset + done) % kTextMemoryBytes;
+    const std::size_t block = std::min(count - done, kTextMemoryBytes - at);
+    changes = std::memcmp(memory.data() + at, bytes + done, block) != 0;
+    done += block;
+  }
+  BeginAccess(!changes);
+  for (std::size_t done = 0; done < count && changes;) {
     const std::size_t at = (offset + done) % kTextMemoryBytes;
     const std::size_t block = std::min(count - done, kTextMemoryBytes - at);
     std::memmove(memory.data() + at, bytes + done, block);

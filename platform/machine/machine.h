@@ -84,11 +84,15 @@ class Machine {
   // something new (or meet a frame event, a key or the time limit). Inline: it is on every poll.
   template <typename Read, typename NextChange>
   [[gnu::always_inline]] std::uint8_t Poll(PollRun::Source source, Dots cost, Read read, NextChange next_change) {
+    if (source != PollRun::Source::kKeyTest) key_wait_ = KeyWait::kNone;
     CatchUp();
     std::uint8_t value = read();
     if (poll_run_.Waiting(source, value) && SkipPolls(next_change(), cost)) value = read();
     Advance(cost);
     poll_run_.Record(source, value);
+    if (source == PollRun::Source::kKeyTest) {
+      key_wait_ = value != 0 ? KeyWait::kNone : key_wait_ == KeyWait::kNone ? KeyWait::kTested : KeyWait::kWaiting;
+    }
     return value;
   }
   // For a poll whose source changes only through a frame event or a key.
@@ -114,8 +118,11 @@ class Machine {
   std::uint32_t beep_count() const { return beep_count_; }
 
  private:
-  // Before every access that is not a poll: everything due, and the end of any poll run.
-  void BeginAccess() {
+  // Before every access that is not a poll: everything due, and the end of any poll run. Any
+  // access but one that changes nothing may change the screen: the program no longer only
+  // waits for a key, and the frames published first must not be taken for still.
+  void BeginAccess(bool changes_nothing = false) {
+    if (!changes_nothing) key_wait_ = KeyWait::kNone;
     CatchUp();
     poll_run_.End();
   }
@@ -132,7 +139,9 @@ class Machine {
   void DeliverKeys();
   void RunEventsUpTo(Dots time);
   Dots NextEventTime() const;
-  void Publish(bool program_ended);
+  void Publish(const Frame& frame);
+  // What can be said, at its publication, of the frames after `frame`.
+  FrameOutlook OutlookAfter(const Frame& frame, Dots publish_time) const;
   // A polling loop whose polls, `cost` apart, cannot see anything new before `change`: moves
   // the clock to its first poll that can. False when that is this one. Nothing else can happen
   // before the next frame event, key or time limit either. (Inline: it is on every poll.)
@@ -167,6 +176,12 @@ class Machine {
   HaltRequest halt_;
 
   PollRun poll_run_;
+  // Whether the program only waits for a key: its last key test found nothing (kTested), and
+  // so did the one before, with only writes that changed nothing in between (kWaiting).
+  enum class KeyWait : std::uint8_t { kNone, kTested, kWaiting };
+  KeyWait key_wait_ = KeyWait::kNone;
+  // The end of the busy wait in progress (Spend), or 0.
+  Dots spending_until_ = 0;
 
   VideoBios video_bios_{*this};
   KeyboardBios keyboard_bios_{*this};

@@ -7,6 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <limits>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -18,29 +21,33 @@ using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
 using std::chrono::seconds;
 
-// A host clock that only moves when told to. A sleep ends at once at its due time, which the
-// clock then reads; a holding clock ends a sleep only when the pacer is woken.
+// A host clock that only moves when told to. A sleep with a deadline ends at once at its due
+// time, which the clock then reads; a holding clock, and any sleep without a deadline, ends a
+// sleep only when the pacer is woken.
 class FakeClock final : public PacerClock {
  public:
   explicit FakeClock(bool holds_sleeps = false) : holds_sleeps_(holds_sleeps) {}
 
   TimePoint Now() override { return kStart + nanoseconds(elapsed_ns_.load()); }
-  bool SleepUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& wake, TimePoint due,
-                  const std::function<bool()>& woken) override {
-    if (woken()) return true;
-    sleeps_.push_back(due - kStart);
+  void SleepUntil(const std::atomic<std::uint32_t>& word, std::uint32_t seen, TimePoint due) override {
+    if (word.load() != seen) return;
+    sleeps_.push_back(due == kNever ? nanoseconds::max() : due - kStart);
     sleepers_.fetch_add(1);
-    if (holds_sleeps_) {
-      wake.wait(lock, woken);
-      return true;
+    if (holds_sleeps_ || due == kNever) {
+      std::unique_lock lock(mutex_);
+      woken_.wait(lock, [&] { return word.load() != seen; });
+      return;
     }
     if (due > Now()) elapsed_ns_.store((due - kStart).count());
-    return woken();
+  }
+  void Wake(const std::atomic<std::uint32_t>&) override {
+    std::lock_guard lock(mutex_);
+    woken_.notify_all();
   }
 
   void Advance(nanoseconds by) { elapsed_ns_.fetch_add(by.count()); }
-  nanoseconds elapsed() const { return nanoseconds(elapsed_ns_.load()); }
-  // Where each sleep was to end, from the clock's start. Read it on the sleeping thread or after it ended.
+  // Where each sleep was to end, from the clock's start (max for none). Read it on the
+  // sleeping thread or after it ended.
   const std::vector<nanoseconds>& sleeps() const { return sleeps_; }
   void WaitForSleepers(int count) const {
     while (sleepers_.load() < count) std::this_thread::yield();
@@ -52,6 +59,8 @@ class FakeClock final : public PacerClock {
   std::atomic<std::int64_t> elapsed_ns_{0};
   std::atomic<int> sleepers_{0};
   std::vector<nanoseconds> sleeps_;
+  std::mutex mutex_;
+  std::condition_variable woken_;
 };
 
 using Sleeps = std::vector<nanoseconds>;
@@ -62,16 +71,17 @@ TEST(RealTimePacer, SleepsUntilEachFrameIsDueAtItsSpeed) {
     Sleeps expected;  // for frames 20 and 40 ms after the first
   };
   for (const Case& c :
-       {Case{1.0, {milliseconds(20), milliseconds(40)}}, Case{2.0, {milliseconds(10), milliseconds(20)}},
-        Case{0.5, {milliseconds(40), milliseconds(80)}}}) {
+       {Case{1.0, {milliseconds(20), milliseconds(40)}}, Case{0.5, {milliseconds(40), milliseconds(80)}},
+        // Faster than the display: no sleep for a frame less than a display frame ahead.
+        Case{2.0, {milliseconds(20)}}}) {
     SCOPED_TRACE(c.speed);
     FakeClock clock;
     RealTimePacer pacer(c.speed, clock);
-    pacer.BeforePublish(Milliseconds(5000));  // the first frame only sets the schedule
+    pacer.BeforePublish(Milliseconds(5000), {});  // the first frame only sets the schedule
     EXPECT_TRUE(clock.sleeps().empty());
     clock.Advance(milliseconds(3));  // the program's own work between frames
-    pacer.BeforePublish(Milliseconds(5020));
-    pacer.BeforePublish(Milliseconds(5040));
+    pacer.BeforePublish(Milliseconds(5020), {});
+    pacer.BeforePublish(Milliseconds(5040), {});
     EXPECT_EQ(clock.sleeps(), c.expected);
   }
 }
@@ -79,9 +89,9 @@ TEST(RealTimePacer, SleepsUntilEachFrameIsDueAtItsSpeed) {
 TEST(RealTimePacer, AFrameAlreadyDueGoesOnWithoutSleeping) {
   FakeClock clock;
   RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0);
+  pacer.BeforePublish(0, {});
   clock.Advance(milliseconds(30));
-  pacer.BeforePublish(Milliseconds(20));
+  pacer.BeforePublish(Milliseconds(20), {});
   EXPECT_TRUE(clock.sleeps().empty());
 }
 
@@ -96,11 +106,11 @@ TEST(RealTimePacer, CatchesUpALittleLatenessButStartsAfreshWhenFarBehind) {
     SCOPED_TRACE(c.what);
     FakeClock clock;
     RealTimePacer pacer(1.0, clock);
-    pacer.BeforePublish(0);
+    pacer.BeforePublish(0, {});
     clock.Advance(milliseconds(20) + c.late);
-    pacer.BeforePublish(Milliseconds(20));
+    pacer.BeforePublish(Milliseconds(20), {});
     EXPECT_TRUE(clock.sleeps().empty());
-    pacer.BeforePublish(Milliseconds(220));
+    pacer.BeforePublish(Milliseconds(220), {});
     EXPECT_EQ(clock.sleeps(), Sleeps{c.next_frame_wakes_at});
   }
 }
@@ -108,21 +118,21 @@ TEST(RealTimePacer, CatchesUpALittleLatenessButStartsAfreshWhenFarBehind) {
 TEST(RealTimePacer, HostTimeOutsideTheMachineIsNotMadeUp) {
   FakeClock clock;
   RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0);
+  pacer.BeforePublish(0, {});
   clock.Advance(seconds(5));  // a child program ran
   pacer.Reanchor(Milliseconds(10));
-  pacer.BeforePublish(Milliseconds(30));
+  pacer.BeforePublish(Milliseconds(30), {});
   EXPECT_EQ(clock.sleeps(), Sleeps{seconds(5) + milliseconds(20)});
 }
 
 TEST(RealTimePacer, APausedProgramWaitsAtItsNextFrameAndResumesWithoutMakingUpThePause) {
   FakeClock clock;
   RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0);
+  pacer.BeforePublish(0, {});
   pacer.SetPaused(true);
   std::atomic<bool> published{false};
   std::thread program([&] {
-    pacer.BeforePublish(Milliseconds(20));
+    pacer.BeforePublish(Milliseconds(20), {});
     published = true;
   });
   std::this_thread::sleep_for(milliseconds(50));
@@ -130,18 +140,19 @@ TEST(RealTimePacer, APausedProgramWaitsAtItsNextFrameAndResumesWithoutMakingUpTh
   clock.Advance(milliseconds(200));  // shorter than a lag the pacer would give up on by itself
   pacer.SetPaused(false);
   program.join();
-  EXPECT_TRUE(clock.sleeps().empty());
-  pacer.BeforePublish(Milliseconds(40));  // due 20 ms after the frame that resumed
-  EXPECT_EQ(clock.sleeps(), Sleeps{milliseconds(220)});
+  // The pause is one sleep without a deadline.
+  EXPECT_EQ(clock.sleeps(), Sleeps{nanoseconds::max()});
+  pacer.BeforePublish(Milliseconds(40), {});  // due 20 ms after the frame that resumed
+  EXPECT_EQ(clock.sleeps(), (Sleeps{nanoseconds::max(), milliseconds(220)}));
 }
 
 TEST(RealTimePacer, PausingWakesASleepingProgramThatThenWaitsForResume) {
   FakeClock clock(/*holds_sleeps=*/true);
   RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0);
+  pacer.BeforePublish(0, {});
   std::atomic<bool> published{false};
   std::thread program([&] {
-    pacer.BeforePublish(Milliseconds(20));
+    pacer.BeforePublish(Milliseconds(20), {});
     published = true;
   });
   clock.WaitForSleepers(1);
@@ -150,20 +161,134 @@ TEST(RealTimePacer, PausingWakesASleepingProgramThatThenWaitsForResume) {
   EXPECT_FALSE(published);
   pacer.SetPaused(false);
   program.join();
-  EXPECT_EQ(clock.sleeps(), Sleeps{milliseconds(20)});
+  EXPECT_EQ(clock.sleeps(), (Sleeps{milliseconds(20), nanoseconds::max()}));
 }
 
 TEST(RealTimePacer, InterruptWakesASleepingProgramAndEndsAllFurtherWaits) {
   FakeClock clock(/*holds_sleeps=*/true);
   RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0);
-  std::thread program([&] { pacer.BeforePublish(Milliseconds(20)); });
+  pacer.BeforePublish(0, {});
+  std::thread program([&] { pacer.BeforePublish(Milliseconds(20), {}); });
   clock.WaitForSleepers(1);
   pacer.Interrupt();
   program.join();
   pacer.SetPaused(true);
-  pacer.BeforePublish(Milliseconds(60'000));
+  pacer.BeforePublish(Milliseconds(60'000), {});
   EXPECT_EQ(clock.sleeps(), Sleeps{milliseconds(20)});
+}
+
+TEST(RealTimePacer, AboveSpeedOneSleepsAboutOnceADisplayFrame) {
+  FakeClock clock;
+  RealTimePacer pacer(64.0, clock);
+  // Ten seconds of frames 10 ms apart at 64 times: 156 ms of host time, 11 display frames.
+  for (int frame = 0; frame <= 1000; ++frame) pacer.BeforePublish(Milliseconds(10 * frame), {});
+  EXPECT_GE(clock.sleeps().size(), 10u);
+  EXPECT_LE(clock.sleeps().size(), 11u);
+}
+
+machine::FrameOutlook StillUntil(machine::Dots until) {
+  machine::FrameOutlook outlook;
+  outlook.still_until = until;
+  return outlook;
+}
+
+TEST(RealTimePacer, AStillDelayIsSleptThroughAtOnce) {
+  FakeClock clock;
+  RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  // A second of frames that change nothing: one sleep to its end, none for the frames in it.
+  pacer.BeforePublish(Milliseconds(20), StillUntil(Milliseconds(1000)));
+  for (int ms = 40; ms <= 1000; ms += 20) pacer.BeforePublish(Milliseconds(ms), StillUntil(Milliseconds(1000)));
+  EXPECT_EQ(clock.sleeps(), Sleeps{milliseconds(1000)});
+  // The schedule goes on from there.
+  pacer.BeforePublish(Milliseconds(1020), {});
+  EXPECT_EQ(clock.sleeps(), (Sleeps{milliseconds(1000), milliseconds(1020)}));
+}
+
+TEST(RealTimePacer, TheCursorBlinkEndsAStillStretchWhereTheDisplayDrawsIt) {
+  for (const bool shown : {false, true}) {
+    FakeClock clock;
+    RealTimePacer pacer(1.0, clock);
+    pacer.SetCursorBlinkShown(shown);
+    pacer.BeforePublish(0, {});
+    machine::FrameOutlook outlook = StillUntil(Milliseconds(1000));
+    outlook.cursor_blink_flip = Milliseconds(120);
+    pacer.BeforePublish(Milliseconds(20), outlook);
+    EXPECT_EQ(clock.sleeps(), Sleeps{shown ? milliseconds(120) : milliseconds(1000)}) << shown;
+  }
+}
+
+struct KeyWait {
+  std::atomic<std::uint32_t> presses{0};
+  machine::FrameOutlook Outlook() {
+    machine::FrameOutlook outlook;
+    outlook.still_until = machine::FrameOutlook::kForever;
+    outlook.ends_at_key = true;
+    outlook.key_presses = &presses;
+    outlook.key_presses_seen = presses.load();
+    return outlook;
+  }
+};
+
+TEST(RealTimePacer, AWaitForAKeySleepsUntilOneIsPressedAndVirtualTimeStandsStillMeanwhile) {
+  FakeClock clock;
+  RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  KeyWait wait;
+  std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
+  clock.WaitForSleepers(1);
+  clock.Advance(seconds(30));  // the viewer reads the page
+  wait.presses.fetch_add(1);
+  pacer.WakeForKey();
+  program.join();
+  ASSERT_EQ(clock.sleeps().size(), 1u);
+  EXPECT_EQ(clock.sleeps()[0], nanoseconds::max()) << "one sleep with no deadline";
+  // The next frame is due a frame after the key, not 30 s before it.
+  pacer.BeforePublish(Milliseconds(40), {});
+  EXPECT_EQ(clock.sleeps().back(), seconds(30) + milliseconds(20));
+}
+
+TEST(RealTimePacer, AKeyPressedBeforeTheSleepOrAnInterruptEndsTheWaitForAKey) {
+  {
+    FakeClock clock;
+    RealTimePacer pacer(1.0, clock);
+    pacer.BeforePublish(0, {});
+    KeyWait wait;
+    const machine::FrameOutlook outlook = wait.Outlook();
+    wait.presses.fetch_add(1);  // after the machine looked, before the pacer sleeps
+    pacer.WakeForKey();
+    pacer.BeforePublish(Milliseconds(20), outlook);
+    EXPECT_EQ(clock.sleeps(), Sleeps{}) << "no wait: the key anchors the schedule";
+  }
+  {
+    FakeClock clock;
+    RealTimePacer pacer(1.0, clock);
+    pacer.BeforePublish(0, {});
+    KeyWait wait;
+    std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
+    clock.WaitForSleepers(1);
+    pacer.Interrupt();
+    program.join();
+  }
+}
+
+TEST(RealTimePacer, AKeyDuringAStillDelayDoesNotCutItShort) {
+  FakeClock clock(/*holds_sleeps=*/true);
+  RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  std::atomic<bool> published{false};
+  std::thread program([&] {
+    pacer.BeforePublish(Milliseconds(20), StillUntil(Milliseconds(500)));
+    published = true;
+  });
+  clock.WaitForSleepers(1);
+  pacer.WakeForKey();
+  clock.WaitForSleepers(2);  // asleep again, to the same end
+  EXPECT_FALSE(published);
+  clock.Advance(milliseconds(500));
+  pacer.WakeForKey();
+  program.join();
+  EXPECT_EQ(clock.sleeps(), (Sleeps{milliseconds(500), milliseconds(500)}));
 }
 
 }  // namespace

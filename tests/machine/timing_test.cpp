@@ -116,7 +116,7 @@ TEST(Clock, HaltAndTimeLimitEndTheProgramAtItsNextAccess) {
 // A pacer that counts and can halt the machine from inside a long wait.
 class CountingPacer final : public Pacer {
  public:
-  void BeforePublish(Dots time) override {
+  void BeforePublish(Dots time, const FrameOutlook&) override {
     ++published;
     last = time;
     if (halt_after && published == halt_after) machine->halt().Request(3);

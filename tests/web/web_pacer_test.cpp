@@ -32,14 +32,14 @@ TEST(WebPacerTest, YieldsUntilEachFrameIsDueAtTheSpeedAsked) {
   for (const Case c : {Case{1.0, 100}, Case{4.0, 25}, Case{0.5, 200}}) {
     FakeClock clock;
     WebPacer pacer(clock, c.speed);
-    pacer.BeforePublish(Milliseconds(500));  // anchors: nothing to wait for
+    pacer.BeforePublish(Milliseconds(500), {});  // anchors: nothing to wait for
     EXPECT_TRUE(clock.yields.empty());
-    pacer.BeforePublish(Milliseconds(600));
+    pacer.BeforePublish(Milliseconds(600), {});
     EXPECT_DOUBLE_EQ(clock.now_ms, 1000 + c.expected_wait_ms) << c.speed;
     // Already due: no yield at all.
     clock.yields.clear();
     clock.now_ms += 10;
-    pacer.BeforePublish(Milliseconds(600));
+    pacer.BeforePublish(Milliseconds(600), {});
     EXPECT_TRUE(clock.yields.empty());
   }
 }
@@ -47,41 +47,41 @@ TEST(WebPacerTest, YieldsUntilEachFrameIsDueAtTheSpeedAsked) {
 TEST(WebPacerTest, FallingFarBehindReanchorsInsteadOfRacing) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0));
+  pacer.BeforePublish(Milliseconds(0), {});
   clock.now_ms += WebPacer::kMaxLagMilliseconds + 1000;  // the browser stalled for a second
-  pacer.BeforePublish(Milliseconds(14));
+  pacer.BeforePublish(Milliseconds(14), {});
   // The next frame is due one frame after now, not at once.
-  pacer.BeforePublish(Milliseconds(28));
+  pacer.BeforePublish(Milliseconds(28), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 
 TEST(WebPacerTest, HiddenTabStandsStillAndGoesOnFromNowWhenShown) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0));
+  pacer.BeforePublish(Milliseconds(0), {});
   pacer.SetHidden(true);
   int standing = 0;
   clock.on_yield = [&] {
     if (++standing == 100) pacer.SetHidden(false);  // five seconds hidden
   };
-  pacer.BeforePublish(Milliseconds(14));
+  pacer.BeforePublish(Milliseconds(14), {});
   EXPECT_EQ(standing, 100);
   clock.on_yield = nullptr;
   clock.yields.clear();
   // Re-anchored on return: the next frame waits its own 14 ms, nothing is made up.
-  pacer.BeforePublish(Milliseconds(28));
+  pacer.BeforePublish(Milliseconds(28), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 
 TEST(WebPacerTest, HeldPictureWaitsUntilResumed) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0));
+  pacer.BeforePublish(Milliseconds(0), {});
   pacer.SetHeld(true);
   clock.on_yield = [&] {
     if (clock.yields.size() == 3) pacer.SetHeld(false);
   };
-  pacer.BeforePublish(Milliseconds(14));
+  pacer.BeforePublish(Milliseconds(14), {});
   EXPECT_FALSE(pacer.held());
   EXPECT_EQ(clock.yields.size(), 3u);
 }
@@ -89,10 +89,10 @@ TEST(WebPacerTest, HeldPictureWaitsUntilResumed) {
 TEST(WebPacerTest, ReanchorAfterAChildLeavesTheTimeSpentOutside) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0));
+  pacer.BeforePublish(Milliseconds(0), {});
   clock.now_ms += 100;  // the viewer was open for 100 ms (less than the lag limit)
   pacer.Reanchor(Milliseconds(10));
-  pacer.BeforePublish(Milliseconds(24));
+  pacer.BeforePublish(Milliseconds(24), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 

@@ -10,7 +10,7 @@ double WebPacer::DueMilliseconds(machine::Dots time) const {
   return anchor_page_ms_ + static_cast<double>(machine::ToNanoseconds(time - anchor_virtual_)) / 1e6 / speed_;
 }
 
-void WebPacer::BeforePublish(machine::Dots time) {
+void WebPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook&) {
   for (;;) {
     if (hidden_ || held_) {
       clock_.Yield(kStandingYieldMilliseconds);

@@ -14,7 +14,7 @@ class WebPacer final : public machine::Pacer {
  public:
   WebPacer(PageClock& clock, double speed);
 
-  void BeforePublish(machine::Dots time) override;
+  void BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) override;
   void Reanchor(machine::Dots time) override;
 
   void SetHidden(bool hidden) { hidden_ = hidden; }

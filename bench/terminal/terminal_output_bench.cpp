@@ -70,8 +70,14 @@ struct Pipeline {
   std::string out;
 };
 
+// The first argument: bits of colour, 24, 8 (256 colours), 4 (16) or 1 (monochrome).
 ColourDepth DepthOf(const benchmark::State& state) {
-  return state.range(0) == 24 ? ColourDepth::kTrueColour : ColourDepth::kPalette256;
+  switch (state.range(0)) {
+    case 24: return ColourDepth::kTrueColour;
+    case 4: return ColourDepth::kAnsi16;
+    case 1: return ColourDepth::kMonochrome;
+    default: return ColourDepth::kPalette256;
+  }
 }
 
 void BM_FadeFrame(benchmark::State& state) {
@@ -89,7 +95,7 @@ void BM_FadeFrame(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 BENCHMARK(BM_FadeFrame)
-    ->ArgsProduct({{24, 8}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
+    ->ArgsProduct({{24, 8, 4, 1}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
 
 void BM_RasterBarFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::TitlePage);
@@ -105,7 +111,7 @@ void BM_RasterBarFrame(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8);
+BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 
 void BM_StillFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::MenuPage);
@@ -119,7 +125,7 @@ void BM_StillFrame(benchmark::State& state) {
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_StillFrame)->Arg(24)->Arg(8);
+BENCHMARK(BM_StillFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 
 }  // namespace
 }  // namespace platform::host::terminal

@@ -53,10 +53,12 @@ SCRIPT
 chmod +x "$work/sleeping_editor" "$work/stopping_editor"
 
 # Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid. A
-# case may change the environment in $work/env (sourced first).
+# case may change the environment in $work/env (sourced first). The show starts once the pane's
+# output is being recorded (go).
 cat > "$work/run.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
+while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
 export COMSPEC="$work/comspec" RECORD="$work/comspec.record" WORK="$work"
 [ -f "$work/env" ] && . "$work/env"
@@ -76,15 +78,33 @@ stop_server() {
   for _ in $(seq 100); do tm list-sessions > /dev/null 2>&1 || return 0; sleep 0.05; done
 }
 
-start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell code run before nocarrier
+start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell code run before
+  # nocarrier; every byte the show writes goes to output
   stop_server
   echo "${3:-}" > "$work/arguments"
   printf '%s\n' "${4:-}" > "$work/env"
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed" "$work/go"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
   tm new-session -d -x "$columns" -y "$rows" "$work/run.sh"
   tm set -g window-size manual
+  : > "$work/output"
+  tm pipe-pane -o "cat >> '$work/output'"
+  touch "$work/go"
+}
+
+output_size() { stat -c %s "$work/output"; }
+output_between() { tail -c +$(($1 + 1)) "$work/output" | head -c $(($2 - $1)); }  # FROM TO
+
+# What the show writes during its raster bar: a second and a half of it, after the title's fade.
+bar_output() {
+  wait_for "NO CARRIER" || return 1
+  sleep 2
+  local from
+  from=$(output_size)
+  sleep 1.5
+  output_between "$from" "$(output_size)" > "$work/bar"
+  [[ -s "$work/bar" ]] || fail "nothing written during the bar"
 }
 
 screen() { tm capture-pane -p; }
@@ -425,7 +445,57 @@ demonstration() {
   expect_terminal_restored
 }
 
-case_name="the demonstration"; demonstration
+# The introduction reads no console: the first break stays pending there, the second ends the show.
+ctrl_c_twice() {
+  tm send-keys C-c
+  sleep 0.3
+  tm send-keys C-c
+}
+
+# The band's dark levels are reds in every colour mode, and only the SGR forms of the mode are used.
+colours_of_the_bar() {  # colours_of_the_bar ENVIRONMENT-LINE
+  start 80 25 "" "$1"
+  bar_output || return
+  case "$case_name" in
+    *256*)
+      grep -qa $'48;5;52m' "$work/bar" || fail "the darkest red of the band (52) is not used"
+      grep -qaE $'48;5;(23[2-9]|24[0-9]|25[0-5])m' "$work/bar" && fail "the band went through the grey ramp"
+      grep -qa '48;2;' "$work/bar" && fail "24-bit colours written" ;;
+    *16*)
+      grep -qaE $'\e\\[([0-9]+;)?41m' "$work/bar" || fail "no red background (41) in the band"
+      grep -qaE '[34]8;[25];' "$work/bar" && fail "256 or 24-bit colours written" ;;
+    *NO_COLOR*)
+      grep -qa $'\e\\[0;7m' "$work/bar" || fail "the band is not in reverse video"
+      grep -qaE $'\e\\[([0-9]+;)*(3[0-9]|4[0-9]|9[0-7]|10[0-7])(;[0-9;]*)?m' "$work/bar" && fail "colours written" ;;
+  esac
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  ctrl_c_twice
+  expect_exit 255
+}
+
+dumb_terminal() {
+  start 80 25 "" "TERM=dumb; export TERM"
+  expect_exit 2
+  wait_for "cannot move its cursor" || return
+  expect_terminal_restored
+}
+
+# Every byte below 80h through the login, the bar and the introduction, and the login's lines
+# readable as ASCII.
+non_utf8_locale() {
+  start 80 25 "" "LC_ALL=C; LANG=C; export LC_ALL LANG"
+  wait_for "NO CARRIER" || return
+  expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  LC_ALL=C grep -qaP '[\x80-\xFF]' "$work/output" && fail "a byte of 80h or above was written"
+  grep -qa $'\e(0' "$work/output" || fail "no line graphics used for the page's boxes"
+  ctrl_c_twice
+  expect_exit 255
+  expect_terminal_restored
+}
+
 case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
@@ -438,8 +508,14 @@ case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
 case_name="SIGTERM while the editor runs"; sigterm_while_the_editor_runs
 case_name="an editor that stops itself"; an_editor_that_stops_itself
 case_name="80x24, then 80x25"; too_small_then_resized
+case_name="the demonstration"; demonstration
 case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z
 case_name="SIGTSTP during the login, then fg"; stopped_from_outside
 case_name="Ctrl-C twice in the bar"; ctrl_c_twice_in_the_bar
+case_name="256 colours"; colours_of_the_bar "TERM=xterm-256color; export TERM; unset COLORTERM"
+case_name="16 colours"; colours_of_the_bar "TERM=xterm; export TERM; unset COLORTERM"
+case_name="NO_COLOR"; colours_of_the_bar "NO_COLOR=1; export NO_COLOR"
+case_name="TERM=dumb"; dumb_terminal
+case_name="non-UTF-8 locale"; non_utf8_locale
 
 ((failures == 0)) && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

@@ -1,70 +1,171 @@
 #include "platform/host/terminal/colour_depth.h"
 
-#include <curses.h>
-#include <term.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
+
+#include "platform/host/terminal/terminal_entry.h"
 
 namespace platform::host::terminal {
 
 namespace {
 
-constexpr std::array<int, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+struct Lab {
+  float lightness, a, b;
+};
 
-int NearestCubeStep(int level) {
-  int best = 0;
-  for (int step = 1; step < 6; ++step) {
-    if (std::abs(kCubeLevels[static_cast<std::size_t>(step)] - level) <
-        std::abs(kCubeLevels[static_cast<std::size_t>(best)] - level)) {
-      best = step;
+float Linear(std::uint8_t level) {
+  const float c = static_cast<float>(level) / 255.0f;
+  return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+// sRGB to OKLab (Björn Ottosson's matrices).
+Lab OkLab(Rgb colour) {
+  const float r = Linear(colour.red), g = Linear(colour.green), b = Linear(colour.blue);
+  const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+  const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+  const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+// A colour has a hue when its chroma is more than a small part of its lightness; the ratio stays
+// the same as the colour is dimmed, so a colour keeps its hue (or its greyness) through a fade.
+constexpr float kHueChromaRatio = 0.08f;
+// Entries with less chroma than this are greys.
+constexpr float kGreyChroma = 0.02f;
+// How far an entry's hue may lie from the colour's to stand for it.
+constexpr float kHueTolerance = 35.0f * std::numbers::pi_v<float> / 180.0f;
+
+struct Entry {
+  std::uint8_t index;
+  Lab lab;
+  float chroma;
+  float hue;
+};
+
+Entry MakeEntry(std::uint8_t index, Rgb colour) {
+  const Lab lab = OkLab(colour);
+  return {index, lab, std::hypot(lab.a, lab.b), std::atan2(lab.b, lab.a)};
+}
+
+template <std::size_t N>
+std::uint8_t Nearest(Rgb colour, const std::array<Entry, N>& entries, std::size_t count) {
+  const Entry wanted = MakeEntry(0, colour);
+  const bool has_hue = wanted.lab.lightness > 0 && wanted.chroma > kHueChromaRatio * wanted.lab.lightness;
+  const auto distance = [&](const Entry& entry) {
+    const float dl = wanted.lab.lightness - entry.lab.lightness, da = wanted.lab.a - entry.lab.a,
+                db = wanted.lab.b - entry.lab.b;
+    return dl * dl + da * da + db * db;
+  };
+  // Greys for a grey; for a colour with a hue, entries of about that hue, and black, which
+  // stands for every colour dimmed far enough.
+  const auto alike = [&](const Entry& entry) {
+    if (!has_hue) return entry.chroma < kGreyChroma;
+    if (entry.lab.lightness < 0.001f) return true;
+    if (entry.chroma < kGreyChroma) return false;
+    float apart = std::fabs(entry.hue - wanted.hue);
+    if (apart > std::numbers::pi_v<float>) apart = 2 * std::numbers::pi_v<float> - apart;
+    return apart <= kHueTolerance;
+  };
+  for (const bool hue_only : {true, false}) {
+    const Entry* best = nullptr;
+    float best_distance = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (hue_only && !alike(entries[i])) continue;
+      const float d = distance(entries[i]);
+      if (best == nullptr || d < best_distance) {
+        best = &entries[i];
+        best_distance = d;
+      }
     }
+    if (best != nullptr) return best->index;  // else no entry is alike: the nearest of all
   }
-  return best;
+  return entries[0].index;
 }
 
-int SquaredDistance(Rgb colour, int red, int green, int blue) {
-  const int dr = colour.red - red, dg = colour.green - green, db = colour.blue - blue;
-  return dr * dr + dg * dg + db * db;
+std::array<Entry, 240> MakePalette256() {
+  constexpr std::array<std::uint8_t, 6> kCubeLevels = {0, 95, 135, 175, 215, 255};
+  std::array<Entry, 240> entries{};
+  for (int i = 0; i < 216; ++i) {
+    entries[static_cast<std::size_t>(i)] =
+        MakeEntry(static_cast<std::uint8_t>(16 + i), {kCubeLevels[static_cast<std::size_t>(i / 36)],
+                                                      kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
+                                                      kCubeLevels[static_cast<std::size_t>(i % 6)]});
+  }
+  for (int i = 0; i < 24; ++i) {
+    const auto level = static_cast<std::uint8_t>(8 + 10 * i);
+    entries[static_cast<std::size_t>(216 + i)] = MakeEntry(static_cast<std::uint8_t>(232 + i), {level, level, level});
+  }
+  return entries;
 }
 
-bool TerminfoAnnouncesTrueColour() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return false;
-  int error = 0;
-  if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
-  char rgb[] = "RGB";
-  char tc[] = "Tc";
-  const bool announced = tigetflag(rgb) == 1 || tigetflag(tc) == 1;
-  del_curterm(cur_term);
-  return announced;
+std::array<Entry, 16> MakeAnsi() {
+  // The VGA's colours (00h, 55h, AAh, FFh levels) in ANSI order.
+  constexpr std::array<Rgb, 16> kColours = {{{0x00, 0x00, 0x00},
+                                             {0xAA, 0x00, 0x00},
+                                             {0x00, 0xAA, 0x00},
+                                             {0xAA, 0x55, 0x00},
+                                             {0x00, 0x00, 0xAA},
+                                             {0xAA, 0x00, 0xAA},
+                                             {0x00, 0xAA, 0xAA},
+                                             {0xAA, 0xAA, 0xAA},
+                                             {0x55, 0x55, 0x55},
+                                             {0xFF, 0x55, 0x55},
+                                             {0x55, 0xFF, 0x55},
+                                             {0xFF, 0xFF, 0x55},
+                                             {0x55, 0x55, 0xFF},
+                                             {0xFF, 0x55, 0xFF},
+                                             {0x55, 0xFF, 0xFF},
+                                             {0xFF, 0xFF, 0xFF}}};
+  std::array<Entry, 16> entries{};
+  for (std::size_t i = 0; i < 16; ++i) entries[i] = MakeEntry(static_cast<std::uint8_t>(i), kColours[i]);
+  return entries;
 }
 
 }  // namespace
 
 ColourDepth DetectColourDepth() {
-  if (const char* colorterm = std::getenv("COLORTERM")) {
+  if (const char* no_color = std::getenv("NO_COLOR"); no_color != nullptr && *no_color != '\0') {
+    return ColourDepth::kMonochrome;
+  }
+  // Inside GNU screen the outer terminal's COLORTERM may be inherited, but screen itself knows
+  // only what its own TERM says.
+  const bool inside_screen = std::getenv("STY") != nullptr;
+  if (const char* colorterm = std::getenv("COLORTERM"); colorterm != nullptr && !inside_screen) {
     if (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0) {
       return ColourDepth::kTrueColour;
     }
   }
-  return TerminfoAnnouncesTrueColour() ? ColourDepth::kTrueColour : ColourDepth::kPalette256;
+  const TerminalEntry entry = ReadTerminalEntry(std::getenv("TERM"));
+  if (!entry.known) return ColourDepth::kPalette256;
+  if (entry.true_colour) return ColourDepth::kTrueColour;
+  if (entry.colours >= 256) return ColourDepth::kPalette256;
+  // Terminals of 8 colours take the bright ones too (SGR 90-97, 100-107).
+  if (entry.colours >= 8) return ColourDepth::kAnsi16;
+  return ColourDepth::kMonochrome;
 }
 
 std::uint8_t NearestPalette256(Rgb colour) {
-  const int r = NearestCubeStep(colour.red), g = NearestCubeStep(colour.green), b = NearestCubeStep(colour.blue);
-  const int cube_index = 16 + 36 * r + 6 * g + b;
-  const int cube_distance =
-      SquaredDistance(colour, kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
-                      kCubeLevels[static_cast<std::size_t>(b)]);
-  // Grey ramp: 8, 18, ..., 238.
-  const int mean = (colour.red + colour.green + colour.blue) / 3;
-  const int grey_step = mean < 8 ? 0 : (mean > 238 ? 23 : (mean - 8 + 5) / 10);
-  const int grey_level = 8 + 10 * grey_step;
-  const int grey_distance = SquaredDistance(colour, grey_level, grey_level, grey_level);
-  return static_cast<std::uint8_t>(grey_distance < cube_distance ? 232 + grey_step : cube_index);
+  static const std::array<Entry, 240> kPalette = MakePalette256();
+  return Nearest(colour, kPalette, kPalette.size());
+}
+
+std::uint8_t NearestAnsi(Rgb colour) {
+  static const std::array<Entry, 16> kAnsi = MakeAnsi();
+  return Nearest(colour, kAnsi, kAnsi.size());
+}
+
+std::uint8_t MonochromeLevel(Rgb colour) {
+  // Lit from about an eighth of full brightness; the VGA's bright colours have a channel at FFh,
+  // its normal ones at most AAh.
+  constexpr int kLit = 0x20, kFullIntensity = 0xD0;
+  const int brightest = std::max({colour.red, colour.green, colour.blue});
+  return static_cast<std::uint8_t>(brightest >= kFullIntensity ? 2 : brightest >= kLit ? 1 : 0);
 }
 
 }  // namespace platform::host::terminal

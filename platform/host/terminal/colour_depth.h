@@ -1,7 +1,14 @@
 #pragma once
 
-// How many colours the terminal shows: 24-bit colour where it says so, else the xterm palette of
-// 256 (whose first 16 entries are left alone: users theme them).
+// How many colours the terminal shows, and the nearest colour it has for each the VGA shows:
+// 24-bit colour where it says so; else the xterm palette of 256 (whose first 16 entries are left
+// alone: users theme them); else the 16 ANSI colours; else (NO_COLOR, or a terminal with
+// no colours) monochrome, lit or dark, bright for full intensity, backgrounds in reverse video.
+//
+// A nearest colour is found by a perceptual distance (OKLab), and a colour with a hue keeps it:
+// only entries of about its hue, or black, can stand for it. So a fade dims a cyan through
+// darker cyans to black, and the dark reds of the raster bar stay red, instead of passing
+// through greys that are nearer by the numbers.
 
 #include <cstdint>
 
@@ -9,17 +16,24 @@
 
 namespace platform::host::terminal {
 
-enum class ColourDepth { kTrueColour, kPalette256 };
+enum class ColourDepth { kTrueColour, kPalette256, kAnsi16, kMonochrome };
 
-// From COLORTERM ("truecolor" or "24bit") or, failing that, the terminfo entry of TERM (the RGB
-// or Tc capability).
+// From NO_COLOR (set and not empty: monochrome), COLORTERM ("truecolor" or "24bit"; not trusted
+// inside GNU screen, which passes on only what its TERM says) and the terminfo entry of TERM
+// (RGB or Tc: 24-bit; else its number of colours). An unknown entry is taken for 256 colours.
 ColourDepth DetectColourDepth();
 
-// The nearest entry of the 6x6x6 cube (16-231) or the grey ramp (232-255), by squared distance.
+// The nearest entry of the 6x6x6 cube (16-231) or the grey ramp (232-255).
 std::uint8_t NearestPalette256(Rgb colour);
+// The nearest of the 16 ANSI colours, taken to be the VGA's own 16 colours in ANSI order
+// (black, red, green, yellow, blue, magenta, cyan, white, then the bright ones).
+std::uint8_t NearestAnsi(Rgb colour);
+// Monochrome: 0 dark, 1 lit, 2 lit at full intensity (a channel at its brightest).
+std::uint8_t MonochromeLevel(Rgb colour);
 
-// A colour as the terminal is told it: 0xRRGGBB in true colour, the palette index otherwise.
-// Two colours that give the same key look the same on that terminal.
+// A colour as the terminal is told it: 0xRRGGBB in true colour, the palette index, the ANSI
+// index or the monochrome level otherwise. Two colours that give the same key look the same on
+// that terminal.
 using ColourKey = std::uint32_t;
 
 constexpr ColourKey PackRgb(Rgb colour) {
@@ -27,7 +41,13 @@ constexpr ColourKey PackRgb(Rgb colour) {
 }
 
 inline ColourKey KeyOf(Rgb colour, ColourDepth depth) {
-  return depth == ColourDepth::kTrueColour ? PackRgb(colour) : NearestPalette256(colour);
+  switch (depth) {
+    case ColourDepth::kTrueColour: return PackRgb(colour);
+    case ColourDepth::kPalette256: return NearestPalette256(colour);
+    case ColourDepth::kAnsi16: return NearestAnsi(colour);
+    case ColourDepth::kMonochrome: return MonochromeLevel(colour);
+  }
+  return PackRgb(colour);
 }
 
 }  // namespace platform::host::terminal

@@ -53,6 +53,12 @@ void ScreenWriter::MoveTo(int column, int row, std::string& out) {
 }
 
 void ScreenWriter::AppendColour(bool foreground, ColourKey key, std::string& out) const {
+  if (depth_ == ColourDepth::kAnsi16) {
+    // 30-37 and 40-47, the bright ones 90-97 and 100-107.
+    const int base = (foreground ? 30 : 40) + (key >= 8 ? 60 : 0);
+    AppendNumber(base + static_cast<int>(key % 8), out);
+    return;
+  }
   out += foreground ? "38;" : "48;";
   if (depth_ == ColourDepth::kTrueColour) {
     out += "2;";
@@ -61,13 +67,17 @@ void ScreenWriter::AppendColour(bool foreground, ColourKey key, std::string& out
     AppendNumber(static_cast<int>((key >> 8) & 0xFF), out);
     out += ';';
     AppendNumber(static_cast<int>(key & 0xFF), out);
-  } else {
+  } else if (depth_ == ColourDepth::kPalette256) {
     out += "5;";
     AppendNumber(static_cast<int>(key), out);
   }
 }
 
 void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
+  if (depth_ == ColourDepth::kMonochrome) {
+    SetMonochrome(cell, out);
+    return;
+  }
   const bool set_foreground = cell.uses_foreground && (!foreground_known_ || foreground_ != cell.foreground);
   const bool set_background = cell.uses_background && (!background_known_ || background_ != cell.background);
   if (!set_foreground && !set_background) return;
@@ -84,6 +94,69 @@ void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
     background_ = cell.background;
   }
   out += 'm';
+}
+
+void ScreenWriter::SetMonochrome(const TerminalCell& cell, std::string& out) {
+  // Set only through WriteCell, which has made every cell one of: a glyph lit on dark, a glyph
+  // dark on lit (reverse), or a space.
+  const bool reverse = cell.uses_background && cell.background != 0;
+  const bool bold = cell.uses_foreground && cell.foreground == 2;
+  const bool known = foreground_known_;
+  if (known && reverse == reverse_ && (bold == bold_ || !cell.uses_foreground)) return;
+  out += "\x1b[0";
+  const bool keep_bold = !cell.uses_foreground && known && bold_;
+  if (bold || keep_bold) out += ";1";
+  if (reverse) out += ";7";
+  out += 'm';
+  foreground_known_ = true;
+  bold_ = bold || keep_bold;
+  reverse_ = reverse;
+}
+
+int ScreenWriter::WriteCell(const TerminalCell& cell, std::string& out) {
+  if (glyphs_ == GlyphSet::kUtf8 && depth_ != ColourDepth::kMonochrome) {
+    SetColours(cell, out);
+    char bytes[4];
+    const int length = EncodeUtf8(cell.glyph, bytes);
+    out.append(bytes, static_cast<std::size_t>(length));
+    return length;
+  }
+  TerminalCell shown = cell;
+  NarrowGlyph narrow{' ', false, false};
+  if (glyphs_ != GlyphSet::kUtf8) {
+    narrow = NarrowGlyphOf(cell.glyph, glyphs_);
+    if (narrow.solid) {
+      // A block as a space in the block's colour.
+      shown = {U' ', 0, cell.foreground, false, cell.uses_foreground};
+    }
+  }
+  if (depth_ == ColourDepth::kMonochrome) {
+    // Lit or dark, which is all a monochrome cell has: a blank shows its ground, a glyph on a
+    // lit ground is drawn in reverse, a glyph as dark as its ground is not seen.
+    const bool glyph_lit = shown.uses_foreground && shown.foreground != 0;
+    const bool ground_lit = shown.uses_background && shown.background != 0;
+    if (shown.uses_foreground && !shown.uses_background) {
+      shown = {glyph_lit ? shown.glyph : U' ', shown.foreground, 0, glyph_lit, true};
+    } else if (shown.uses_foreground && !glyph_lit && !ground_lit) {
+      shown = {U' ', 0, 0, false, true};
+    } else if (glyph_lit && ground_lit && (shown.glyph == U'\u2580' || shown.glyph == U'\u2584')) {
+      shown = {U' ', 0, shown.background, false, true};  // both halves lit
+    }
+  }
+  SetColours(shown, out);
+  if (glyphs_ == GlyphSet::kUtf8) {
+    char bytes[4];
+    const int length = EncodeUtf8(shown.glyph, bytes);
+    out.append(bytes, static_cast<std::size_t>(length));
+    return length;
+  }
+  if (shown.glyph == U' ') narrow = {' ', false, false};
+  if (narrow.line_graphics != line_graphics_) {
+    out += narrow.line_graphics ? "\x1b(0" : "\x1b(B";
+    line_graphics_ = narrow.line_graphics;
+  }
+  out += narrow.byte;
+  return 1;
 }
 
 void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows) {
@@ -103,10 +176,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
       const TerminalCell& cell = grid[index];
       if (!full && cell.LooksLike(shown_[index])) continue;
       MoveTo(column, row, out);
-      SetColours(cell, out);
-      char bytes[4];
-      const int glyph_bytes = EncodeUtf8(cell.glyph, bytes);
-      out.append(bytes, static_cast<std::size_t>(glyph_bytes));
+      const int glyph_bytes = WriteCell(cell, out);
       shown_[index] = cell;
       if (repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80)) {
         // The cells after it that look the same, up to the last of them that needs writing:
@@ -146,6 +216,10 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   if (full || cursor.visible != shown_cursor_.visible) out += cursor.visible ? kShowCursor : kHideCursor;
   shown_cursor_ = cursor;
   valid_ = true;
+  if (line_graphics_) {
+    out += "\x1b(B";  // whatever writes next (a message, the shell) writes ASCII
+    line_graphics_ = false;
+  }
   if (out.size() == body) {
     out.resize(start);
   } else {

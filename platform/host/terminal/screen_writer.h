@@ -12,6 +12,7 @@
 
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/colour_depth.h"
+#include "platform/host/terminal/narrow_glyphs.h"
 
 namespace platform::host::terminal {
 
@@ -33,6 +34,13 @@ class ScreenWriter {
   enum class Repeat { kNone, kAscii, kAny };
   void SetRepeat(Repeat repeat) { repeat_ = repeat; }
 
+  // How glyphs are written (UTF-8 unless the terminal's codeset is another). Takes effect with a
+  // full redraw.
+  void SetGlyphSet(GlyphSet glyphs) {
+    glyphs_ = glyphs;
+    valid_ = false;
+  }
+
   // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
   // with a full redraw.
   void SetOrigin(int column, int row);
@@ -50,11 +58,15 @@ class ScreenWriter {
  private:
   void MoveTo(int column, int row, std::string& out);
   void SetColours(const TerminalCell& cell, std::string& out);
+  void SetMonochrome(const TerminalCell& cell, std::string& out);
+  // Colours and the glyph; returns the bytes of the glyph.
+  int WriteCell(const TerminalCell& cell, std::string& out);
   void AppendColour(bool foreground, ColourKey key, std::string& out) const;
 
   ColourDepth depth_;
   bool synchronized_output_;
   Repeat repeat_ = Repeat::kNone;
+  GlyphSet glyphs_ = GlyphSet::kUtf8;
   int origin_column_ = 0;
   int origin_row_ = 0;
   bool valid_ = false;
@@ -66,6 +78,10 @@ class ScreenWriter {
   bool background_known_ = false;
   ColourKey foreground_ = 0;
   ColourKey background_ = 0;
+  // Monochrome: bold and reverse video, as the terminal has them (known with the colours).
+  bool bold_ = false;
+  bool reverse_ = false;
+  bool line_graphics_ = false;  // the DEC special graphics set is in use (always known)
   bool position_known_ = false;
   int column_ = 0;  // of the screen, not of the terminal
   int row_ = 0;

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,7 +23,9 @@
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
 #include "platform/host/terminal/key_decoder.h"
+#include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
+#include "platform/host/terminal/terminal_entry.h"
 #include "platform/host/terminal/terminal_modes.h"
 #include "platform/host/terminal/terminal_probe.h"
 
@@ -47,6 +50,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
   bool Open() override;
   void Run(machine::HostPort& port) override;
+  int OpenFailureExitCode() const override { return open_failure_exit_code_; }
   void Close() override;
   void HandDisplayToChild() override { ChangeHolder(Holder::kChild); }
   void TakeDisplayBack() override { ChangeHolder(Holder::kPresentation); }
@@ -77,6 +81,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   int RowBelow() const { return fits_ ? writer_->RowBelowScreen() : message_rows_; }
 
   bool opened_ = false;
+  int open_failure_exit_code_ = 1;
   int wake_pipe_[2] = {-1, -1};
   std::atomic<bool> frame_wake_pending_{false};
   ColourDepth depth_ = ColourDepth::kTrueColour;
@@ -114,6 +119,24 @@ bool TerminalBackEnd::Open() {
     std::fputs("nocarrier: the terminal display needs standard input and output on a terminal\n", stderr);
     return false;
   }
+  // A terminal that cannot place its cursor cannot show a screen: say so rather than scribble.
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    std::fputs("nocarrier: TERM is not set, so the terminal's kind is unknown; set it (for\n"
+               "example TERM=xterm-256color), or play with --window\n",
+               stderr);
+    open_failure_exit_code_ = 2;
+    return false;
+  }
+  const TerminalEntry entry = ReadTerminalEntry(term);
+  if (std::strcmp(term, "dumb") == 0 || (entry.known && !entry.cursor_addressing)) {
+    std::fprintf(stderr,
+                 "nocarrier: this terminal (TERM=%.20s) cannot move its cursor, which the show\n"
+                 "needs; play in another terminal, or with --window\n",
+                 term);
+    open_failure_exit_code_ = 2;
+    return false;
+  }
   if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
     std::perror("nocarrier: pipe");
     return false;
@@ -131,6 +154,7 @@ bool TerminalBackEnd::Open() {
   EnterRawMode();
   abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
   writer_.emplace(depth_, abilities_.synchronized_output);
+  writer_->SetGlyphSet(DetectGlyphSet());
   resolver_.emplace(depth_);
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {

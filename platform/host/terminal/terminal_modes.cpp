@@ -71,8 +71,8 @@ void WriteAll(const char* bytes, std::size_t length) {
 }
 
 // Builds the leaving bytes into `out` without library calls that could allocate or lock:
-// end a synchronized update that may be open, reset colours, put the cursor below the screen,
-// show it. `cancel` first ends an escape sequence that a signal may have cut in half.
+// end a synchronized update that may be open, the ASCII character set, reset colours, put the
+// cursor below the screen, show it. `cancel` first ends an escape sequence that a signal may have cut in half.
 std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   std::size_t length = 0;
   const auto append = [&](const char* text) {
@@ -80,7 +80,7 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   };
   if (cancel) append("\x18");
   append(kModeReset);
-  append("\x1b[?2026l\x1b[0m\x1b[");
+  append("\x1b[?2026l\x1b(B\x1b[0m\x1b[");
   char digits[12];
   int count = 0;
   int row = row_below;  // the last screen row (1-based) is row_below

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <regex>
 
 #include "platform/host/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
@@ -46,6 +45,21 @@ class FewColoursTest : public testing::Test {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
     return cell;
+  }
+  // Whether any SGR sequence in `bytes` has a colour parameter (30-49, 90-107).
+  static bool SetsAColour(const std::string& bytes) {
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+      const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+      if (end == std::string::npos || bytes[end] != 'm') continue;
+      std::size_t from = at + 2;
+      while (from < end) {
+        const std::size_t stop = std::min(bytes.find(';', from), end);
+        const int value = stop > from ? std::stoi(bytes.substr(from, stop - from)) : 0;
+        if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) return true;
+        from = stop + 1;
+      }
+    }
+    return false;
   }
   static char32_t GlyphOf(const VTermScreenCell& cell) { return cell.chars[0] == 0 ? U' ' : cell.chars[0]; }
   static int IndexOf(const VTermColor& colour) { return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1; }
@@ -95,8 +109,7 @@ TEST_F(FewColoursTest, MonochromeIsBrightForIntensityAndReverseForBackgrounds) {
   }
   const std::string out = Show(*frame);
   EXPECT_EQ(out.find("38;"), std::string::npos);
-  EXPECT_FALSE(std::regex_search(out, std::regex("\x1b\\[([0-9;]*;)?(3|4|9|10)[0-9](;[0-9;]*)?m")))
-      << "no colours at all";
+  EXPECT_FALSE(SetsAColour(out)) << "no colours at all";
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const VTermScreenCell cell = CellAt(static_cast<int>(i) * 2, 3);
     SCOPED_TRACE(i);

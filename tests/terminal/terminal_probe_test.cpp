@@ -4,6 +4,8 @@
 #include "platform/host/terminal/terminal_probe.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -91,9 +93,13 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
 }
 
 TEST(ProbeReplyParser, AsksForDa1Last) {
-  const std::string_view queries = ProbeQueries();
+  const std::string queries = ProbeQueries();
   EXPECT_TRUE(queries.ends_with("\x1b[c"));
   EXPECT_EQ(queries.find("\x1b[c"), queries.size() - 3);
+  // A terminal of another codeset gets nothing but ASCII, DA1 still last.
+  const std::string ascii = ProbeQueries(false);
+  EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
+  EXPECT_TRUE(ascii.ends_with("\x1b[c"));
 }
 
 // A terminal at the other end of a socket pair: reads the queries, then answers (or not).

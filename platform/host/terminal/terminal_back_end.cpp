@@ -152,9 +152,10 @@ bool TerminalBackEnd::Open() {
   // A control character: the low byte of no other keystroke.
   if (const int key = SuspendCharacter(); key > 0 && key < 0x20) suspend_character_ = key;
   EnterRawMode();
-  abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_);
+  const GlyphSet glyphs = DetectGlyphSet();
+  abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
   writer_.emplace(depth_, abilities_.synchronized_output);
-  writer_->SetGlyphSet(DetectGlyphSet());
+  writer_->SetGlyphSet(glyphs);
   resolver_.emplace(depth_);
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {

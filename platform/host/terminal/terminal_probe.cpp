@@ -25,15 +25,15 @@ constexpr std::string_view kKittyQueryAnswer = "\x1b_Gi=31;";
 // checked, never stored), the cell's size in pixels, a space and then an upper half block at
 // the start of the line, each repeated once and followed by a report of the cursor's position
 // (column 3 where the repeat worked, 2 where it did nothing; the screen is cleared next), then
-// DA1.
-constexpr std::string_view kQueries =
+// DA1. A terminal of another codeset than UTF-8 is not sent the half block.
+constexpr std::string_view kQueriesBeforeUtf8 =
     "\x1b[?2026$p"
     "\x1b]4;1;?\x1b\\"
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
-    "\r \x1b[b\x1b[6n"
-    "\r\u2580\x1b[b\x1b[6n"
-    "\x1b[c";
+    "\r \x1b[b\x1b[6n";
+constexpr std::string_view kUtf8Query = "\r\u2580\x1b[b\x1b[6n";
+constexpr std::string_view kDa1Query = "\x1b[c";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
@@ -56,7 +56,11 @@ std::vector<int> Parameters(std::string_view text) {
 
 }  // namespace
 
-std::string_view ProbeQueries() { return kQueries; }
+std::string ProbeQueries(bool utf8) {
+  std::string queries(kQueriesBeforeUtf8);
+  if (utf8) queries += kUtf8Query;
+  return queries += kDa1Query;
+}
 
 bool ProbeReplyParser::Push(std::string_view bytes) {
   for (const char byte : bytes) {
@@ -170,9 +174,10 @@ bool TerminfoHasRepeat() {
   return has;
 }
 
-TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed) {
+TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed,
+                                bool utf8) {
   using Clock = std::chrono::steady_clock;
-  const std::string_view queries = ProbeQueries();
+  const std::string queries = ProbeQueries(utf8);
   for (std::size_t written = 0; written < queries.size();) {
     const ssize_t count = write(out_fd, queries.data() + written, queries.size() - written);
     if (count > 0) {

@@ -32,8 +32,8 @@ struct TerminalAbilities {
 // Whether the terminfo entry of $TERM has `rep` (repeat a character).
 bool TerminfoHasRepeat();
 
-// The query batch, DA1 last.
-std::string_view ProbeQueries();
+// The query batch, DA1 last; with `utf8` false, nothing but ASCII.
+std::string ProbeQueries(bool utf8 = true);
 
 // Takes the terminal's answers out of the bytes read from it.
 class ProbeReplyParser {
@@ -64,6 +64,7 @@ class ProbeReplyParser {
 
 // Writes the queries to `out_fd` and reads the answers from `in_fd` (in raw mode) until the DA1
 // answer or `deadline`. Bytes that were no answer are appended to `typed`.
-TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed);
+TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed,
+                                bool utf8 = true);
 
 }  // namespace platform::host::terminal

@@ -68,7 +68,9 @@ bool PseudoTerminalChild::Start(const char* path, char* const* arguments, char* 
   char slave_name[64];
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
       ptsname_r(master_, slave_name, sizeof slave_name) != 0) {
+    const int error = errno;
     CloseTerminal();
+    errno = error;
     return false;
   }
   winsize size{};
@@ -79,10 +81,13 @@ bool PseudoTerminalChild::Start(const char* path, char* const* arguments, char* 
 
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) {
+    const int error = errno;
     CloseTerminal();
+    errno = error;
     return false;
   }
   const pid_t child = fork();
+  const int fork_error = errno;
   if (child == 0) BecomeChild(slave_name, path, arguments, environment, report[1]);
   close(report[1]);
   int error = 0;
@@ -98,6 +103,7 @@ bool PseudoTerminalChild::Start(const char* path, char* const* arguments, char* 
       }
     }
     CloseTerminal();
+    errno = child < 0 ? fork_error : error;
     return false;
   }
   child_ = child;

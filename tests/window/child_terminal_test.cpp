@@ -91,16 +91,35 @@ TEST_F(ChildTerminalTest, AHangUpEndsTheChildAndNoneStartsAfter) {
   EXPECT_FALSE(started_);
 }
 
-TEST_F(ChildTerminalTest, AProgramThatCannotRunIsReported) {
+TEST_F(ChildTerminalTest, AProgramThatCannotRunIsShownWithWhyUntilEnter) {
   program_ = std::thread([this] {
-    const char* arguments[] = {"/nonexistent/editor", nullptr};
+    const char* arguments[] = {"/nonexistent/command.com", nullptr};
     const char* environment[] = {nullptr};
     started_ = terminal_.Run(arguments[0], const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
     ended_ = true;
   });
+  const std::string screen = ScreenOnce("Press Enter");
+  EXPECT_NE(screen.find("nocarrier: cannot run /nonexistent/command.com: No such file or directory"), std::string::npos)
+      << screen;
+  terminal_.TypeText("x");
+  EXPECT_FALSE(EndsWithin(std::chrono::milliseconds(200))) << "only Enter goes back";
+  terminal_.TypeKey(SDLK_RETURN, KMOD_NONE);
   ASSERT_TRUE(EndsWithin(std::chrono::seconds(3)));
   EXPECT_FALSE(started_);
   EXPECT_FALSE(terminal_.active());
+}
+
+TEST_F(ChildTerminalTest, TheMessageOfAProgramThatCannotRunEndsWithTheHangUp) {
+  program_ = std::thread([this] {
+    const char* arguments[] = {"/nonexistent/command.com", nullptr};
+    const char* environment[] = {nullptr};
+    started_ = terminal_.Run(arguments[0], const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
+    ended_ = true;
+  });
+  ScreenOnce("Press Enter");
+  terminal_.HangUp();
+  ASSERT_TRUE(EndsWithin(std::chrono::seconds(3)));
+  EXPECT_FALSE(started_);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 # editor run on the window's own terminal, their screen is drawn in the window's text mode, the
 # window's keys reach them, and the menu comes back when they end. Once with a scripted stand-in
 # for an editor (its screen compared cell for cell with the same bytes drawn by the window's
-# child screen), once with nano (its title bar, Ctrl-X to leave).
+# child screen), once with nano (its title bar, Ctrl-X to leave), and once with a COMSPEC that
+# names nothing runnable (the reason stays in the window until Enter, then the show goes on).
 # usage: window_document_e2e.sh NOCARRIER COMSPEC SCREENSHOT_CHECK CHILD_SCREEN_PICTURE DOCUMENTS ARTIFACT_DIR
 # Exit code 77 (skipped) when Xvfb, xdotool or import is missing.
 set -euo pipefail
@@ -25,6 +26,9 @@ echo "display $DISPLAY"
 
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
 "$stand_in" --screen sux1.dat | "$picture" "$artifacts/stand-in-reference.png"
+no_interpreter=/nonexistent/command.com
+printf 'nocarrier: cannot run %s: No such file or directory\r\nPress Enter to go back.' "$no_interpreter" |
+  "$picture" "$artifacts/no-interpreter-reference.png"
 
 after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
 capture_until() {
@@ -41,9 +45,10 @@ capture_until() {
   cat "$work/check.log" >&2
   return 1
 }
-# Starts the show in the window with EDITOR and goes to the menu.
+# Starts the show in the window with EDITOR (and COMSPEC, the project's by default) and goes to
+# the menu.
 start_to_menu() {
-  (cd "$documents" && env -u VISUAL EDITOR="$1" COMSPEC="$comspec" "$nocarrier" --window --speed "$speed" \
+  (cd "$documents" && env -u VISUAL EDITOR="$1" COMSPEC="${2:-$comspec}" "$nocarrier" --window --speed "$speed" \
     > "$work/stdout" 2> "$work/stderr") &
   nocarrier_pid=$!
   window=$(xdotool search --sync --name '^nocarrier$' | head -1)
@@ -99,5 +104,19 @@ if command -v nano > /dev/null; then
 else
   echo "nano is not installed: its part is left out" >&2
 fi
+
+start_to_menu "$stand_in" "$no_interpreter"
+xdotool type 3
+xdotool key Return
+capture_until "$artifacts/no-interpreter.png" same "$artifacts/no-interpreter.png" \
+  "$artifacts/no-interpreter-reference.png" || failed=1
+xdotool key x  # only Enter goes back
+sleep 0.5
+capture_until "$artifacts/no-interpreter-kept.png" same "$artifacts/no-interpreter-kept.png" \
+  "$artifacts/no-interpreter-reference.png" || failed=1
+xdotool key Return
+capture_until "$artifacts/menu-after-no-interpreter.png" same "$artifacts/menu-after-no-interpreter.png" \
+  "$artifacts/menu-reference.png" || failed=1
+leave
 echo "screenshots in $artifacts"
 exit "$failed"

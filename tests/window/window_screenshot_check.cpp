@@ -122,11 +122,13 @@ bool CheckSame(const Picture& window, const Picture& reference) {
     }
   }
   std::printf("same: %ld of %ld pixels differ, %ld lit\n", differing, compared, lit);
-  if (lit < compared / 50) {  // the credits light 5%
+  if (lit < compared / 500) {  // two lines of a message light 0.7 %, the credits 5 %
     std::fprintf(stderr, "same: the reference is nearly black\n");
     return false;
   }
-  return differing * 100 <= compared;
+  // A few pixels may differ, and never a large part of what the reference lights: a black
+  // window is not the same as a sparse message.
+  return differing * 100 <= compared && differing * 4 <= lit;
 }
 
 bool CheckRowColour(const Picture& window, int row, const std::string& hex) {

@@ -66,9 +66,15 @@ bool ChildTerminal::Run(const char* path, char* const* arguments, char* const* e
   active_.store(true, std::memory_order_release);
   PseudoTerminalChild child;
   if (!child.Start(path, arguments, child_environment.get(), machine::kTextRows, machine::kTextColumns)) {
+    const int error = errno;
+    ShowUntilEnter(std::string("nocarrier: cannot run ") + path + ": " + std::strerror(error) +
+                   "\r\nPress Enter to go back.");
     active_.store(false, std::memory_order_release);
-    const std::lock_guard lock(mutex_);
-    screen_.reset();
+    {
+      const std::lock_guard lock(mutex_);
+      screen_.reset();
+    }
+    if (screen_changed_) screen_changed_();
     return false;
   }
 
@@ -121,6 +127,25 @@ bool ChildTerminal::Run(const char* path, char* const* arguments, char* const* e
   }
   if (screen_changed_) screen_changed_();
   return true;
+}
+
+void ChildTerminal::ShowUntilEnter(const std::string& message) {
+  {
+    const std::lock_guard lock(mutex_);
+    screen_->Feed(message);
+  }
+  if (screen_changed_) screen_changed_();
+  while (!hang_up_.load(std::memory_order_acquire)) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (screen_->TakeInput().find('\r') != std::string::npos) return;
+    }
+    pollfd wait = {wake_[0], POLLIN, 0};
+    poll(&wait, 1, kPollMilliseconds);
+    char drained[64];
+    while (read(wake_[0], drained, sizeof drained) > 0) {
+    }
+  }
 }
 
 bool ChildTerminal::TypeKey(SDL_Keycode key, std::uint16_t modifiers) {

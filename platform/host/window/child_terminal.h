@@ -32,7 +32,8 @@ class ChildTerminal final : public ChildRunner {
   ChildTerminal& operator=(const ChildTerminal&) = delete;
 
   // Program thread: runs `path` with `arguments` and `environment` (TERM set to kTerminalType,
-  // COLUMNS, LINES and COLORTERM left out) and waits for it. False if it did not start.
+  // COLUMNS, LINES and COLORTERM left out) and waits for it. False if it did not start: then
+  // the window shows why until Enter (or the hang-up), as the command interpreter would.
   bool Run(const char* path, char* const* arguments, char* const* environment) override;
 
   // --- Window thread ------------------------------------------------------------------------
@@ -53,6 +54,8 @@ class ChildTerminal final : public ChildRunner {
 
  private:
   void Wake();
+  // Program thread: `message` on the child's screen until Enter is typed or the hang-up.
+  void ShowUntilEnter(const std::string& message);
 
   std::function<void()> screen_changed_;
   std::mutex mutex_;  // guards screen_

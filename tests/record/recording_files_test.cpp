@@ -46,13 +46,15 @@ TEST(RecordingFiles, RefusedNamesAndPlacesLeaveNothing) {
       {directory / "show.avi", "must end in .cast, .webp, .gif, .mp4 or .webm"},
       {directory / "missing/show.gif", "No such file or directory"},
       {directory / "show.webp/", "must end in"},
+      {directory / "folder.cast", "folder.cast: Is a directory"},
   };
+  std::filesystem::create_directory(directory / "folder.cast");
   for (const auto& c : cases) {
     std::string error;
     EXPECT_EQ(OpenRecorder(c.path, {}, error), nullptr) << c.path;
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
   }
-  EXPECT_TRUE(directory.Names().empty());
+  EXPECT_EQ(directory.Names(), std::vector<std::string>{"folder.cast"});
 }
 
 TEST(RecordingFiles, AnUnfinishedRecordingLeavesOnlyTheOldFile) {

@@ -23,6 +23,13 @@ std::string OutputFile::Describe(const char* what) const {
 
 bool OutputFile::Open(const std::string& path, std::string& error) {
   path_ = path;
+  // A folder under the name would refuse the rename only after the whole run.
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+    errno = EISDIR;
+    error = Describe("create");
+    return false;
+  }
   std::vector<char> name(path.begin(), path.end());
   const char kSuffix[] = ".XXXXXX.part";
   name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);  // with the terminating 0

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <tuple>
 
+#include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
 
@@ -157,6 +159,107 @@ TEST_F(VTermScreenTest, AnySequenceOfFramesEndsWithTheTerminalShowingTheLast) {
       EXPECT_EQ(Show(*frame), 0u) << "step " << step;
     }
   }
+}
+
+// Feeds the writer's bytes to the terminal, doing the palette changes (OSC 4, OSC 104) that
+// libvterm does not: they go to its palette, whose entries the indexed colours show.
+class PaletteTerminal {
+ public:
+  explicit PaletteTerminal(VTerm* vt) : vt_(vt), state_(vterm_obtain_state(vt)) {
+    for (int entry = 0; entry < 16; ++entry) vterm_state_get_palette_color(state_, entry, &defaults_[entry]);
+  }
+
+  void Feed(const std::string& bytes) {
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::size_t osc = bytes.find("\x1b]", at);
+      vterm_input_write(vt_, bytes.data() + at, (osc == std::string::npos ? bytes.size() : osc) - at);
+      if (osc == std::string::npos) return;
+      const std::size_t end = bytes.find("\x1b\\", osc);
+      ASSERT_NE(end, std::string::npos);
+      Apply(bytes.substr(osc + 2, end - osc - 2));
+      at = end + 2;
+    }
+  }
+  bool changed() const { return changed_; }
+
+ private:
+  void Apply(const std::string& command) {
+    if (command == "104") {
+      for (int entry = 0; entry < 16; ++entry) vterm_state_set_palette_color(state_, entry, &defaults_[entry]);
+      changed_ = false;
+      return;
+    }
+    ASSERT_EQ(command.rfind("4;", 0), 0u) << command;
+    std::size_t at = 2;
+    while (at < command.size()) {
+      int entry = 0;
+      unsigned red = 0, green = 0, blue = 0;
+      ASSERT_EQ(std::sscanf(command.c_str() + at, "%d;rgb:%2x/%2x/%2x", &entry, &red, &green, &blue), 4) << command;
+      VTermColor colour;
+      vterm_color_rgb(&colour, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                      static_cast<std::uint8_t>(blue));
+      vterm_state_set_palette_color(state_, entry, &colour);
+      changed_ = true;
+      const std::size_t next = command.find(';', command.find("rgb:", at));
+      at = next == std::string::npos ? command.size() : next + 1;
+    }
+  }
+
+  VTerm* vt_;
+  VTermState* state_;
+  VTermColor defaults_[16];
+  bool changed_ = false;
+};
+
+TEST_F(VTermScreenTest, PaletteModeShowsTheSameColoursInAFewBytesAndLeavesThemPlain) {
+  OpenTerminal(80, 25);
+  PaletteTerminal terminal(vt_.get());
+  ScreenWriter writer(ColourDepth::kTrueColour);
+  writer.SetPaletteMode(true);
+  CellResolver in_palette(ColourDepth::kTrueColour), plain(ColourDepth::kTrueColour);
+  in_palette.SetPaletteMode(true);
+  auto frame = MakeFrame();
+  for (int cell = 0; cell < 2000; ++cell) {
+    SetCell(*frame, cell % 80, cell / 80, static_cast<std::uint8_t>("A \xdb\xdf\xdc\xb1z"[cell % 7]),
+            static_cast<std::uint8_t>(cell * 13 % 128));
+  }
+  for (int step = 0; step < 40; ++step) {
+    SCOPED_TRACE(step);
+    frame->dac_change_count = 0;
+    const bool fading = step < 20;
+    if (fading) {
+      // The 16 colours one step darker, as a fade does in the retrace.
+      for (int c = 0; c < 16; ++c) {
+        machine::DacEntry& entry = frame->dac[machine::DacIndexOfColour(frame->attributes, c)];
+        entry = {static_cast<std::uint8_t>(entry.red * 9 / 10), static_cast<std::uint8_t>(entry.green * 9 / 10),
+                 static_cast<std::uint8_t>(entry.blue * 9 / 10)};
+      }
+    } else {
+      // A band on DAC 0, and a cell that changes.
+      for (int line = 0; line < 40; ++line) {
+        AddDacChange(*frame, step * 7 + line, 0, {static_cast<std::uint8_t>(line), 0, 0});
+      }
+      AddDacChange(*frame, step * 7 + 40, 0, {0, 0, 0});
+      SetCell(*frame, step, 3, 'Q', 0x1E);
+    }
+    const RowMask rows = in_palette.Resolve(*frame);
+    writer.SetPalette(in_palette.palette());
+    std::string out;
+    writer.Render(in_palette.grid(), CursorOf(*frame), out, rows);
+    terminal.Feed(out);
+    if (fading && step > 0) {
+      EXPECT_LE(out.size(), 400u) << "a fade step is its palette changes";
+    }
+    plain.Resolve(*frame);
+    grid_ = plain.grid();
+    ExpectTerminalShowsGrid("in palette mode");
+  }
+  std::string out;
+  writer.AppendLeavingPalette(true, out);
+  terminal.Feed(out);
+  EXPECT_FALSE(terminal.changed());
+  ExpectTerminalShowsGrid("after leaving palette mode");
 }
 
 }  // namespace

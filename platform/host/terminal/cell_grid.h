@@ -32,6 +32,11 @@ struct TerminalCell {
 
 using CellGrid = std::array<TerminalCell, machine::kTextColumns * machine::kTextRows>;
 
+// A key with this bit names the terminal's palette entry of text colour (key & 15), which the
+// writer sets to that colour (OSC 4), instead of a colour: a change of the 16 colours (a fade)
+// is then 16 palette entries, not every coloured cell.
+inline constexpr ColourKey kPaletteEntry = ColourKey{1} << 24;
+
 // Text rows as bits: bit r for row r (0-24).
 using RowMask = std::uint32_t;
 inline constexpr RowMask kAllRows = (RowMask{1} << machine::kTextRows) - 1;

@@ -41,7 +41,8 @@ void CellResolver::BuildSpans(const machine::Frame& frame) {
   }
 }
 
-ColourKey CellResolver::Key(Rgb colour) {
+ColourKey CellResolver::Key(Rgb colour, std::size_t text_colour) {
+  if (palette_mode_ && colour == spans_[0].colours[text_colour]) return kPaletteEntry | static_cast<ColourKey>(text_colour);
   if (depth_ == ColourDepth::kTrueColour) return PackRgb(colour);
   const std::uint32_t packed = PackRgb(colour);
   const std::size_t slot = (packed * 2654435761u) >> (32 - kMemoBits);
@@ -63,7 +64,7 @@ void CellResolver::MeanKeys(int span, int first, int count, std::array<ColourKey
   const Span& at_first = spans_[static_cast<std::size_t>(span)];
   for (std::size_t c = 0; c < 16; ++c) {
     if ((varying & 1u << c) == 0) {
-      out[c] = Key(at_first.colours[c]);
+      out[c] = Key(at_first.colours[c], c);
       continue;
     }
     int red = 0, green = 0, blue = 0;
@@ -77,7 +78,7 @@ void CellResolver::MeanKeys(int span, int first, int count, std::array<ColourKey
       blue += colour.blue * (to - from);
     }
     const auto mean = [count](int sum) { return static_cast<std::uint8_t>((sum + count / 2) / count); };
-    out[c] = Key({mean(red), mean(green), mean(blue)});
+    out[c] = Key({mean(red), mean(green), mean(blue)}, c);
   }
 }
 

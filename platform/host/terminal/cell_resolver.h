@@ -21,6 +21,14 @@ class CellResolver {
  public:
   explicit CellResolver(ColourDepth depth) : depth_(depth) {}
 
+  // Palette mode: a colour that is text colour c as it stands at the frame's first scanline
+  // gets the key of palette entry c (kPaletteEntry | c); palette() gives the 16 entries' colours.
+  void SetPaletteMode(bool on) {
+    palette_mode_ = on;
+    valid_ = false;
+  }
+  const std::array<Rgb, 16>& palette() const { return spans_[0].colours; }
+
   // Brings grid() to `frame`; returns the rows whose cells may differ from before the call
   // (every row on the first call and after Invalidate).
   RowMask Resolve(const machine::Frame& frame);
@@ -40,10 +48,11 @@ class CellResolver {
   // The keys of the 16 colours over scanlines [first, first + count), starting the search for
   // spans at `span` (the last span that begins at or before `first`).
   void MeanKeys(int span, int first, int count, std::array<ColourKey, 16>& out);
-  ColourKey Key(Rgb colour);
+  ColourKey Key(Rgb colour, std::size_t text_colour);
   RowMask RowsThatBlink(const machine::Frame& frame) const;
 
   ColourDepth depth_;
+  bool palette_mode_ = false;
   bool valid_ = false;
   CellGrid grid_{};
 

@@ -53,7 +53,9 @@ void ScreenWriter::MoveTo(int column, int row, std::string& out) {
 }
 
 void ScreenWriter::AppendColour(bool foreground, ColourKey key, std::string& out) const {
-  if (depth_ == ColourDepth::kAnsi16) {
+  const bool entry = (key & kPaletteEntry) != 0;
+  if (entry) key &= 15;
+  if (depth_ == ColourDepth::kAnsi16 || entry) {
     // 30-37 and 40-47, the bright ones 90-97 and 100-107.
     const int base = (foreground ? 30 : 40) + (key >= 8 ? 60 : 0);
     AppendNumber(base + static_cast<int>(key % 8), out);
@@ -159,6 +161,47 @@ int ScreenWriter::WriteCell(const TerminalCell& cell, std::string& out) {
   return 1;
 }
 
+void ScreenWriter::AppendPaletteChanges(std::string& out) {
+  // One OSC 4 with every entry that changed: "ESC ] 4 ; c ; rgb:rr/gg/bb ; c ; ... ST".
+  static constexpr char kHex[] = "0123456789abcdef";
+  bool any = false;
+  for (std::size_t c = 0; c < 16; ++c) {
+    if (palette_sent_ && sent_palette_[c] == palette_[c]) continue;
+    out += any ? ";" : "\x1b]4;";
+    any = true;
+    AppendNumber(static_cast<int>(c), out);
+    out += ";rgb:";
+    for (const std::uint8_t level : {palette_[c].red, palette_[c].green, palette_[c].blue}) {
+      if (out.back() != ':') out += '/';
+      out += kHex[level >> 4];
+      out += kHex[level & 15];
+    }
+  }
+  if (any) out += "\x1b\\";
+  sent_palette_ = palette_;
+  palette_sent_ = true;
+}
+
+void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
+  if (!palette_mode_) return;
+  if (redraw && valid_ && palette_sent_) {
+    // The last screen in the colours its entries show, as plain colours.
+    CellGrid plain = shown_;
+    for (TerminalCell& cell : plain) {
+      for (ColourKey* key : {&cell.foreground, &cell.background}) {
+        if ((*key & kPaletteEntry) != 0) *key = KeyOf(sent_palette_[*key & 15], depth_);
+      }
+    }
+    palette_mode_ = false;
+    valid_ = false;
+    Render(plain, shown_cursor_, out);
+    palette_mode_ = true;
+  }
+  out += "\x1b]104\x1b\\";
+  palette_sent_ = false;
+  valid_ = false;
+}
+
 void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows) {
   const std::size_t start = out.size();
   if (synchronized_output_) out += kBeginUpdate;
@@ -169,6 +212,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
     foreground_known_ = background_known_ = false;
     position_known_ = false;
   }
+  if (palette_mode_) AppendPaletteChanges(out);
   for (int row = 0; row < machine::kTextRows; ++row) {
     if (!full && (rows & RowMask{1} << row) == 0) continue;
     for (int column = 0; column < machine::kTextColumns; ++column) {

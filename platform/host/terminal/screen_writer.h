@@ -7,6 +7,7 @@
 // sits inside its brackets so that the terminal shows it at once. An unchanged grid gives no
 // bytes at all.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,21 @@ class ScreenWriter {
     valid_ = false;
   }
 
+  // Palette mode, where the terminal takes palette changes (OSC 4): colour keys with
+  // kPaletteEntry are written as the terminal's colours 0-15, and each update first sets those
+  // of the 16 entries that changed to the colours of SetPalette.
+  void SetPaletteMode(bool on) {
+    palette_mode_ = on;
+    valid_ = false;
+  }
+  void SetPalette(const std::array<Rgb, 16>& palette) { palette_ = palette; }
+  // The way out of palette mode, before the terminal is left to others: the screen drawn anew in
+  // plain colours where `redraw` (so that it and the scrollback keep their colours), then the
+  // terminal's own palette back (OSC 104). Nothing outside palette mode.
+  void AppendLeavingPalette(bool redraw, std::string& out);
+  // The terminal's entries 0-15 hold colours of ours.
+  bool palette_sent() const { return palette_sent_; }
+
   // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
   // with a full redraw.
   void SetOrigin(int column, int row);
@@ -62,11 +78,16 @@ class ScreenWriter {
   // Colours and the glyph; returns the bytes of the glyph.
   int WriteCell(const TerminalCell& cell, std::string& out);
   void AppendColour(bool foreground, ColourKey key, std::string& out) const;
+  void AppendPaletteChanges(std::string& out);
 
   ColourDepth depth_;
   bool synchronized_output_;
   Repeat repeat_ = Repeat::kNone;
   GlyphSet glyphs_ = GlyphSet::kUtf8;
+  bool palette_mode_ = false;
+  std::array<Rgb, 16> palette_{};
+  std::array<Rgb, 16> sent_palette_{};  // what the terminal's entries 0-15 hold, where known
+  bool palette_sent_ = false;
   int origin_column_ = 0;
   int origin_row_ = 0;
   bool valid_ = false;

@@ -64,6 +64,8 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void ServeHolderChange();
   void UpdateSize();
   void Present(const machine::Frame& frame);
+  // Before the terminal goes to others or the show ends: out of palette mode.
+  void LeavePalette();
   struct Wakes {
     bool resized = false, suspend = false, continued = false;
   };
@@ -157,6 +159,11 @@ bool TerminalBackEnd::Open() {
   writer_.emplace(depth_, abilities_.synchronized_output);
   writer_->SetGlyphSet(glyphs);
   resolver_.emplace(depth_);
+  // Where the terminal takes palette changes, a fade is 16 palette entries a frame.
+  if (abilities_.palette_changes && depth_ != ColourDepth::kMonochrome) {
+    writer_->SetPaletteMode(true);
+    resolver_->SetPaletteMode(true);
+  }
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
     writer_->SetRepeat(ScreenWriter::Repeat::kAny);
@@ -167,9 +174,19 @@ bool TerminalBackEnd::Open() {
   return true;
 }
 
+void TerminalBackEnd::LeavePalette() {
+  output_.clear();
+  writer_->AppendLeavingPalette(fits_, output_);
+  if (!output_.empty()) Write(output_);
+  SetPaletteChanged(false);
+}
+
 void TerminalBackEnd::Close() {
   if (!opened_) return;
-  if (holder_ == Holder::kPresentation && !output_lost_) LeaveRawMode(RowBelow(), true);
+  if (holder_ == Holder::kPresentation && !output_lost_) {
+    LeavePalette();
+    LeaveRawMode(RowBelow(), true);
+  }
   SetPausedForSize(false);
   ReleaseTerminal();
   close(wake_pipe_[0]);
@@ -197,7 +214,10 @@ void TerminalBackEnd::ServeHolderChange() {
   if (wanted_holder_ == Holder::kChild) {
     // Cooked mode, colours reset, cursor visible, and no more reading: the main loop leaves
     // standard input alone from here on, so every key typed now is the child's.
-    if (!output_lost_) LeaveRawMode(RowBelow(), true);
+    if (!output_lost_) {
+      LeavePalette();
+      LeaveRawMode(RowBelow(), true);
+    }
   } else {
     if (!output_lost_) {
       EnterRawMode();
@@ -225,7 +245,10 @@ void TerminalBackEnd::Suspend() {
   // still meanwhile, so the show goes on from where it was rather than racing to catch up.
   // A child program that has the terminal keeps it as the child left it.
   const bool ours = holder_ == Holder::kPresentation && !output_lost_;
-  if (ours) LeaveRawMode(RowBelow(), true);
+  if (ours) {
+    LeavePalette();
+    LeaveRawMode(RowBelow(), true);
+  }
   suspended_ = true;
   ApplyPause();
   StopJob();
@@ -261,6 +284,7 @@ void TerminalBackEnd::UpdateSize() {
   }
   // Virtual time stands still until the screen fits again, so nothing of the show is missed.
   SetPausedForSize(true);
+  if (!output_lost_) LeavePalette();
   writer_->Invalidate();
   const std::string message =
       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
@@ -280,11 +304,13 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
   machine::CopyFrame(frame, *shown_frame_);
   has_shown_ = true;
   const RowMask rows = resolver_->Resolve(frame);
+  writer_->SetPalette(resolver_->palette());
   output_.clear();
   writer_->Render(resolver_->grid(), CursorOf(frame), output_, rows);
   needs_redraw_ = false;
   if (!output_.empty()) {
     Write(output_);
+    SetPaletteChanged(writer_->palette_sent());
     next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
   }
 }

@@ -25,6 +25,7 @@ bool stops_ignored = false;
 int winch_fd = -1;
 std::atomic<bool> terminal_ours{false};
 std::atomic<int> row_below_screen{25};
+std::atomic<bool> palette_changed{false};
 std::array<struct sigaction, kEndingSignals.size()> previous_actions;
 struct sigaction previous_winch;
 struct sigaction previous_stop;
@@ -90,6 +91,7 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   } while (row > 0);
   while (count > 0) out[length++] = digits[--count];
   append(";1H\r\n\x1b[?25h");
+  if (palette_changed.load()) append("\x1b]104\x1b\\");
   return length;
 }
 
@@ -196,6 +198,8 @@ void StopJob() {
 }
 
 void SetRowBelowScreen(int row_below) { row_below_screen.store(row_below); }
+
+void SetPaletteChanged(bool changed) { palette_changed.store(changed); }
 
 void SetTerminalOurs(bool ours) { terminal_ours.store(ours); }
 

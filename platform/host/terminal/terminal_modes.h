@@ -34,6 +34,8 @@ void EnterRawMode();
 void LeaveRawMode(int row_below, bool write_output, bool cancel = false);
 // Where a signal leaves the cursor, kept current by the back end.
 void SetRowBelowScreen(int row_below);
+// Whether the terminal's palette holds colours of ours: every way back then resets it (OSC 104).
+void SetPaletteChanged(bool changed);
 // The key that suspends in the terminal's own settings (Ctrl-Z as a rule), or -1 when it has
 // none. In raw mode it arrives as a byte, and the back end suspends as the terminal would have.
 int SuspendCharacter();

@@ -18,7 +18,17 @@ export class Browser {
     const child = spawn(executable, flags, { stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'] });
     const browser = new Browser(child, profile);
     child.stderr.on('data', (chunk) => { browser.stderr += chunk; });
-    await browser.send('Target.getTargets');  // answers once the browser is up
+    // Answers once the browser is up.
+    let timer;
+    const late = new Promise((_, reject) => { timer = setTimeout(() => reject(browser.Failure('did not start in 60 s')), 60000); });
+    try {
+      await Promise.race([browser.send('Target.getTargets'), late]);
+    } catch (error) {
+      await browser.close();
+      throw error;
+    } finally {
+      clearTimeout(timer);
+    }
     return browser;
   }
 
@@ -39,11 +49,15 @@ export class Browser {
         this.dispatch(message);
       }
     });
-    this.exited = new Promise((resolve) => child.on('exit', resolve));
-    this.exited.then(() => {
-      for (const { reject } of this.pending.values()) reject(new Error('chromium exited:\n' + this.stderr.slice(-2000)));
+    this.gone = false;
+    this.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve(code ?? signal)));
+    this.exited.then((how) => {
+      this.gone = true;
+      for (const { reject } of this.pending.values()) reject(this.Failure(`exited (${how})`));
       this.pending.clear();
     });
+    // A write after chromium went is answered by the exit above, not by a crash of the test.
+    child.stdio[3].on('error', () => {});
   }
 
   dispatch(message) {
@@ -58,7 +72,10 @@ export class Browser {
     for (const listener of this.listeners) listener(message);
   }
 
+  Failure(what) { return new Error(`chromium ${what}:\n${this.stderr.slice(-2000)}`); }
+
   send(method, params = {}, sessionId) {
+    if (this.gone) return Promise.reject(this.Failure('exited'));
     const id = this.nextId++;
     const message = { id, method, params, ...(sessionId ? { sessionId } : {}) };
     return new Promise((resolve, reject) => {
@@ -118,7 +135,10 @@ export class Page {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
       let value;
-      try { value = await this.evaluate(expression); } catch { value = undefined; }
+      try { value = await this.evaluate(expression); } catch (error) {
+        if (this.browser.gone) throw error;
+        value = undefined;
+      }
       if (value) return value;
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (this.errors.length ? `\npage errors:\n${this.errors.join('\n')}` : ''));
       await new Promise((r) => setTimeout(r, 20));

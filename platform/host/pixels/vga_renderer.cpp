@@ -174,11 +174,12 @@ class OutputRows {
 };
 
 template <typename Format>
-void Render(const Frame& frame, const OutputRows& rows) {
+void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
   const VgaFont& font = SharedVgaFont();
   constexpr int kBytes = Format::kBytesPerPixel;
+  const auto in_band = [&](int y) { return y >= band.first && y < band.end; };
   const auto fill_rows = [&](int first_row, int row_count, std::uint32_t colour) {
-    for (int y = first_row; y < first_row + row_count; ++y) {
+    for (int y = std::max(first_row, band.first); y < std::min(first_row + row_count, band.end); ++y) {
       FillPixels<Format>(rows.Row(y), kImageWidth, colour);
       rows.Repeat(y);
     }
@@ -205,14 +206,22 @@ void Render(const Frame& frame, const OutputRows& rows) {
   const int cursor_column = frame.cursor_cell % machine::kTextColumns;
 
   std::array<Cell, machine::kTextColumns> cells;
+  int decoded_row = -1;
   for (int scanline = 0; scanline < kActiveHeight; ++scanline) {
     const int row = scanline / kCellHeight;
     const int line = scanline % kCellHeight;
-    if (line == 0) DecodeCellRow(frame, font, row, cells);
     const bool cursor_line =
         cursor_shown && row == cursor_row && line >= frame.cursor_start && line <= frame.cursor_end;
 
     apply_changes_up_to_start_of(scanline);
+    if (!in_band(kBorderTop + scanline)) {
+      for (; change != changes_end && change->scanline == scanline; ++change) colours.Apply(*change);
+      continue;
+    }
+    if (row != decoded_row) {
+      DecodeCellRow(frame, font, row, cells);
+      decoded_row = row;
+    }
     std::uint8_t* const image_row = rows.Row(kBorderTop + scanline);
     std::uint8_t* const active_row = image_row + kBorderLeft * kBytes;
     FillPixels<Format>(image_row, kBorderLeft, colours.palette()[kBorderColour]);
@@ -252,9 +261,11 @@ void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, in
   Render<Xrgb8888>(frame, OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u));
 }
 
-void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels) {
+void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels, ImageRows rows) {
   constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 4;
-  Render<Rgba8888>(frame, OutputRows(pixels, kStride, kImageHeight, kStride));
+  rows.first = std::max(rows.first, 0);
+  rows.end = std::min(rows.end, kImageHeight);
+  Render<Rgba8888>(frame, OutputRows(pixels, kStride, kImageHeight, kStride), rows);
 }
 
 }  // namespace platform::host::pixels

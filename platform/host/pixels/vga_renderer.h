@@ -25,6 +25,14 @@ inline constexpr int kBorderBottom = 8;
 inline constexpr int kImageWidth = kBorderLeft + kActiveWidth + kBorderRight;    // 736
 inline constexpr int kImageHeight = kBorderTop + kActiveHeight + kBorderBottom;  // 416
 
+// A band of picture rows [first, end): the rows a display redraws.
+struct ImageRows {
+  int first = 0;
+  int end = kImageHeight;
+  bool empty() const { return end <= first; }
+  bool operator==(const ImageRows&) const = default;
+};
+
 // Draws `frame` into `image` (kImageWidth x kImageHeight; it is resized only when it has
 // another size). Uses SharedVgaFont(), and so throws FontUnavailable when no font loads.
 //
@@ -48,7 +56,8 @@ void RenderFrame(const machine::Frame& frame, Image& image);
 void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch, int height = kImageHeight);
 
 // The same picture as bytes red, green, blue, alpha (a canvas's image data), kImageWidth x
-// kImageHeight, rows without padding.
-void RenderFrameRgba8888(const machine::Frame& frame, std::uint8_t* pixels);
+// kImageHeight, rows without padding. Only the picture rows in `rows` are drawn, the others
+// left as they are: a display redraws where the picture changed (ChangedImageRows).
+void RenderFrameRgba8888(const machine::Frame& frame, std::uint8_t* pixels, ImageRows rows = {});
 
 }  // namespace platform::host::pixels

@@ -61,11 +61,19 @@
   }
 
   let context = null;
+  let image = null;
+  let imageAddress = 0;
   function Draw() {
     drawPending = false;
     if (Module._nocarrier_draw()) {
-      const pixels = new Uint8ClampedArray(Module.HEAPU8.buffer, Module._nocarrier_pixels(), kWidth * kHeight * 4);
-      context.putImageData(new ImageData(pixels, kWidth, kHeight), 0, 0);
+      // The image over the program's memory, made again only when that memory grew or moved.
+      const address = Module._nocarrier_pixels();
+      if (!image || image.data.buffer !== Module.HEAPU8.buffer || imageAddress !== address) {
+        image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
+        imageAddress = address;
+      }
+      const first = Module._nocarrier_drawn_first_row();
+      context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_end_row() - first);
       if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
     }
     status.drawnFrameMs = Module._nocarrier_drawn_frame_ms();

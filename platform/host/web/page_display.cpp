@@ -17,8 +17,10 @@ bool PageDisplay::DrawNewer() {
   if (frame == nullptr) return false;
   drawn_frame_ms_ = machine::ToMilliseconds(frame->start_time);
   beep_count_ = frame->beep_count;
-  if (has_drawn_ && pixels::LooksTheSame(*frame, *drawn_)) return false;
-  pixels::RenderFrameRgba8888(*frame, pixels_.data());
+  const pixels::ImageRows rows = has_drawn_ ? pixels::ChangedImageRows(*frame, *drawn_) : pixels::ImageRows{};
+  if (rows.empty()) return false;
+  pixels::RenderFrameRgba8888(*frame, pixels_.data(), rows);
+  drawn_rows_ = rows;
   machine::CopyFrame(*frame, *drawn_);
   has_drawn_ = true;
   return true;
@@ -42,7 +44,7 @@ void PageDisplay::PressBreak() { keys_.PressBreak(); }
 ChangeNotice::ChangeNotice(void (*notify)()) : notify_(notify), last_(std::make_unique<machine::Frame>()) {}
 
 void ChangeNotice::OnFrame(const machine::Frame& frame) {
-  if (has_last_ && frame.beep_count == last_->beep_count && pixels::LooksTheSame(frame, *last_)) return;
+  if (has_last_ && frame.beep_count == last_->beep_count && pixels::ChangedImageRows(frame, *last_).empty()) return;
   machine::CopyFrame(frame, *last_);
   has_last_ = true;
   notify_();

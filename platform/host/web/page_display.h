@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/key_actions.h"
+#include "platform/host/pixels/vga_renderer.h"
 #include "platform/machine/frame.h"
 #include "platform/machine/frame_sink.h"
 #include "platform/machine/key_controller.h"
@@ -21,11 +22,13 @@ class PageDisplay {
  public:
   PageDisplay(machine::LatestFrameSlot& frames, machine::KeyController& keys);
 
-  // The newest frame drawn into pixels() when it looks different from the one drawn last: true
+  // The newest frame drawn into pixels() where it looks different from the one drawn last: true
   // then, false when the canvas already shows it.
   bool DrawNewer();
   // kImageWidth x kImageHeight pixels, 4 bytes each in the order red, green, blue, alpha.
   const std::uint8_t* pixels() const { return pixels_.data(); }
+  // The rows the last DrawNewer that returned true drew: the canvas needs only those.
+  pixels::ImageRows drawn_rows() const { return drawn_rows_; }
   // The virtual time (ms) at which the frame on the canvas began; the beeps up to it.
   std::uint64_t drawn_frame_ms() const { return drawn_frame_ms_; }
   std::uint32_t beep_count() const { return beep_count_; }
@@ -42,6 +45,7 @@ class PageDisplay {
   std::vector<std::uint8_t> pixels_;
   std::unique_ptr<machine::Frame> drawn_;  // a copy: the slot reuses its buffers
   bool has_drawn_ = false;
+  pixels::ImageRows drawn_rows_;
   std::uint64_t drawn_frame_ms_ = 0;
   std::uint32_t beep_count_ = 0;
 };

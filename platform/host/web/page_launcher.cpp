@@ -42,8 +42,8 @@ constexpr const char* kDocumentFolder = "/documents";
 // The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
 constexpr const char* kCommandInterpreter = "C:\\COMMAND.COM";
 
-// The program waits on a timer: the page asks for an animation frame only when there is a new
-// picture to draw, so an unchanging screen costs no rendering.
+// The program waits on a timer (cheaper than waking at every display refresh); the page asks for
+// an animation frame only when there is a new picture to draw.
 class BrowserClock final : public web::PageClock {
  public:
   double NowMilliseconds() override { return emscripten_get_now(); }
@@ -184,6 +184,8 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int nocarrier_draw() { return page_run && page_run->display.DrawNewer() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* nocarrier_pixels() { return page_run ? page_run->display.pixels() : nullptr; }
+EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_first_row() { return page_run ? page_run->display.drawn_rows().first : 0; }
+EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_end_row() { return page_run ? page_run->display.drawn_rows().end : 0; }
 EMSCRIPTEN_KEEPALIVE double nocarrier_drawn_frame_ms() {
   return page_run ? static_cast<double>(page_run->display.drawn_frame_ms()) : -1;
 }

@@ -33,7 +33,10 @@ before(async () => {
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (browser) {
+    await browser.close();
+    writeFileSync(join(artifacts, 'chromium-stderr.txt'), browser.stderr);
+  }
   if (server) server.kill();
 });
 
@@ -97,7 +100,10 @@ describe('the page against the native program', () => {
   const keys = ['18s=x', '22s=q', '31s=5', '31.1s=Enter', '36s=6', '36.1s=Enter', '88s=z'];
   const holdsMs = [5000, 17500, 23000, 29500, 33000, 40000, 50000, 70000, 86000, 120000];
 
-  it('shows the native pixels at every hold of a walk from the login to the credits, and ends with 0', async () => {
+  // Each well inside ctest's limit, so that a page that stops answering fails with what it did.
+  const limit = { timeout: 120000 };
+
+  it('shows the native pixels at every hold of a walk from the login to the credits, and ends with 0', limit, async () => {
     const native = NativeFrames(keys, holdsMs, 'walk');
     // Four times real time: the same frames, sooner.
     const page = await OpenPage('?speed=4&' + keys.map((k) => 'key=' + encodeURIComponent(k)).concat(holdsMs.map((ms) => `hold=${ms}ms`)).join('&'));
@@ -113,7 +119,7 @@ describe('the page against the native program', () => {
     assert.deepEqual(page.errors, []);
   });
 
-  it('opens a document typed for at the menu in the viewer, closes it with Esc, and breaks with Ctrl-C', async () => {
+  it('opens a document typed for at the menu in the viewer, closes it with Esc, and breaks with Ctrl-C', limit, async () => {
     const page = await OpenPage('?speed=4&key=18s=x&key=22s=q&hold=31s');
     await WaitForHold(page, 1, 31000);
     // The page's own keys, typed while the picture is held: they wait in the keyboard.

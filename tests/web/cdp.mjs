@@ -74,12 +74,18 @@ export class Browser {
 
   Failure(what) { return new Error(`chromium ${what}:\n${this.stderr.slice(-2000)}`); }
 
-  send(method, params = {}, sessionId) {
+  // A call chromium does not answer within `timeoutMs` (a renderer that hung or crashed) fails.
+  send(method, params = {}, sessionId, timeoutMs = 60000) {
     if (this.gone) return Promise.reject(this.Failure('exited'));
     const id = this.nextId++;
     const message = { id, method, params, ...(sessionId ? { sessionId } : {}) };
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(this.Failure(`did not answer ${method} in ${timeoutMs / 1000} s`));
+      }, timeoutMs);
+      const settle = (how) => (value) => { clearTimeout(timer); how(value); };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -105,9 +111,13 @@ export class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.errors = [];
+    this.crashed = false;
     browser.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
-      if (message.method === 'Runtime.exceptionThrown') {
+      if (message.method === 'Inspector.targetCrashed') {
+        this.crashed = true;
+        this.errors.push('the page crashed');
+      } else if (message.method === 'Runtime.exceptionThrown') {
         this.errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
       } else if (message.method === 'Runtime.consoleAPICalled' && ['error', 'warning'].includes(message.params.type)) {
         this.errors.push(message.params.args.map((a) => a.value ?? a.description).join(' '));
@@ -118,6 +128,7 @@ export class Page {
   send(method, params) { return this.browser.send(method, params, this.sessionId); }
 
   async open(url) {
+    await this.send('Inspector.enable');
     await this.send('Runtime.enable');
     await this.send('Page.enable');
     await this.send('Page.navigate', { url });
@@ -136,7 +147,7 @@ export class Page {
     for (;;) {
       let value;
       try { value = await this.evaluate(expression); } catch (error) {
-        if (this.browser.gone) throw error;
+        if (this.browser.gone || this.crashed) throw error;
         value = undefined;
       }
       if (value) return value;

@@ -34,6 +34,13 @@ bool SignalChildProcess(int signal) {
   return true;
 }
 
+bool StopChildProcess() {
+  const pid_t group = child_group.load(std::memory_order_acquire);
+  if (group == 0) return false;
+  killpg(group, SIGTSTP);
+  return true;
+}
+
 bool RunChildProcess(const char* path, char* const* arguments, char* const* environment) {
   const TerminalSignalsIgnored ignored;
   const int terminal = OurTerminal();

@@ -19,4 +19,9 @@ bool ChildProcessRunning();
 // stopped child gets it). False when no child runs.
 bool SignalChildProcess(int signal);
 
+// Any thread: stops the running child's process group as its suspend key would; the wait for
+// the child then stops this process too, and continues the child when this process goes on.
+// False when no child runs.
+bool StopChildProcess();
+
 }  // namespace platform::host

@@ -42,11 +42,21 @@ void GiveTerminalTo(int terminal, pid_t group) {
 
 int WaitForJob(pid_t child, pid_t group, int terminal) {
   for (;;) {
-    int status = 0;
-    if (waitpid(child, &status, WUNTRACED) < 0) {
+    // Looked at first, taken after: a stop that stopped this process too (a stop sent to the
+    // whole group) has been undone by the continuation when it is taken, and is no stop to
+    // follow any more.
+    siginfo_t change{};
+    if (waitid(P_PID, static_cast<id_t>(child), &change, WEXITED | WSTOPPED | WNOWAIT) < 0) {
       if (errno == EINTR) continue;
       return -1;
     }
+    int status = 0;
+    const pid_t taken = waitpid(child, &status, WUNTRACED | WNOHANG);
+    if (taken < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (taken == 0) continue;  // continued meanwhile
     if (!WIFSTOPPED(status)) return status;
     GiveTerminalTo(terminal, getpgrp());
     StopThisProcess();

@@ -421,6 +421,32 @@ an_editor_that_stops_itself() {
   expect_shell_exit 0
 }
 
+# state PID: the process's state letter (T when stopped).
+state() { sed 's/.*) //' "/proc/$1/stat" 2> /dev/null | cut -c1; }
+
+# SIGTSTP from outside while an editor runs: the editor stops with the show (as by its own
+# Ctrl-Z), and one fg continues both; the menu comes back when the editor ends.
+stopped_from_outside_while_the_editor_runs() {
+  start_in_shell "COMSPEC= VISUAL='$work/sleeping_editor' WORK='$work'" || return
+  to_menu 1 || return
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -s "$work/editor.pid" ]] && break; sleep 0.1; done
+  [[ -s "$work/editor.pid" ]] || { fail "the editor did not start"; return; }
+  local pid editor
+  pid="$(cat "$work/pid")" editor="$(cat "$work/editor.pid")"
+  kill -s TSTP "$pid"
+  wait_for "Stopped" || return
+  [[ "$(state "$editor")" == T ]] || fail "the editor did not stop with the show"
+  tm send-keys "fg" Enter
+  sleep 1
+  [[ "$(state "$pid")" != T && "$(state "$editor")" != T ]] ||
+    fail "stopped after one fg: show $(state "$pid"), editor $(state "$editor")"
+  kill "$editor"
+  wait_for "make your choice" || return
+  tm send-keys 0 Enter
+  expect_shell_exit 0
+}
+
 # The first Ctrl-C is the PC's Ctrl-Break, which the program sees at its next console access;
 # the raster bar makes none, so a second one while it sweeps ends the show at once.
 ctrl_c_twice_in_the_bar() {
@@ -507,6 +533,7 @@ case_name="SIGTERM while the terminal does not read"; sigterm_while_the_terminal
 case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
 case_name="SIGTERM while the editor runs"; sigterm_while_the_editor_runs
 case_name="an editor that stops itself"; an_editor_that_stops_itself
+case_name="SIGTSTP while the editor runs, then fg"; stopped_from_outside_while_the_editor_runs
 case_name="80x24, then 80x25"; too_small_then_resized
 case_name="the demonstration"; demonstration
 case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z

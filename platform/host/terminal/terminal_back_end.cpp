@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/host/break_keys.h"
+#include "platform/host/child_process.h"
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
@@ -243,7 +244,9 @@ void TerminalBackEnd::ApplyPause() {
 void TerminalBackEnd::Suspend() {
   // As vim and less do: the terminal as it was found, then the job stops; virtual time stands
   // still meanwhile, so the show goes on from where it was rather than racing to catch up.
-  // A child program that has the terminal keeps it as the child left it.
+  // A child program that has the terminal is stopped instead, as by its own suspend key: the
+  // wait for it then stops this process too, and continues the child when we go on.
+  if (holder_ == Holder::kChild && StopChildProcess()) return;
   const bool ours = holder_ == Holder::kPresentation && !output_lost_;
   if (ours) {
     LeavePalette();

@@ -58,14 +58,16 @@ void BarFrame(machine::Frame& frame, int top) {
 
 // What the terminal back end does with a frame that differs from the one it showed.
 struct Pipeline {
-  explicit Pipeline(ColourDepth colour_depth) : resolver(colour_depth), writer(colour_depth) {}
+  explicit Pipeline(ColourDepth colour_depth) : resolver(colour_depth), border(colour_depth), writer(colour_depth) {}
   std::size_t Show(const machine::Frame& frame) {
     const RowMask rows = resolver.Resolve(frame);
+    if (writer.HasSurround()) writer.SetBorder(border.Resolve(frame));
     out.clear();
     writer.Render(resolver.grid(), CursorOf(frame), out, rows);
     return out.size();
   }
   CellResolver resolver;
+  BorderResolver border;
   ScreenWriter writer;
   std::string out;
 };
@@ -112,6 +114,25 @@ void BM_RasterBarFrame(benchmark::State& state) {
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
 BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
+
+// The bar in a 120x40 terminal, whose surround shows the band too.
+void BM_RasterBarFrameWithSurround(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  Pipeline pipeline(DepthOf(state));
+  pipeline.writer.SetOrigin(20, 7);
+  pipeline.writer.SetTerminalSize(120, 40);
+  pipeline.Show(*frame);
+  std::vector<int> table;
+  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+  std::size_t bytes = 0, frames = 0;
+  for (auto _ : state) {
+    BarFrame(*frame, table[frames % 128]);
+    bytes += pipeline.Show(*frame);
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_RasterBarFrameWithSurround)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 
 void BM_StillFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::MenuPage);

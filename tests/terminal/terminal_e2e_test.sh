@@ -500,6 +500,24 @@ colours_of_the_bar() {  # colours_of_the_bar ENVIRONMENT-LINE
   expect_exit 255
 }
 
+# A pane larger than the screen: the area around it is painted in the border colour, so the band
+# sweeps across the whole width (written from column 1 and from column 101, where the screen
+# itself writes nothing) on the rows the band is on.
+surround_of_a_large_pane() {
+  start 120 40 "" "TERM=tmux-256color; export TERM; unset COLORTERM"
+  bar_output || return
+  local reds='(52|88|124|160|196)'
+  grep -qaE $'\e\\[([89]|[12][0-9]|3[0-2]);1H\e\\[[0-9;]*[34]8;5;'"$reds" "$work/bar" ||
+    fail "the left of the band's rows is not painted red"
+  # The right in the same colours as the left of its row: no colour change needed there.
+  grep -qaE $'\e\\[([89]|[12][0-9]|3[0-2]);101H' "$work/bar" || fail "the right of the band's rows is not painted"
+  tm capture-pane -e -p | head -n 1 | grep -qa $'\e\\[48;5;' || fail "the rows above the screen are the terminal's own ground"
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  ctrl_c_twice
+  expect_exit 255
+}
+
 dumb_terminal() {
   start 80 25 "" "TERM=dumb; export TERM"
   expect_exit 2
@@ -542,6 +560,7 @@ case_name="Ctrl-C twice in the bar"; ctrl_c_twice_in_the_bar
 case_name="256 colours"; colours_of_the_bar "TERM=xterm-256color; export TERM; unset COLORTERM"
 case_name="16 colours"; colours_of_the_bar "TERM=xterm; export TERM; unset COLORTERM"
 case_name="NO_COLOR"; colours_of_the_bar "NO_COLOR=1; export NO_COLOR"
+case_name="120x40: the surround"; surround_of_a_large_pane
 case_name="TERM=dumb"; dumb_terminal
 case_name="non-UTF-8 locale"; non_utf8_locale
 

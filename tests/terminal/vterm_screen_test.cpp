@@ -262,5 +262,65 @@ TEST_F(VTermScreenTest, PaletteModeShowsTheSameColoursInAFewBytesAndLeavesThemPl
   ExpectTerminalShowsGrid("after leaving palette mode");
 }
 
+// A terminal larger than the screen: around it, each row shows the border colour (DAC 0) of the
+// text row beside it, half a row at a time; above and below, the first and last half row's.
+TEST_F(VTermScreenTest, TheSurroundShowsTheBorderColourBesideEachRow) {
+  OpenTerminal(100, 31);
+  origin_column_ = 10;
+  origin_row_ = 3;
+  writer_.SetOrigin(origin_column_, origin_row_);
+  writer_.SetTerminalSize(100, 31);
+  BorderResolver border(ColourDepth::kTrueColour);
+  const Rgb black{0, 0, 0}, red{0xAA, 0, 0};
+  const auto surround = [&](int column, int row) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+    EXPECT_FALSE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) << column << "," << row << ": the terminal's own ground";
+    vterm_screen_convert_color_to_rgb(screen_, &cell.fg);
+    vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
+    return cell;
+  };
+  const auto expect_row = [&](int row, Rgb upper, Rgb lower) {
+    for (int column : {0, 9, 90, 99}) {
+      const VTermScreenCell cell = surround(column, row);
+      if (upper == lower) {
+        EXPECT_EQ(GlyphOf(cell), U' ') << column << "," << row;
+        EXPECT_EQ(RgbOf(cell.bg), upper) << column << "," << row;
+      } else {
+        EXPECT_EQ(GlyphOf(cell), U'\u2580') << column << "," << row;
+        EXPECT_EQ(RgbOf(cell.fg), upper) << column << "," << row;
+        EXPECT_EQ(RgbOf(cell.bg), lower) << column << "," << row;
+      }
+    }
+  };
+  auto frame = MakeFrame(' ', 0x07);
+  AddDacChange(*frame, 32, 0, {42, 0, 0});  // text row 2, whole
+  AddDacChange(*frame, 48, 0, {0, 0, 0});
+  writer_.SetBorder(border.Resolve(*frame));
+  Show(*frame);
+  expect_row(0, black, black);
+  expect_row(3 + 1, black, black);
+  expect_row(3 + 2, red, red);
+  expect_row(30, black, black);
+  ExpectTerminalShowsGrid("band on row 2");
+
+  // The band a half row lower and one at the top: only the changed rows are painted again.
+  frame->dac_change_count = 0;
+  AddDacChange(*frame, 0, 0, {42, 0, 0});
+  AddDacChange(*frame, 8, 0, {0, 0, 0});
+  AddDacChange(*frame, 40, 0, {42, 0, 0});
+  AddDacChange(*frame, 56, 0, {0, 0, 0});
+  writer_.SetBorder(border.Resolve(*frame));
+  Show(*frame);
+  expect_row(0, red, red);  // above: the first half row's colour
+  expect_row(3, red, black);
+  expect_row(3 + 2, black, red);
+  expect_row(3 + 3, red, black);
+  expect_row(3 + 4, black, black);
+  ExpectTerminalShowsGrid("band moved");
+  writer_.SetBorder(border.Resolve(*frame));
+  EXPECT_EQ(Show(*frame), 0u);
+}
+
 }  // namespace
 }  // namespace platform::host::terminal

@@ -34,6 +34,54 @@ void ScreenWriter::SetOrigin(int column, int row) {
   valid_ = false;
 }
 
+void ScreenWriter::SetTerminalSize(int columns, int rows) {
+  terminal_columns_ = columns;
+  terminal_rows_ = rows;
+  valid_ = false;
+}
+
+void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, ColourKey lower, std::string& out) {
+  if (count <= 0) return;
+  out += "\x1b[";
+  AppendNumber(row + 1, out);
+  out += ';';
+  AppendNumber(column + 1, out);
+  out += 'H';
+  const TerminalCell cell = upper == lower ? TerminalCell{U' ', 0, upper, false, true}
+                                           : TerminalCell{U'\u2580', upper, lower, true, true};
+  const int glyph_bytes = WriteCell(cell, out);
+  const bool repeatable = repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph < 0x80);
+  if (repeatable && count > 4) {
+    out += "\x1b[";
+    AppendNumber(count - 1, out);
+    out += 'b';
+  } else {
+    for (int k = 1; k < count; ++k) WriteCell(cell, out);
+  }
+  position_known_ = false;
+}
+
+void ScreenWriter::PaintSurround(bool full, std::string& out) {
+  constexpr int kLast = machine::kTextRows - 1;
+  const int right = origin_column_ + machine::kTextColumns;
+  const bool top_changed = full || border_.upper[0] != shown_border_.upper[0];
+  const bool bottom_changed = full || border_.lower[kLast] != shown_border_.lower[kLast];
+  for (int row = 0; row < terminal_rows_; ++row) {
+    const int text_row = row - origin_row_;
+    if (text_row < 0) {
+      if (top_changed) PaintRun(0, row, terminal_columns_, border_.upper[0], border_.upper[0], out);
+    } else if (text_row > kLast) {
+      if (bottom_changed) PaintRun(0, row, terminal_columns_, border_.lower[kLast], border_.lower[kLast], out);
+    } else {
+      const auto r = static_cast<std::size_t>(text_row);
+      if (!full && border_.upper[r] == shown_border_.upper[r] && border_.lower[r] == shown_border_.lower[r]) continue;
+      PaintRun(0, row, origin_column_, border_.upper[r], border_.lower[r], out);
+      PaintRun(right, row, terminal_columns_ - right, border_.upper[r], border_.lower[r], out);
+    }
+  }
+  shown_border_ = border_;
+}
+
 void ScreenWriter::MoveTo(int column, int row, std::string& out) {
   if (position_known_ && row == row_ && column == column_) return;
   if (position_known_ && row == row_ && column > column_) {
@@ -252,6 +300,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
       }
     }
   }
+  if (HasSurround()) PaintSurround(full, out);
   const bool cells_written = out.size() != body;
   if (cursor.visible && (cells_written || !shown_cursor_.visible || cursor.column != shown_cursor_.column ||
                          cursor.row != shown_cursor_.row)) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host/terminal/border_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/colour_depth.h"
 #include "platform/host/terminal/narrow_glyphs.h"
@@ -60,6 +61,13 @@ class ScreenWriter {
   // Where the 80x25 screen sits in the terminal (0-based), for a centred screen. Takes effect
   // with a full redraw.
   void SetOrigin(int column, int row);
+  // The terminal's size: where it is larger than the screen, the area around the screen is
+  // painted in the border colours (SetBorder). Takes effect with a full redraw.
+  void SetTerminalSize(int columns, int rows);
+  bool HasSurround() const { return terminal_columns_ > machine::kTextColumns || terminal_rows_ > machine::kTextRows; }
+  // The border colours beside each text row, for the next Render: the rows above the screen take
+  // the colour of its first half row, the rows below that of its last.
+  void SetBorder(const BorderKeys& border) { border_ = border; }
   // The terminal no longer shows what was written (a resize, a child program, a message): the
   // next Render clears it and draws every cell.
   void Invalidate() { valid_ = false; }
@@ -79,6 +87,9 @@ class ScreenWriter {
   int WriteCell(const TerminalCell& cell, std::string& out);
   void AppendColour(bool foreground, ColourKey key, std::string& out) const;
   void AppendPaletteChanges(std::string& out);
+  void PaintSurround(bool full, std::string& out);
+  // `count` cells from terminal column `column` of terminal row `row` in the half colours.
+  void PaintRun(int column, int row, int count, ColourKey upper, ColourKey lower, std::string& out);
 
   ColourDepth depth_;
   bool synchronized_output_;
@@ -90,6 +101,10 @@ class ScreenWriter {
   bool palette_sent_ = false;
   int origin_column_ = 0;
   int origin_row_ = 0;
+  int terminal_columns_ = 0;
+  int terminal_rows_ = 0;
+  BorderKeys border_{};
+  BorderKeys shown_border_{};
   bool valid_ = false;
   CellGrid shown_{};
   CursorState shown_cursor_{};

@@ -20,6 +20,7 @@
 #include "platform/host/break_keys.h"
 #include "platform/host/child_process.h"
 #include "platform/host/scanline_colours.h"
+#include "platform/host/terminal/border_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
@@ -98,6 +99,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
   std::optional<CellResolver> resolver_;
+  std::optional<BorderResolver> border_;
   std::string output_;
 
   bool fits_ = true;
@@ -165,6 +167,7 @@ bool TerminalBackEnd::Open() {
     writer_->SetPaletteMode(true);
     resolver_->SetPaletteMode(true);
   }
+  border_.emplace(depth_);
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
     writer_->SetRepeat(ScreenWriter::Repeat::kAny);
@@ -280,6 +283,7 @@ void TerminalBackEnd::UpdateSize() {
   fits_ = columns >= machine::kTextColumns && rows >= machine::kTextRows;
   if (fits_) {
     writer_->SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
+    writer_->SetTerminalSize(columns, rows);
     needs_redraw_ = true;
     SetRowBelowScreen(writer_->RowBelowScreen());
     SetPausedForSize(false);
@@ -308,6 +312,7 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
   has_shown_ = true;
   const RowMask rows = resolver_->Resolve(frame);
   writer_->SetPalette(resolver_->palette());
+  if (writer_->HasSurround()) writer_->SetBorder(border_->Resolve(frame));
   output_.clear();
   writer_->Render(resolver_->grid(), CursorOf(frame), output_, rows);
   needs_redraw_ = false;

@@ -29,6 +29,11 @@ std::uint16_t KeyboardBuffer::Take() {
   return keystroke;
 }
 
+void KeyboardBuffer::Clear() {
+  bda_.set_word(kBdaKeyboardHead, kBdaKeyboardBufferStart);
+  bda_.set_word(kBdaKeyboardTail, kBdaKeyboardBufferStart);
+}
+
 int KeyboardBuffer::Count() const {
   const int head = bda_.word(kBdaKeyboardHead);
   const int tail = bda_.word(kBdaKeyboardTail);

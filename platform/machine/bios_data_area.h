@@ -60,6 +60,8 @@ class KeyboardBuffer {
   std::uint16_t Peek() const { return bda_.word(bda_.word(kBdaKeyboardHead)); }
   // Takes the keystroke at the head; the buffer must not be empty.
   std::uint16_t Take();
+  // Head and tail back to the buffer's start: every waiting keystroke is gone.
+  void Clear();
   int Count() const;
 
  private:

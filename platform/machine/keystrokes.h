@@ -24,6 +24,8 @@ inline constexpr std::uint16_t kKeyDown = 0x5000;
 inline constexpr std::uint16_t kKeyPageDown = 0x5100;
 inline constexpr std::uint16_t kKeyInsert = 0x5200;
 inline constexpr std::uint16_t kKeyDelete = 0x5300;
+// What the keyboard interrupt stores after Ctrl-Break: no scan code, no character.
+inline constexpr std::uint16_t kKeyBreak = 0x0000;
 
 // The keystroke of function key F`number` (1-12), or 0 for another number.
 constexpr std::uint16_t FunctionKeystroke(int number) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/machine/access_costs.h"
+#include "platform/machine/keystrokes.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/machine/video_timing.h"
 
@@ -96,9 +97,13 @@ void Machine::DeliverKeys() {
   HostKey key;
   while (keys_.MaybeDue(now_) && keys_.TakeDue(now_, key)) {
     if (key.is_break) {
-      // The BIOS Ctrl-Break handler: the data area flag, and the program's break handler notes it.
+      // The keyboard interrupt on Ctrl-Break, as the PC BIOS has it: the buffer is emptied, the
+      // data area's break bit set, INT 1Bh called (the program's handler notes a pending break),
+      // and then a 0000h keystroke stored, which is what a program waiting for a key sees.
+      keyboard_.Clear();
       bda_.set_byte(kBdaBreakFlag, static_cast<std::uint8_t>(bda_.byte(kBdaBreakFlag) | kBreakFlagBit));
       break_pressed_ = true;
+      keyboard_.Put(kKeyBreak);
     } else if (!keyboard_.Put(key.keystroke)) {
       ++beep_count_;  // the BIOS beeps at a full buffer and drops the key
     }

@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, ProgramEnd,
 TEST(ProgramEnd, ABreakBetweenTheLoginAndTheMenuEndsTheProgramAtTheEntrysFirstKey) {
   harness::Scenario scenario;
   scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
-  scenario.PressBreak(17000);  // during the raster bar
+  scenario.PressBreak(17000);  // in the title's fade in, after the bar: its keystroke is dropped by the introduction
   scenario.Type("1", app_test::kHoldKeysMs);
   const harness::Outcome outcome = scenario.Run(60000);
   ASSERT_TRUE(outcome.ended);

@@ -77,13 +77,33 @@ TEST_F(KeyboardTest, SingleTestsFindNothingBeforeTheKeyArrives) {
   EXPECT_EQ(pc.now(), 2 * kKeyTestCost);
 }
 
-TEST_F(KeyboardTest, BreakSetsTheFlagAndPutsNothingInTheBuffer) {
+TEST_F(KeyboardTest, BreakEmptiesTheBufferNotesTheBreakAndStoresAZeroKeystroke) {
+  // Keys waiting away from the buffer's start, so that emptying shows in the head and tail.
+  for (char c = 'a'; c <= 'e'; ++c) pc.keys().Press(KeystrokeForCharacter(static_cast<std::uint8_t>(c)));
+  pc.Spend(1);
+  pc.BiosReadKey();
+  pc.BiosReadKey();
   pc.keys().PressBreak(Milliseconds(1));
+  pc.keys().Press(KeystrokeForCharacter('z'), Milliseconds(1));
   pc.Spend(Milliseconds(2));
-  EXPECT_TRUE(pc.keyboard_buffer().Empty());
+  EXPECT_EQ(pc.bios_data_area().word(kBdaKeyboardHead), kBdaKeyboardBufferStart);
+  EXPECT_EQ(pc.bios_data_area().word(kBdaKeyboardTail), kBdaKeyboardBufferStart + 4);
   EXPECT_TRUE(pc.bios_data_area().byte(kBdaBreakFlag) & 0x80);
   EXPECT_TRUE(pc.TakeBreak());
   EXPECT_FALSE(pc.TakeBreak());
+  EXPECT_EQ(pc.BiosReadKey(), kKeyBreak);
+  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('z'));
+}
+
+TEST_F(KeyboardTest, BreakWhileMaskedIsTakenWhenUnmasked) {
+  pc.keys().PressBreak(Milliseconds(1));
+  pc.SetInterruptFlag(false);
+  pc.Spend(Milliseconds(5));
+  EXPECT_TRUE(pc.keyboard_buffer().Empty());
+  EXPECT_FALSE(pc.TakeBreak());
+  pc.SetInterruptFlag(true);
+  EXPECT_TRUE(pc.TakeBreak());
+  EXPECT_EQ(pc.keyboard_buffer().Count(), 1);
 }
 
 }  // namespace

@@ -232,6 +232,21 @@ ctrl_c_at_the_menu() {
   expect_terminal_restored
 }
 
+# Ctrl-C is the PC's Ctrl-Break: it ends the bar as a key would, then the introduction, and the
+# menu's first key read ends the program.
+ctrl_c_in_the_bar_then_the_hold() {
+  start 80 25
+  wait_for "a SUX production" || return
+  sleep 1
+  tm send-keys C-c
+  wait_for "Sysops Under eXile" || return
+  sleep 0.5
+  tm send-keys C-c
+  expect_exit 255
+  screen | grep -qF "^C" || fail "no ^C shown"
+  expect_terminal_restored
+}
+
 leaving_with_0() {
   start 80 25
   to_menu 0 || return
@@ -543,6 +558,7 @@ non_utf8_locale() {
 case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
+case_name="Ctrl-C in the bar, then in the hold"; ctrl_c_in_the_bar_then_the_hold
 case_name="leaving with 0"; leaving_with_0
 case_name="hostile keys at the menu"; hostile_keys_at_the_menu
 case_name="SIGTERM during a fade"; signal_during_a_fade TERM

@@ -94,8 +94,9 @@ void EraseTypedCharacter() {
   WriteConsoleChar(kBackspace);
 }
 
-// The line editor: typed characters are echoed; Backspace erases one, Esc the whole line; keys
-// without a character (function and cursor keys) and other control characters are ignored.
+// The line editor: typed characters are echoed; Backspace erases one, Esc the whole line. Only
+// keys without a character (function and cursor keys) are ignored: Tab and the other control
+// characters are stored and echoed like any other.
 void ReadInputLine() {
   input_length = 0;
   input_position = 0;
@@ -114,7 +115,7 @@ void ReadInputLine() {
       if (input_length > 0) EraseTypedCharacter();
     } else if (character == kEscape) {
       while (input_length > 0) EraseTypedCharacter();
-    } else if (static_cast<unsigned char>(character) >= 0x20 && input_length < kMaxInputLine) {
+    } else if (input_length < kMaxInputLine) {
       input_line[input_length++] = character;
       WriteConsoleChar(character);
     }

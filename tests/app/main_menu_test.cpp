@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Entry{"Document1", "1\r", Action::kDocument1}, Entry{"Number257", "257\r", Action::kDocument1},
                     Entry{"Number256", "256\r", Action::kLeaveAtOnce}, Entry{"Number262", "262\r", Action::kLeave},
                     Entry{"Minus250", "-250\r", Action::kLeave}, Entry{"Hex6", "$6\r", Action::kLeave},
-                    Entry{"FiveBlankLetter", "5 x\r", Action::kTour},
+                    Entry{"FiveBlankLetter", "5 x\r", Action::kTour}, Entry{"FiveTabLetter", "5\tx\r", Action::kTour},
+                    // The line's rest is dropped, a second number with it.
+                    Entry{"OneThenFive", "1 5\r", Action::kDocument1},
                     Entry{"FiveLetterJoined", "5x\r", Action::kLeaveAtOnce}, Entry{"Zero", "0\r", Action::kLeaveAtOnce},
                     Entry{"Seven", "7\r", Action::kLeaveAtOnce},
                     Entry{"BeyondThe32BitRange", "4294967302\r", Action::kLeaveAtOnce},

@@ -86,7 +86,7 @@ TEST_F(NumberEntry, EditingKeys) {
   Press(machine::kKeyF1);
   Press(machine::kKeyLeft);
   Press(0x48E0);  // the grey cursor-up key of an enhanced keyboard
-  Type("\t", 0);  // control characters are not taken either
+  Press(0x0300);  // Ctrl-2: no character either
   Press(machine::kKeyEnter);
   EXPECT_EQ(ReadConsoleNumber(), 13);
   EXPECT_EQ(ScreenText(75, 18, 3), "13 ");
@@ -100,6 +100,36 @@ TEST_F(NumberEntry, EditingKeys) {
   EXPECT_EQ(ScreenText(10, 5, 3), "4  ");
 }
 
+// Control characters are kept and echoed like letters: Tab and Ctrl-A show as their glyphs,
+// Ctrl-G beeps, Ctrl-J moves the echo down a row. Tab then ends the number as a blank does.
+TEST_F(NumberEntry, ControlCharactersAreStoredAndEchoed) {
+  Type("5\tx\x01", 0);
+  Press(0x2207);  // Ctrl-G
+  Press(0x240A);  // Ctrl-J
+  Type("y", 0);
+  Press(machine::kKeyEnter);
+  Type("7", 0);
+  Press(machine::kKeyEnter);
+  EXPECT_EQ(ReadConsoleNumber(), 5);
+  EXPECT_EQ(ScreenText(75, 18, 4), "5\tx\x01");
+  EXPECT_EQ(pc.beep_count(), 1u);
+  EXPECT_EQ(ScreenText(79, 19, 1), "y");  // below the echo's column after Ctrl-J
+  // The rest of the line, with its control characters, is read as text: it is not a number.
+  EXPECT_EQ(ReadConsoleNumber(), 0);
+}
+
+TEST_F(NumberEntry, TabAfterTheNumberIsLikeASpace) {
+  for (const char* line : {"5 x", "5\tx"}) {
+    SCOPED_TRACE(line);
+    TypeLine(line);
+    TypeLine("9");
+    EXPECT_EQ(ReadConsoleNumber(), 5);
+    SkipConsoleLine();
+    EXPECT_EQ(ReadConsoleNumber(), 9);
+    SkipConsoleLine();
+  }
+}
+
 TEST_F(NumberEntry, RestOfTheLineStaysUntilSkipped) {
   TypeLine("3 4 x");
   TypeLine("6");
@@ -107,6 +137,12 @@ TEST_F(NumberEntry, RestOfTheLineStaysUntilSkipped) {
   EXPECT_EQ(ReadConsoleNumber(), 4);
   SkipConsoleLine();  // drops " x" and its end, without waiting
   EXPECT_EQ(ReadConsoleNumber(), 6);
+}
+
+TEST_F(NumberEntry, TokenEndsAfter32CharactersAndTheRestIsReadNext) {
+  TypeLine(std::string(31, '0') + "17");
+  EXPECT_EQ(ReadConsoleNumber(), 1);
+  EXPECT_EQ(ReadConsoleNumber(), 7);
 }
 
 TEST_F(NumberEntry, LineHoldsAtMost126Characters) {

@@ -1,6 +1,6 @@
 // Number entry on the emulated PC against a small model of its rules: the typed line editor
-// (echo, Backspace, Esc, 126 characters, keys without a character ignored) and the number
-// tokens (blanks skipped across lines, at most 32 characters, sign, $ for hexadecimal, 32 bits,
+// (echo, Backspace, Esc, 126 characters, keys without a character ignored, control characters
+// kept) and the number tokens (blanks, space or Tab, skipped across lines, at most 32 characters, sign, $ for hexadecimal, 32 bits,
 // a malformed token ends all reading). Each input byte picks one keystroke.
 
 #include <array>
@@ -59,7 +59,7 @@ std::vector<std::string> ModelLines(const std::vector<std::uint16_t>& keys) {
       if (!line.empty()) line.pop_back();
     } else if (ascii == 0x1B) {
       line.clear();
-    } else if (ascii >= 0x20 && line.size() < 126) {
+    } else if (line.size() < 126) {
       line.push_back(static_cast<char>(ascii));
     }
   }
@@ -93,12 +93,12 @@ std::vector<std::int32_t> ModelReads(const std::vector<std::string>& lines) {
   bool failed = false;
   for (const std::string& line : lines) {
     for (std::size_t at = 0; at < line.size() && values.size() < kReads;) {
-      if (line[at] == ' ') {
+      if (line[at] == ' ' || line[at] == '\t') {
         ++at;
         continue;
       }
       std::size_t length = 0;
-      while (length < 32 && at + length < line.size() && line[at + length] != ' ') ++length;
+      while (length < 32 && at + length < line.size() && line[at + length] != ' ' && line[at + length] != '\t') ++length;
       const auto value = failed ? std::nullopt : ModelNumber(line.substr(at, length));
       failed = failed || !value;
       values.push_back(value.value_or(0));

@@ -17,7 +17,9 @@ struct Rgb {
   bool operator==(const Rgb&) const = default;
 };
 
-// A 6-bit DAC level as the 8-bit level a modern display shows: the VGA's 0-63 spread over 0-255.
+// A 6-bit DAC level as the 8-bit level a modern display shows, by bit replication: the six bits
+// and then their top two, so 0-63 spread over 0-255 with 63 at full (within 1 of c * 255 / 63).
+// The one mapping of the host: terminal, window, screenshots and the child's screen.
 constexpr std::uint8_t Level8(std::uint8_t level6) {
   return static_cast<std::uint8_t>((level6 & 63) << 2 | (level6 & 63) >> 4);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/host/scanline_colours.h"
+#include "tests/host/dac_levels.h"
 
 namespace platform::host {
 namespace {
@@ -29,6 +30,16 @@ TEST(ScanlineColours, ChangesApplyFromTheirScanlineAndThroughTheAttributeMap) {
   EXPECT_EQ(colours->text[200][0], (Rgb{81, 0, 0}));
   EXPECT_EQ(colours->text[201][0], (Rgb{255, 0, 0}));
   EXPECT_EQ(colours->text[399][15], (Rgb{255, 255, 255}));
+}
+
+TEST(ScanlineColours, EverySixBitLevelBecomesItsEightBitLevel) {
+  for (int level = 0; level < 64; ++level) {
+    const auto six = static_cast<std::uint8_t>(level);
+    EXPECT_EQ(Level8(six), test_reference::kScreenLevel[static_cast<std::size_t>(level)]) << "level " << level;
+    // Each channel on its own.
+    EXPECT_EQ(ToRgb({six, 0, 0}), (Rgb{test_reference::kScreenLevel[static_cast<std::size_t>(level)], 0, 0}));
+    EXPECT_EQ(ToRgb({0, 0, six}), (Rgb{0, 0, test_reference::kScreenLevel[static_cast<std::size_t>(level)]}));
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/scanline_colours.h"
+#include "tests/host/dac_levels.h"
 
 namespace platform::host::pixels {
 namespace {
@@ -58,7 +59,14 @@ bool GlyphDot(std::uint8_t character, int dot, int line) {
   return (SharedVgaFont().rows[character][static_cast<std::size_t>(line)] >> (7 - dot)) & 1;
 }
 
-Rgb StandardColour(int dac_index) { return ToRgb(machine::StandardTextModeDac()[static_cast<std::size_t>(dac_index)]); }
+// The standard text colours as the screen shows them.
+constexpr Rgb kBlue{0, 0, 170};
+constexpr Rgb kBrown{170, 85, 0};
+constexpr Rgb kLightGrey{170, 170, 170};
+constexpr Rgb kLightBlue{85, 85, 255};
+constexpr Rgb kLightRed{255, 85, 85};
+constexpr Rgb kYellow{255, 255, 85};
+constexpr Rgb kWhite{255, 255, 255};
 
 // The first frame of the title's raster bar: all 16 text colours faded to black, DAC 0 rising
 // from level 0 on scanline 136 to 63 on 199 and 200 and back to 0 on 263, written in the
@@ -86,7 +94,7 @@ class RasterBarFrameTest : public testing::Test {
     int level = 0;
     if (scanline >= 136 && scanline <= 199) level = scanline - 136;
     if (scanline >= 200 && scanline <= 263) level = 263 - scanline;
-    return {Level8(static_cast<std::uint8_t>(level)), 0, 0};
+    return {test_reference::kScreenLevel[static_cast<std::size_t>(level)], 0, 0};
   }
 
   std::unique_ptr<Frame> frame_;
@@ -179,8 +187,8 @@ TEST(VgaRendererTest, BorderRowsAboveAndBelowTakeTheFirstAndLastScanlinesColour)
   AddDacChange(*frame, 399, 0, 0, DacEntry{0, 20, 0});
   Image image;
   RenderFrame(*frame, image);
-  EXPECT_EQ(ImagePixel(image, 300, 0), (Rgb{Level8(10), 0, 0}));
-  EXPECT_EQ(ImagePixel(image, 300, kImageHeight - 1), (Rgb{0, Level8(20), 0}));
+  EXPECT_EQ(ImagePixel(image, 300, 0), (Rgb{40, 0, 0}));
+  EXPECT_EQ(ImagePixel(image, 300, kImageHeight - 1), (Rgb{0, 81, 0}));
 }
 
 TEST(VgaRendererTest, ChangeInTheMiddleOfAScanlineShowsFromItsPixelOn) {
@@ -205,12 +213,12 @@ TEST(VgaRendererTest, ColoursGoThroughTheAttributeMapAndPelMask) {
   frame->attributes.palette[1] = 0x3F;
   Image image;
   RenderFrame(*frame, image);
-  EXPECT_EQ(CellDot(image, 0, 0, 0, 0), StandardColour(0x14));
-  EXPECT_EQ(CellDot(image, 1, 0, 0, 0), StandardColour(0x3F));
+  EXPECT_EQ(CellDot(image, 0, 0, 0, 0), kBrown);
+  EXPECT_EQ(CellDot(image, 1, 0, 0, 0), kWhite);
 
   frame->pel_mask = 0x07;  // 3Fh & 07h = 07h
   RenderFrame(*frame, image);
-  EXPECT_EQ(CellDot(image, 1, 0, 0, 0), StandardColour(0x07));
+  EXPECT_EQ(CellDot(image, 1, 0, 0, 0), kLightGrey);
 }
 
 TEST(VgaRendererTest, NinthColumnRepeatsTheEighthOnlyForLineGraphicsCodes) {
@@ -230,7 +238,7 @@ TEST(VgaRendererTest, NinthColumnRepeatsTheEighthOnlyForLineGraphicsCodes) {
     PutCell(*frame, 5, 3, c.character, 0x1E);  // yellow on blue
     Image image;
     RenderFrame(*frame, image);
-    const Rgb yellow = StandardColour(0x3E), blue = StandardColour(0x01);
+    const Rgb yellow = kYellow, blue = kBlue;
     for (int line = 0; line < kCellHeight; ++line) {
       const bool column_8 = GlyphDot(c.character, 7, line);
       EXPECT_EQ(CellDot(image, 5, 3, 7, line), column_8 ? yellow : blue);
@@ -245,7 +253,7 @@ TEST(VgaRendererTest, BlinkingCellShowsItsForegroundOnlyInTheOnPhase) {
   PutCell(*frame, 0, 0, 0xDB, 0x9C);  // blinking bright red on blue
   PutCell(*frame, 1, 0, 0xDB, 0x1C);  // the same without blink
   Image image;
-  const Rgb red = StandardColour(0x3C), blue = StandardColour(0x01);
+  const Rgb red = kLightRed, blue = kBlue;
 
   frame->attribute_blink_on = true;
   RenderFrame(*frame, image);
@@ -267,10 +275,10 @@ TEST(VgaRendererTest, WithBlinkOffBitSevenBrightensTheBackground) {
   PutCell(*frame, 0, 0, 'X', 0x9E);  // yellow on bright blue
   Image image;
   RenderFrame(*frame, image);
-  EXPECT_EQ(CellDot(image, 0, 0, 8, 0), StandardColour(0x39));
+  EXPECT_EQ(CellDot(image, 0, 0, 8, 0), kLightBlue);
   for (int line = 0; line < kCellHeight; ++line) {
     for (int dot = 0; dot < 8; ++dot) {
-      const Rgb expected = GlyphDot('X', dot, line) ? StandardColour(0x3E) : StandardColour(0x39);
+      const Rgb expected = GlyphDot('X', dot, line) ? kYellow : kLightBlue;
       EXPECT_EQ(CellDot(image, 0, 0, dot, line), expected) << dot << "," << line;
     }
   }
@@ -283,7 +291,7 @@ TEST(VgaRendererTest, CursorCoversItsScanlinesInTheCellsForeground) {
   frame->cursor_start = 13;
   frame->cursor_end = 14;
   frame->cursor_enabled = true;
-  const Rgb yellow = StandardColour(0x3E), blue = StandardColour(0x01);
+  const Rgb yellow = kYellow, blue = kBlue;
   Image image;
 
   frame->cursor_blink_on = true;
@@ -318,7 +326,7 @@ TEST(VgaRendererTest, ImageOfTheRightSizeIsReused) {
   PutCell(*frame, 0, 0, 0xDB, 0x0F);
   RenderFrame(*frame, image);
   EXPECT_EQ(image.rgb.data(), pixels);
-  EXPECT_EQ(CellDot(image, 0, 0, 0, 0), StandardColour(0x3F));
+  EXPECT_EQ(CellDot(image, 0, 0, 0, 0), kWhite);
 }
 
 }  // namespace

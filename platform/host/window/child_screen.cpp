@@ -7,6 +7,7 @@
 
 #include "platform/host/code_page_437.h"
 #include "platform/host/nearest_code_page_437.h"
+#include "platform/host/scanline_colours.h"
 #include "platform/machine/vga_attribute_controller.h"
 #include "platform/machine/vga_dac.h"
 
@@ -36,10 +37,9 @@ std::array<Rgb, 16> TextColours() {
   const machine::AttributeRegisters registers = machine::Mode3AttributeRegisters();
   const machine::DacTable dac = machine::StandardTextModeDac();
   std::array<Rgb, 16> colours{};
-  const auto level = [](int six_bits) { return (six_bits * 255 + 31) / 63; };
   for (int colour = 0; colour < 16; ++colour) {
-    const machine::DacEntry& entry = dac[machine::DacIndexOfColour(registers, colour)];
-    colours[static_cast<std::size_t>(colour)] = {level(entry.red), level(entry.green), level(entry.blue)};
+    const host::Rgb rgb = ToRgb(dac[machine::DacIndexOfColour(registers, colour)]);
+    colours[static_cast<std::size_t>(colour)] = {rgb.red, rgb.green, rgb.blue};
   }
   return colours;
 }

@@ -19,6 +19,7 @@
 #include "platform/host/headless_back_end.h"
 #include "platform/host/host_signals.h"
 #include "platform/host/launcher_options.h"
+#include "platform/host/pixels/vga_font.h"
 #include "platform/host/program_files.h"
 #include "platform/host/real_time_pacer.h"
 #include "platform/host/record/recording_format.h"
@@ -110,6 +111,15 @@ int Launch(int argc, char** argv, ProgramMain program) {
   if (!CheckScreenshotPaths(options, error)) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
     return kUsageError;
+  }
+  // Screenshots are drawn with the VGA font: without it they cannot be had, so say so now.
+  if (!options.screenshots.empty()) {
+    try {
+      pixels::SharedVgaFont();
+    } catch (const pixels::FontUnavailable& missing) {
+      std::fprintf(stderr, "nocarrier: --screenshot-at needs the VGA font: %s\n", missing.what());
+      return 1;
+    }
   }
   const bool recording = !options.record_path.empty();
   if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() && options.screenshots.empty()) {

@@ -17,7 +17,6 @@ class ScreenshotWriter final : public machine::FrameSink {
  public:
   ScreenshotWriter(machine::HaltRequest& halt, std::vector<Screenshot> screenshots);
   void OnFrame(const machine::Frame& frame) override;
-  bool failed() const { return failed_; }
 
  private:
   machine::HaltRequest& halt_;

@@ -30,6 +30,18 @@ expect_code 2 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artif
 [[ $(grep -c "cannot write the screenshot" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
 expect_code 2 "time beyond the clock" "$nocarrier" --headless --stop-at 651322084377s
 grep -q "at most" "$artifacts/err.txt" || fail "time beyond the clock: no range given"
+# Screenshots without the VGA font: what is missing, in plain words, before the run starts.
+if unshare -rm true 2> /dev/null; then
+  mkdir -p "$artifacts/empty"
+  expect_code 1 "screenshot without the font" unshare -rm sh -c \
+    'for d in /usr/share/fonts /usr/local/share/fonts; do [ -d $d ] && mount --bind "$1" $d; done; shift; exec "$@"' \
+    sh "$artifacts/empty" "$nocarrier" --screenshot-at 1s "$artifacts/no-font.png"
+  grep -q "needs the VGA font.*fonts-pc" "$artifacts/err.txt" || fail "missing font not named: $(head -c 300 "$artifacts/err.txt")"
+  grep -q "unexpectedly" "$artifacts/err.txt" && fail "missing font reported as a machine fault"
+  [[ -e "$artifacts/no-font.png" ]] && fail "a screenshot was written without the font"
+else
+  echo "note: no user namespaces here; the missing-font case is not run"
+fi
 for what in --help --version; do
   "$nocarrier" "$what" > /dev/full 2> "$artifacts/err.txt"
   code=$?

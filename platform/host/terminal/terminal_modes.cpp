@@ -201,8 +201,6 @@ void SetRowBelowScreen(int row_below) { row_below_screen.store(row_below); }
 
 void SetPaletteChanged(bool changed) { palette_changed.store(changed); }
 
-void SetTerminalOurs(bool ours) { terminal_ours.store(ours); }
-
 int TerminalOutput() { return output_fd; }
 
 void ReleaseTerminal() {

@@ -44,8 +44,6 @@ int SuspendCharacter();
 // continued. The terminal must be left as found before. Where no shell can continue the job
 // (an orphaned process group) the stop does not happen and this returns at once.
 void StopJob();
-// Whether the terminal is in raw mode for us (false while a child program has it).
-void SetTerminalOurs(bool ours);
 // The terminal's output as a non-blocking descriptor of its own (standard output if none could
 // be opened): writers wait for it with poll, as long as they choose.
 int TerminalOutput();

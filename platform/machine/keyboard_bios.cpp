@@ -6,15 +6,12 @@
 
 namespace platform::machine {
 
-bool KeyboardBios::KeyAvailable(std::uint16_t* keystroke) {
+bool KeyboardBios::KeyAvailable() {
   KeyboardBuffer& buffer = machine_.keyboard_buffer();
   // What a test finds changes only when a key enters or the program takes one.
-  const bool available =
-      machine_.Poll(
-          PollRun::Source::kKeyTest, kKeyTestCost, [&buffer] { return static_cast<std::uint8_t>(!buffer.Empty()); },
-          [] { return Machine::kNoChange; }) != 0;
-  if (available && keystroke) *keystroke = buffer.Peek();
-  return available;
+  return machine_.Poll(
+             PollRun::Source::kKeyTest, kKeyTestCost, [&buffer] { return static_cast<std::uint8_t>(!buffer.Empty()); },
+             [] { return Machine::kNoChange; }) != 0;
 }
 
 std::uint16_t KeyboardBios::ReadKey() {

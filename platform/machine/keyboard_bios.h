@@ -14,8 +14,8 @@ class KeyboardBios {
  public:
   explicit KeyboardBios(Machine& machine) : machine_(machine) {}
 
-  bool KeyAvailable(std::uint16_t* keystroke = nullptr);  // AH = 01h: ZF clear, AX the keystroke
-  std::uint16_t ReadKey();                                // AH = 00h
+  bool KeyAvailable();      // AH = 01h: ZF clear when a keystroke waits
+  std::uint16_t ReadKey();  // AH = 00h
 
  private:
   Machine& machine_;

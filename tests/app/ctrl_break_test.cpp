@@ -54,7 +54,7 @@ TEST_P(CtrlBreak, EndsWhereAPcWouldEnd) {
   if (c.exit_code == 255) {
     // ^C stands where the cursor stood, and the cursor has moved to the next line.
     int column = 0, row = 0;
-    scenario.machine().BiosGetCursorPosition(column, row);
+    scenario.machine().video_bios().GetCursorPosition(column, row);
     EXPECT_EQ(column, 0);
     ASSERT_GT(row, 0);
     bool caret_c_above = false;

@@ -81,8 +81,8 @@ TEST_F(KeyboardTest, BreakEmptiesTheBufferNotesTheBreakAndStoresAZeroKeystroke) 
   // Keys waiting away from the buffer's start, so that emptying shows in the head and tail.
   for (char c = 'a'; c <= 'e'; ++c) pc.keys().Press(KeystrokeForCharacter(static_cast<std::uint8_t>(c)));
   pc.Spend(1);
-  pc.BiosReadKey();
-  pc.BiosReadKey();
+  pc.keyboard_bios().ReadKey();
+  pc.keyboard_bios().ReadKey();
   pc.keys().PressBreak(Milliseconds(1));
   pc.keys().Press(KeystrokeForCharacter('z'), Milliseconds(1));
   pc.Spend(Milliseconds(2));
@@ -91,8 +91,8 @@ TEST_F(KeyboardTest, BreakEmptiesTheBufferNotesTheBreakAndStoresAZeroKeystroke) 
   EXPECT_TRUE(pc.bios_data_area().byte(kBdaBreakFlag) & 0x80);
   EXPECT_TRUE(pc.TakeBreak());
   EXPECT_FALSE(pc.TakeBreak());
-  EXPECT_EQ(pc.BiosReadKey(), kKeyBreak);
-  EXPECT_EQ(pc.BiosReadKey(), KeystrokeForCharacter('z'));
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), kKeyBreak);
+  EXPECT_EQ(pc.keyboard_bios().ReadKey(), KeystrokeForCharacter('z'));
 }
 
 TEST_F(KeyboardTest, BreakWhileMaskedIsTakenWhenUnmasked) {

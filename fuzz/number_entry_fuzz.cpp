@@ -1,7 +1,7 @@
 // Number entry on the emulated PC against a small model of its rules: the typed line editor
 // (echo, Backspace, Esc, 126 characters, keys without a character ignored, control characters
-// kept) and the number tokens (blanks, space or Tab, skipped across lines, at most 32 characters, sign, $ for hexadecimal, 32 bits,
-// a malformed token ends all reading). Each input byte picks one keystroke.
+// kept) and the number tokens (blanks, space or Tab, skipped across lines, at most 32 characters, sign, $ for
+// hexadecimal, 32 bits, a malformed token ends all reading). Each input byte picks one keystroke.
 
 #include <array>
 #include <charconv>
@@ -98,7 +98,8 @@ std::vector<std::int32_t> ModelReads(const std::vector<std::string>& lines) {
         continue;
       }
       std::size_t length = 0;
-      while (length < 32 && at + length < line.size() && line[at + length] != ' ' && line[at + length] != '\t') ++length;
+      while (length < 32 && at + length < line.size() && line[at + length] != ' ' && line[at + length] != '\t')
+        ++length;
       const auto value = failed ? std::nullopt : ModelNumber(line.substr(at, length));
       failed = failed || !value;
       values.push_back(value.value_or(0));

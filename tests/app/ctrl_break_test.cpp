@@ -30,7 +30,7 @@ struct BreakCase {
   std::vector<TimedText> keys;
   std::vector<std::uint64_t> breaks_ms;
   int exit_code;
-  double end_ms;  // when the program ends, within about a frame
+  double end_ms;                           // when the program ends, within about a frame
   std::optional<pages::PageId> last_page;  // the text buffer at the end, when it is a page
   friend void PrintTo(const BreakCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -45,11 +45,12 @@ TEST_P(CtrlBreak, EndsWhereAPcWouldEnd) {
   const harness::Outcome outcome = scenario.Run(120000);
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, c.exit_code);
-  EXPECT_NEAR(static_cast<double>(platform::machine::ToMilliseconds(outcome.end_time)), c.end_ms, 2 * app_test::kTimingToleranceMs);
+  EXPECT_NEAR(static_cast<double>(platform::machine::ToMilliseconds(outcome.end_time)), c.end_ms,
+              2 * app_test::kTimingToleranceMs);
   const auto& memory = scenario.machine().card().text_memory();
   if (c.last_page) {
-    EXPECT_TRUE(std::equal(pages::PageStore[*c.last_page].begin(), pages::PageStore[*c.last_page].end(),
-                           memory.begin()));
+    EXPECT_TRUE(
+        std::equal(pages::PageStore[*c.last_page].begin(), pages::PageStore[*c.last_page].end(), memory.begin()));
   }
   if (c.exit_code == 255) {
     // ^C stands where the cursor stood, and the cursor has moved to the next line.

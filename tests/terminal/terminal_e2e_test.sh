@@ -83,11 +83,14 @@ start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell co
   stop_server
   echo "${3:-}" > "$work/arguments"
   printf '%s\n' "${4:-}" > "$work/env"
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed" "$work/go"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed" "$work/go" \
+    "$work/bells"
   columns=$1 rows=$2
   origin_column=$(((columns - 80) / 2)) origin_row=$(((rows - 25) / 2))
   tm new-session -d -x "$columns" -y "$rows" "$work/run.sh"
   tm set -g window-size manual
+  tm set -g monitor-bell on
+  tm set-hook -g alert-bell "run-shell 'echo bell >> $work/bells'"
   : > "$work/output"
   tm pipe-pane -o "cat >> '$work/output'"
   touch "$work/go"
@@ -245,6 +248,34 @@ ctrl_c_in_the_bar_then_the_hold() {
   expect_exit 255
   screen | grep -qF "^C" || fail "no ^C shown"
   expect_terminal_restored
+}
+
+bells() { [[ -f "$work/bells" ]] && wc -l < "$work/bells" || echo 0; }
+
+# The console's BEL (Ctrl-G echoed at the entry) and the full keyboard buffer's beep (keys typed
+# on in the introduction) reach the terminal as its bell; with --mute neither does.
+beeps() {  # beeps EXTRA_ARGUMENTS EXPECTED
+  start 80 25 "$1"
+  wait_for "SORRY, YOUR ACCESS" || return
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  tm send-keys -l "1234567890123456789"
+  wait_for "make your choice" || return
+  sleep 1
+  local after_buffer
+  after_buffer=$(bells)
+  tm send-keys C-g
+  sleep 1
+  local after_bel
+  after_bel=$(bells)
+  tm send-keys Escape Enter 0 Enter
+  expect_exit 0
+  if [[ "$2" == rings ]]; then
+    ((after_buffer >= 1)) || fail "no bell for the full keyboard buffer"
+    ((after_bel == after_buffer + 1)) || fail "Ctrl-G at the entry: $((after_bel - after_buffer)) bells, expected 1"
+  else
+    ((after_bel == 0)) || fail "$after_bel bells with --mute"
+  fi
 }
 
 leaving_with_0() {
@@ -559,6 +590,8 @@ case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
 case_name="Ctrl-C in the bar, then in the hold"; ctrl_c_in_the_bar_then_the_hold
+case_name="beeps"; beeps "" rings
+case_name="beeps with --mute"; beeps --mute silent
 case_name="leaving with 0"; leaving_with_0
 case_name="hostile keys at the menu"; hostile_keys_at_the_menu
 case_name="SIGTERM during a fade"; signal_during_a_fade TERM

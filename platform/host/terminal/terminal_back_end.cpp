@@ -27,6 +27,7 @@
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
+#include "platform/host/terminal/terminal_bell.h"
 #include "platform/host/terminal/terminal_entry.h"
 #include "platform/host/terminal/terminal_modes.h"
 #include "platform/host/terminal/terminal_probe.h"
@@ -50,6 +51,7 @@ enum class Holder { kPresentation, kChild };
 
 class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
+  explicit TerminalBackEnd(bool bell) : bell_(bell) {}
   bool Open() override;
   void Run(machine::HostPort& port) override;
   int OpenFailureExitCode() const override { return open_failure_exit_code_; }
@@ -94,6 +96,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   std::optional<KeyDecoder> decoder_;
   BreakKeys break_keys_;
   std::optional<ScreenWriter> writer_;
+  TerminalBell bell_;
   machine::HostPort* port_ = nullptr;
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
@@ -306,6 +309,7 @@ void TerminalBackEnd::UpdateSize() {
 }
 
 void TerminalBackEnd::Present(const machine::Frame& frame) {
+  if (bell_.Ring(frame.beep_count, TerminalBell::Clock::now())) Write("\a");
   // Most frames of the show repeat the one before (a page held, a key awaited).
   if (!needs_redraw_ && has_shown_ && ShowsSameScreen(frame, *shown_frame_)) return;
   machine::CopyFrame(frame, *shown_frame_);
@@ -483,6 +487,6 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
 
 }  // namespace
 
-std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd() { return std::make_unique<TerminalBackEnd>(); }
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell) { return std::make_unique<TerminalBackEnd>(bell); }
 
 }  // namespace platform::host::terminal

@@ -1,7 +1,7 @@
 #pragma once
 
 // The default display: the terminal the command runs in. Standard input and output must be a
-// terminal of at least 80x25.
+// terminal of at least 80x25. With `bell`, the machine's beeps ring the terminal's bell.
 
 #include <memory>
 
@@ -9,6 +9,6 @@
 
 namespace platform::host::terminal {
 
-std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd();
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell);
 
 }  // namespace platform::host::terminal

@@ -235,8 +235,8 @@ ctrl_c_at_the_menu() {
   expect_terminal_restored
 }
 
-# Ctrl-C is the PC's Ctrl-Break: it ends the bar as a key would, then the introduction, and the
-# menu's first key read ends the program.
+# Ctrl-C is the PC's Ctrl-Break: it ends the bar as a key would; the break then stays pending,
+# so a second one in the introduction ends the show at once.
 ctrl_c_in_the_bar_then_the_hold() {
   start 80 25
   wait_for "a SUX production" || return
@@ -246,6 +246,20 @@ ctrl_c_in_the_bar_then_the_hold() {
   sleep 0.5
   tm send-keys C-c
   expect_exit 255
+  expect_terminal_restored
+}
+
+# A first Ctrl-C in the introduction ends it as a key would, and the menu's first key read ends
+# the program with ^C.
+ctrl_c_in_the_hold() {
+  start 80 25
+  wait_for "SORRY, YOUR ACCESS" || return
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  sleep 0.5
+  tm send-keys C-c
+  expect_exit 255
+  screen | grep -qF "Type the number and press Enter" || fail "the menu did not come before the end"
   screen | grep -qF "^C" || fail "no ^C shown"
   expect_terminal_restored
 }
@@ -590,6 +604,7 @@ case_name="whole show at 80x25"; whole_show 80 25
 case_name="whole show at 100x30"; whole_show 100 30
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
 case_name="Ctrl-C in the bar, then in the hold"; ctrl_c_in_the_bar_then_the_hold
+case_name="Ctrl-C in the hold"; ctrl_c_in_the_hold
 case_name="beeps"; beeps "" rings
 case_name="beeps with --mute"; beeps --mute silent
 case_name="leaving with 0"; leaving_with_0

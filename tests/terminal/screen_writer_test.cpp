@@ -107,6 +107,16 @@ TEST_F(ScreenWriterTest, TheEmulatedCursorIsTheTerminalCursor) {
   EXPECT_EQ(typed.find("\x1b[18;77H"), std::string::npos);
 }
 
+TEST_F(ScreenWriterTest, TheCursorIsAnUnderlineFromEveryWholeRedrawOn) {
+  auto frame = MakeFrame(' ', 0x07);
+  EXPECT_NE(Render(*frame).find("\x1b[3 q"), std::string::npos);
+  SetCell(*frame, 0, 0, 'x', 0x07);
+  EXPECT_EQ(Render(*frame).find("\x1b[3 q"), std::string::npos) << "only when the screen is drawn anew";
+  // After a child had the terminal, the shape is set again with the whole screen.
+  writer_.Invalidate();
+  EXPECT_NE(Render(*frame).find("\x1b[3 q"), std::string::npos);
+}
+
 TEST_F(ScreenWriterTest, NoPageByteReachesTheTerminalAsAControlCharacter) {
   auto frame = MakeFrame();
   for (int cell = 0; cell < 2000; ++cell) {

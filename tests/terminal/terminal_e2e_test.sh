@@ -182,6 +182,12 @@ expect_terminal_restored() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
   [[ "$(tm display -p '#{cursor_flag}')" == 1 ]] || fail "cursor left hidden"
   tm capture-pane -p -e | tail -n 1 | grep -q $'\e\\[' && fail "colours left set on the last line"
+  # The cursor was the VGA's underline while the show had the terminal, and the terminal's own
+  # shape is back at the end.
+  local shapes
+  shapes="$(grep -ao $'\e\\[[0-9] q' "$work/output" 2> /dev/null | tr -d '\033' | tr '\n' ' ')"
+  [[ "$shapes" == *"[3 q"* ]] || fail "the cursor was never an underline: '$shapes'"
+  [[ "$shapes" == *"[0 q " ]] || fail "the cursor's shape was not given back at the end: '$shapes'"
 }
 
 expect_exit() {
@@ -224,6 +230,9 @@ whole_show() {
   expect_exit 0
   screen | grep -qF "Hex Maniak" || fail "the credits page did not stay"
   expect_terminal_restored
+  # The child had the terminal with its own cursor shape, and the show took the underline back.
+  [[ "$(grep -ao $'\e\\[[0-9] q' "$work/output" | tr -d '\033' | tr '\n' ' ')" == "[3 q [0 q [3 q [0 q " ]] ||
+    fail "cursor shapes around the child: $(grep -ao $'\e\\[[0-9] q' "$work/output" | tr -d '\033' | tr '\n' ' ')"
 }
 
 ctrl_c_at_the_menu() {

@@ -11,6 +11,9 @@ namespace {
 constexpr std::string_view kBeginUpdate = "\x1b[?2026h";
 constexpr std::string_view kEndUpdate = "\x1b[?2026l";
 constexpr std::string_view kResetAndClear = "\x1b[0m\x1b[H\x1b[2J";
+// The VGA's text cursor is a blinking underline (scanlines 13-14 of the cell): DECSCUSR 3. The
+// terminal gets its own shape back when it is left (terminal_modes.cpp).
+constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
@@ -257,6 +260,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   const bool full = !valid_;
   if (full) {
     out += kResetAndClear;
+    out += kUnderlineCursor;
     foreground_known_ = background_known_ = false;
     position_known_ = false;
   }

@@ -73,7 +73,8 @@ void WriteAll(const char* bytes, std::size_t length) {
 
 // Builds the leaving bytes into `out` without library calls that could allocate or lock:
 // end a synchronized update that may be open, the ASCII character set, reset colours, put the
-// cursor below the screen, show it. `cancel` first ends an escape sequence that a signal may have cut in half.
+// cursor below the screen, give it the terminal's default shape (DECSCUSR 0) and show it.
+// `cancel` first ends an escape sequence that a signal may have cut in half.
 std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   std::size_t length = 0;
   const auto append = [&](const char* text) {
@@ -90,7 +91,7 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
     row /= 10;
   } while (row > 0);
   while (count > 0) out[length++] = digits[--count];
-  append(";1H\r\n\x1b[?25h");
+  append(";1H\r\n\x1b[0 q\x1b[?25h");
   if (palette_changed.load()) append("\x1b]104\x1b\\");
   return length;
 }

@@ -183,16 +183,8 @@ TEST(OpenDocument, ReadsComspecAfreshForEveryAction) {
   EXPECT_EQ(scenario.host().runs()[1].arguments.back(), "sux4.dat");
 }
 
-TEST(OpenDocument, WithoutComspecTheMenuComesBackRightAfterTheBlackout) {
-  Scenario scenario;  // the host's environment has no COMSPEC
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
-  scenario.Type("1\r", app_test::kHoldKeysMs);
-  scenario.Type("0\r", 60000);
-  const harness::Outcome outcome = scenario.Run(100000);
-  ASSERT_TRUE(outcome.ended);
-  EXPECT_EQ(outcome.exit_code, 0);
-  // An empty path starts nothing: the host is never asked to run a child.
-  EXPECT_TRUE(scenario.host().runs().empty());
+// The menu is shown again in the frame that shows the blackout's last fade step.
+void ExpectTheMenuRightAfterTheBlackout(const Scenario& scenario) {
   const auto& frames = scenario.frames();
   const auto black = harness::FindFrame(frames, harness::AllColoursBlack, AfterFirstEntry(scenario));
   ASSERT_NE(black, harness::kNoFrame);
@@ -201,6 +193,32 @@ TEST(OpenDocument, WithoutComspecTheMenuComesBackRightAfterTheBlackout) {
   // The menu is back in the frame that shows the fade in's last step.
   EXPECT_EQ(frames[menu].number - frames[black].number, 127u);
   EXPECT_EQ(harness::ShownColours(frames[menu]), harness::ShownColours(frames.front()));
+}
+
+TEST(OpenDocument, WithoutAnInterpreterTheMenuComesBackRightAfterTheBlackout) {
+  for (const bool comspec_set : {false, true}) {
+    SCOPED_TRACE(comspec_set ? "an interpreter that cannot start" : "no COMSPEC");
+    Scenario scenario;  // the host's environment has no COMSPEC unless set here
+    if (comspec_set) {
+      scenario.host().environment.Set("COMSPEC", kComspec);
+      scenario.host().children_start = false;
+    }
+    scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+    scenario.Type("1\r", app_test::kHoldKeysMs);
+    scenario.Type("0\r", 60000);
+    const harness::Outcome outcome = scenario.Run(100000);
+    ASSERT_TRUE(outcome.ended);
+    EXPECT_EQ(outcome.exit_code, 0);
+    if (comspec_set) {
+      // The display was handed over for the attempt and taken back after it, as for a child.
+      EXPECT_EQ(scenario.host().events(),
+                (std::vector<HostEvent>{HostEvent::kHandOver, HostEvent::kChildRun, HostEvent::kTakeBack}));
+    } else {
+      // An empty path starts nothing: the host is never asked to run a child.
+      EXPECT_TRUE(scenario.host().runs().empty());
+    }
+    ExpectTheMenuRightAfterTheBlackout(scenario);
+  }
 }
 
 TEST(PlayTour, ShowsNinePagesAndTheLoginIn42SecondsAfterItsBlackout) {

@@ -20,6 +20,11 @@ void FakeEnvironment::Set(const std::string& name, const std::string& value) {
   Rebuild();
 }
 
+void FakeEnvironment::Add(const std::string& name, const std::string& value) {
+  entries_.push_back(name + "=" + value);
+  Rebuild();
+}
+
 std::optional<std::string> FakeEnvironment::Get(const std::string& name) const {
   for (const std::string& entry : entries_) {
     if (IsEntryOf(entry, name)) return entry.substr(name.size() + 1);

@@ -34,6 +34,8 @@ class FakeEnvironment {
 
   // Sets `name` to `value`, replacing an earlier entry of that name.
   void Set(const std::string& name, const std::string& value);
+  // Adds an entry after the others, even when one of that name is there already.
+  void Add(const std::string& name, const std::string& value);
   std::optional<std::string> Get(const std::string& name) const;
   char* const* entries() const { return pointers_.data(); }
 

@@ -26,6 +26,30 @@ TEST(ConsoleStart, TakesTheAttributeUnderTheCursorWithoutBlink) {
   EXPECT_LT(pc.now() - before, machine::kBiosTick + machine::Milliseconds(1));
 }
 
+TEST(ConsoleStart, SetsTextMode3OnlyWhenTheDisplayIsInAnotherThanTheTextModes) {
+  struct Case {
+    std::uint8_t mode;
+    std::uint8_t after;
+  };
+  const Case cases[] = {{0x13, 3}, {0x12, 3}, {0x04, 3}, {0x06, 3}, {0x08, 3},
+                        {0x00, 0}, {0x01, 1}, {0x02, 2}, {0x03, 3}, {0x07, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    machine::FreeRunningPacer pacer;
+    machine::Machine pc(pacer);
+    harness::FakeHost host(pc);
+    pc.bios_data_area().set_byte(machine::kBdaVideoMode, c.mode);
+    pc.video_bios().SetCursorPosition(7, 2);
+    AttachMachine(pc, host);
+    StartProgram();
+    EXPECT_EQ(pc.video_bios().VideoMode(), c.after);
+    // Setting the mode homes the cursor; a text mode is kept as it is.
+    int column = 0, row = 0;
+    pc.video_bios().GetCursorPosition(column, row);
+    EXPECT_EQ(column, c.mode == c.after ? 7 : 0);
+  }
+}
+
 TEST_F(ConsoleOutput, ForegroundAndBackgroundArithmetic) {
   struct Case {
     std::uint8_t before;

@@ -25,6 +25,13 @@ TEST_F(DosServices, EnvironmentNamesAreCapitalsAndLongValuesReadAsNone) {
   EXPECT_STREQ(GetEnvironmentValue("NOCARRIER_TEST_PATH").text, "");
 }
 
+TEST_F(DosServices, TheFirstEntryOfANameIsTheOneRead) {
+  host.environment.Add("NOCARRIER_TEST_PATHS", "longer name");
+  host.environment.Add("NOCARRIER_TEST_PATH", "first");
+  host.environment.Add("NOCARRIER_TEST_PATH", "second");
+  EXPECT_STREQ(GetEnvironmentValue("nocarrier_test_path").text, "first");
+}
+
 TEST_F(DosServices, ChildGetsTheTailSplitIntoWordsBetweenTheExchanges) {
   ExchangeVectors();
   RunChildProgram("/bin/comspec", "/C edit sux1.dat");

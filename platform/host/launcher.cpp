@@ -112,20 +112,26 @@ int Launch(int argc, char** argv, ProgramMain program) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
     return kUsageError;
   }
-  // Screenshots are drawn with the VGA font: without it they cannot be had, so say so now.
-  if (!options.screenshots.empty()) {
-    try {
-      pixels::SharedVgaFont();
-    } catch (const pixels::FontUnavailable& missing) {
-      std::fprintf(stderr, "nocarrier: --screenshot-at needs the VGA font: %s\n", missing.what());
-      return 1;
-    }
-  }
   const bool recording = !options.record_path.empty();
   if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() && options.screenshots.empty()) {
     std::fprintf(stderr,
                  "nocarrier: nothing would end this recording (the show waits for keys): add --demo, --key or --to\n");
     return kUsageError;
+  }
+  // Screenshots and recorded pictures are drawn with the VGA font: without it they cannot be
+  // had, so say so before the run.
+  const bool draws_pictures =
+      !options.screenshots.empty() ||
+      (recording && record::FormatOfPath(options.record_path).value_or(record::RecordingFormat::kCast) !=
+                        record::RecordingFormat::kCast);
+  if (draws_pictures) {
+    try {
+      pixels::SharedVgaFont();
+    } catch (const pixels::FontUnavailable& missing) {
+      std::fprintf(stderr, "nocarrier: %s needs the VGA font: %s\n",
+                   options.screenshots.empty() ? "--record" : "--screenshot-at", missing.what());
+      return 1;
+    }
   }
   if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
     std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for no display\n");

@@ -39,6 +39,11 @@ if unshare -rm true 2> /dev/null; then
   grep -q "needs the VGA font.*fonts-pc" "$artifacts/err.txt" || fail "missing font not named: $(head -c 300 "$artifacts/err.txt")"
   grep -q "unexpectedly" "$artifacts/err.txt" && fail "missing font reported as a machine fault"
   [[ -e "$artifacts/no-font.png" ]] && fail "a screenshot was written without the font"
+  expect_code 1 "recorded pictures without the font" unshare -rm sh -c \
+    'for d in /usr/share/fonts /usr/local/share/fonts; do [ -d $d ] && mount --bind "$1" $d; done; shift; exec "$@"' \
+    sh "$artifacts/empty" "$nocarrier" --record "$artifacts/no-font.gif" --to 2s
+  grep -q "^nocarrier: --record needs the VGA font.*fonts-pc" "$artifacts/err.txt" ||
+    fail "missing font for a recording not named: $(head -c 300 "$artifacts/err.txt")"
 else
   echo "note: no user namespaces here; the missing-font case is not run"
 fi

@@ -96,6 +96,17 @@ TEST(Opening, AKeyTypedDuringTheIntroFadeInEndsTheHoldAtItsFirstPoll) {
   EXPECT_TRUE(harness::AllColoursBlack(frames[menu]));
 }
 
+TEST(Opening, TheLoginIsTypedIn07hWhateverAttributeTheScreenHadAtTheStart) {
+  harness::Scenario scenario;
+  // Yellow on blue, blinking, under the cursor when the program starts.
+  const std::uint8_t cell[2] = {'x', 0x9E};
+  scenario.machine().WriteTextMemory(0, cell, 2);
+  scenario.Run(3000);
+  const RecordedFrame& frame = scenario.frames().back();
+  ASSERT_EQ(frame.character(43, 4), 'N');
+  EXPECT_EQ(frame.attribute(43, 4), 0x07);
+}
+
 TEST(Opening, TheTitleStaysInFullColourForOneSecondBeforeTheIntroduction) {
   harness::Scenario scenario;
   scenario.Press(app_test::kSpace, app_test::kBarKeyMs);

@@ -58,8 +58,8 @@ TEST_F(ConsoleOutput, ForegroundAndBackgroundArithmetic) {
     std::uint8_t after;
   };
   const Case cases[] = {
-      {0x07, true, 15, 0x0F}, {0x8F, true, 3, 0x03},  {0x1E, true, 0, 0x10},
-      {0x07, false, 1, 0x17}, {0x8F, false, 9, 0x9F}, {0x7F, false, 0, 0x0F},
+      {0x07, true, 15, 0x0F}, {0x8F, true, 3, 0x03},  {0x1E, true, 0, 0x10},  {0x07, false, 1, 0x17},
+      {0x8F, false, 9, 0x9F}, {0x7F, false, 0, 0x0F}, {0x0F, false, 9, 0x1F},
   };
   for (const Case& c : cases) {
     TextAttribute = c.before;

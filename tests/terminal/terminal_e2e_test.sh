@@ -182,12 +182,11 @@ expect_terminal_restored() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
   [[ "$(tm display -p '#{cursor_flag}')" == 1 ]] || fail "cursor left hidden"
   tm capture-pane -p -e | tail -n 1 | grep -q $'\e\\[' && fail "colours left set on the last line"
-  # The cursor was the VGA's underline while the show had the terminal, and the terminal's own
-  # shape is back at the end.
+  # When the show made the cursor the VGA's underline, the terminal's own shape is back at the
+  # end (a show refused before it starts sets none).
   local shapes
   shapes="$(grep -ao $'\e\\[[0-9] q' "$work/output" 2> /dev/null | tr -d '\033' | tr '\n' ' ')"
-  [[ "$shapes" == *"[3 q"* ]] || fail "the cursor was never an underline: '$shapes'"
-  [[ "$shapes" == *"[0 q " ]] || fail "the cursor's shape was not given back at the end: '$shapes'"
+  [[ -z "$shapes" || "$shapes" == *"[0 q " ]] || fail "the cursor's shape was not given back at the end: '$shapes'"
 }
 
 expect_exit() {

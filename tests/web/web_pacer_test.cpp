@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <vector>
 
 namespace platform::host::web {
@@ -93,6 +95,72 @@ TEST(WebPacerTest, ReanchorAfterAChildLeavesTheTimeSpentOutside) {
   clock.now_ms += 100;  // the viewer was open for 100 ms (less than the lag limit)
   pacer.Reanchor(Milliseconds(10));
   pacer.BeforePublish(Milliseconds(24), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
+}
+
+TEST(WebPacerTest, FramesThatStayTheSameAreSleptThroughAtOnce) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.BeforePublish(Milliseconds(0), {});
+  machine::FrameOutlook delay;  // a 3 s delay: the screen stays as it is until then
+  delay.still_until = Milliseconds(3000);
+  pacer.BeforePublish(Milliseconds(14), delay);
+  EXPECT_EQ(clock.yields, (std::vector<double>{1000, 1000, 1000}));
+  EXPECT_DOUBLE_EQ(clock.now_ms, 4000);
+  // The frames of the delay follow at once; the one after it waits its own time again.
+  clock.yields.clear();
+  for (int ms = 28; ms <= 3000; ms += 14) pacer.BeforePublish(Milliseconds(ms), delay);
+  EXPECT_TRUE(clock.yields.empty());
+  pacer.BeforePublish(Milliseconds(3014), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
+
+  // A cursor that blinks ends the stillness at its next flip.
+  FakeClock blink_clock;
+  WebPacer blink_pacer(blink_clock, 1.0);
+  blink_pacer.BeforePublish(Milliseconds(0), {});
+  delay.cursor_blink_flip = Milliseconds(228);
+  blink_pacer.BeforePublish(Milliseconds(14), delay);
+  EXPECT_EQ(blink_clock.yields, (std::vector<double>{228}));
+}
+
+TEST(WebPacerTest, AKeyEndsAWaitForOneAndTimeGoesOnFromThere) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.BeforePublish(Milliseconds(0), {});
+  std::atomic<std::uint32_t> presses{0};
+  machine::FrameOutlook key_wait;
+  key_wait.still_until = machine::FrameOutlook::kForever;
+  key_wait.ends_at_key = true;
+  key_wait.key_presses = &presses;
+  clock.on_yield = [&] {
+    if (clock.yields.size() == 5) ++presses;  // the page passed a key on
+  };
+  pacer.BeforePublish(Milliseconds(14), key_wait);
+  EXPECT_EQ(clock.yields.size(), 5u);
+  clock.on_yield = nullptr;
+  clock.yields.clear();
+  // Re-anchored at the key: the next frame is due one frame later, nothing made up.
+  pacer.BeforePublish(Milliseconds(28), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
+}
+
+TEST(WebPacerTest, HidingThePageDuringAStillWaitStandsStill) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.BeforePublish(Milliseconds(0), {});
+  machine::FrameOutlook delay;
+  delay.still_until = Milliseconds(3000);
+  clock.on_yield = [&] {
+    if (clock.yields.size() == 1) pacer.SetHidden(true);
+    if (clock.yields.size() == 50) pacer.SetHidden(false);
+  };
+  pacer.BeforePublish(Milliseconds(14), delay);
+  clock.on_yield = nullptr;
+  // One still yield, the standing ones while hidden, then the delay again from the page's now.
+  ASSERT_GE(clock.yields.size(), 50u);
+  EXPECT_DOUBLE_EQ(clock.yields[1], WebPacer::kStandingYieldMilliseconds);
+  clock.yields.clear();
+  pacer.BeforePublish(Milliseconds(28), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 

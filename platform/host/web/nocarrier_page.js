@@ -29,7 +29,26 @@
     documentName: null,  // the document in the viewer
   };
   window.nocarrierStatus = () => Object.assign({}, status, { documentText: status.documentName ? byId('viewer-text').textContent : null });
-  window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); };
+  window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); Wake(); };
+
+  // The program's waits: a timer, cut short when the page has something for it.
+  let wake = null;
+  function Sleep(milliseconds) {
+    return new Promise((resolve) => {
+      const timer = setTimeout(() => Wake(), milliseconds);
+      wake = () => { clearTimeout(timer); resolve(); };
+    });
+  }
+  function Wake() {
+    const resolve = wake;
+    wake = null;
+    if (resolve) resolve();
+  }
+  function PressKey(key, ctrl, alt) {
+    const kind = Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'], [key, ctrl ? 1 : 0, alt ? 1 : 0]);
+    if (kind !== kKindNone) Wake();
+    return kind;
+  }
 
   let audio = null;
   let muted = false;
@@ -107,6 +126,7 @@
     },
     playAgainPressed() { return new Promise((resolve) => { playAgain = resolve; }); },
     frameChanged: FrameChanged,
+    sleep: Sleep,
     held(frameMs) {
       status.heldFrameMs = frameMs;
       ++status.holds;
@@ -132,8 +152,7 @@
       }
       return;
     }
-    const kind = Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'],
-                              [event.key, event.ctrlKey ? 1 : 0, event.altKey ? 1 : 0]);
+    const kind = PressKey(event.key, event.ctrlKey, event.altKey);
     if (kind === kKindNone) return;
     event.preventDefault();
     if (kind === kKindToggleFullScreen) ToggleFullScreen();
@@ -146,9 +165,12 @@
     context.fillStyle = '#000';
     context.fillRect(0, 0, kWidth, kHeight);
     window.addEventListener('keydown', KeyDown);
-    document.addEventListener('visibilitychange', () => Module._nocarrier_set_hidden(document.hidden ? 1 : 0));
+    document.addEventListener('visibilitychange', () => {
+      Module._nocarrier_set_hidden(document.hidden ? 1 : 0);
+      Wake();
+    });
     document.addEventListener('pointerdown', UnlockAudio);
-    byId('break').addEventListener('click', () => { UnlockAudio(); Module._nocarrier_press_break(); });
+    byId('break').addEventListener('click', () => { UnlockAudio(); Module._nocarrier_press_break(); Wake(); });
     byId('mute').addEventListener('click', (event) => {
       muted = !muted;
       event.target.textContent = muted ? 'unmute' : 'mute';
@@ -158,7 +180,7 @@
     for (const button of document.querySelectorAll('#touch button')) {
       button.addEventListener('click', () => {
         UnlockAudio();
-        if (!closeViewer) Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'], [button.dataset.key, 0, 0]);
+        if (!closeViewer) PressKey(button.dataset.key, false, false);
       });
     }
     byId('play-again').addEventListener('click', () => {

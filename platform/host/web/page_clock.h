@@ -10,7 +10,8 @@ class PageClock {
  public:
   virtual ~PageClock() = default;
   virtual double NowMilliseconds() = 0;
-  // Gives the page back to the browser for about `milliseconds`.
+  // Gives the page back to the browser for about `milliseconds`, or until the page wakes the
+  // program sooner (a key, the tab shown again, a hold let go).
   virtual void Yield(double milliseconds) = 0;
 };
 

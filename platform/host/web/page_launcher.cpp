@@ -30,6 +30,7 @@ EM_ASYNC_JS(void, PageShowDocument, (const char* name, const char* text),
             { await Module.nocarrier.showDocument(UTF8ToString(name), UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForPlayAgain, (), { await Module.nocarrier.playAgainPressed(); });
 EM_JS(void, PageFrameChanged, (), { Module.nocarrier.frameChanged(); });
+EM_ASYNC_JS(void, PageSleep, (double milliseconds), { await Module.nocarrier.sleep(milliseconds); });
 
 namespace platform::host {
 
@@ -42,12 +43,12 @@ constexpr const char* kDocumentFolder = "/documents";
 // The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
 constexpr const char* kCommandInterpreter = "C:\\COMMAND.COM";
 
-// The program waits on a timer (cheaper than waking at every display refresh); the page asks for
-// an animation frame only when there is a new picture to draw.
+// The program waits on a timer (cheaper than waking at every display refresh) that the page's keys
+// cut short; the page asks for an animation frame only when there is a new picture to draw.
 class BrowserClock final : public web::PageClock {
  public:
   double NowMilliseconds() override { return emscripten_get_now(); }
-  void Yield(double milliseconds) override { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+  void Yield(double milliseconds) override { PageSleep(milliseconds); }
 };
 
 class PageViewer final : public web::DocumentViewer {

@@ -24,17 +24,25 @@ speed=4
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_display.sh"
 echo "display $DISPLAY"
 
+# The screens each step waits for, from headless runs of the same keys on the virtual clock.
+"$nocarrier" --headless --key 24s=Space --screenshot-at 34s "$artifacts/intro-reference.png"
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter \
+  --screenshot-at 53s "$artifacts/epilogue-reference.png"
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter --key 53s=Space \
+  --screenshot-at 60s "$artifacts/credits-reference.png"
 "$stand_in" --screen sux1.dat | "$picture" "$artifacts/stand-in-reference.png"
 no_interpreter=/nonexistent/command.com
 printf 'nocarrier: cannot run %s: No such file or directory\r\nPress Enter to go back.' "$no_interpreter" |
   "$picture" "$artifacts/no-interpreter-reference.png"
 
 after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
+# Captures the window into FILE until the check accepts it: up to $tries tries (16 unless set),
+# 0.25 s apart.
 capture_until() {
   local file="$1"
   shift
-  for _ in $(seq 16); do
+  for _ in $(seq "${tries:-16}"); do
     import -window "$window" "$file"
     if "$check" "$@" > "$work/check.log" 2>&1; then
       cat "$work/check.log"
@@ -44,6 +52,12 @@ capture_until() {
   done
   cat "$work/check.log" >&2
   return 1
+}
+# Waits until the window shows the screen of REFERENCE (a loaded machine may lag behind the
+# fixed waits), so that the next key comes where the show reads it.
+wait_screen() {  # wait_screen NAME
+  tries=40 capture_until "$work/$1.png" same "$work/$1.png" "$artifacts/$1-reference.png" > /dev/null ||
+    { echo "the window never showed the $1" >&2; failed=1; }
 }
 # Starts the show in the window with EDITOR (and COMSPEC, the project's by default) and goes to
 # the menu.
@@ -55,17 +69,21 @@ start_to_menu() {
   xdotool windowfocus --sync "$window"
   after_virtual 19
   xdotool key space
-  after_virtual 10
+  after_virtual 8
+  wait_screen intro
   xdotool key space
-  after_virtual 5
+  after_virtual 4
+  wait_screen menu
 }
 # Leaves through choice 6, the epilogue and the held credits; the exit code must be 0.
 leave() {
   xdotool type 6
   xdotool key Return
   after_virtual 6
+  wait_screen epilogue
   xdotool key space
   after_virtual 4
+  wait_screen credits
   xdotool key x
   local status=0
   for _ in $(seq 100); do

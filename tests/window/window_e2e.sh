@@ -22,18 +22,23 @@ speed=4
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb_display.sh"
 echo "display $DISPLAY"
 
-# What the menu looks like, from a headless run of the same keys on the virtual clock.
+# What the introduction, the menu, the epilogue and the credits look like, from headless runs of
+# the same keys on the virtual clock.
+"$nocarrier" --headless --key 24s=Space --screenshot-at 34s "$artifacts/intro-reference.png"
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
+"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter \
+  --screenshot-at 53s "$artifacts/epilogue-reference.png"
 "$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter --key 53s=Space \
   --screenshot-at 60s "$artifacts/credits-reference.png"
 
 # Sleeps for `seconds` of the presentation's virtual time.
 after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
-# Captures the window into FILE until the check accepts it: up to 12 tries, 0.25 s apart.
+# Captures the window into FILE until the check accepts it: up to $tries tries (12 unless set),
+# 0.25 s apart.
 capture_until() {
   local file="$1"
   shift
-  for _ in $(seq 12); do
+  for _ in $(seq "${tries:-12}"); do
     import -window "$window" "$file"
     if "$check" "$@" > "$work/check.log" 2>&1; then
       cat "$work/check.log"
@@ -58,7 +63,9 @@ capture_until "$artifacts/raster-bar.png" band "$artifacts/raster-bar.png" || fa
 xdotool key space
 # The title fades in, a second's pause, the introduction's fade out (keys dropped) and fade in:
 # 4.6 s, then the introduction waits for a key.
-after_virtual 10
+# A loaded machine may lag behind the waits: the key comes once the introduction shows.
+after_virtual 8
+tries=40 capture_until "$artifacts/intro.png" same "$artifacts/intro.png" "$artifacts/intro-reference.png" || failed=1
 xdotool key space
 # The menu's entrance: two fades of 1.8 s.
 after_virtual 5
@@ -68,6 +75,8 @@ xdotool key Return
 # The blackout, then the epilogue waits for a key; the program ends on the credits, and the
 # window keeps them until a key.
 after_virtual 6
+tries=40 capture_until "$artifacts/epilogue.png" same "$artifacts/epilogue.png" "$artifacts/epilogue-reference.png" ||
+  failed=1
 xdotool key space
 after_virtual 4
 capture_until "$artifacts/credits.png" same "$artifacts/credits.png" "$artifacts/credits-reference.png" || failed=1

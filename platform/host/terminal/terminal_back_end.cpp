@@ -43,7 +43,8 @@ constexpr std::chrono::milliseconds kMinPresentInterval{12};
 // none is taken to support none of what was asked.
 constexpr std::chrono::milliseconds kProbeDeadline{200};
 // While the terminal does not take a frame: how often to look whether the program was halted,
-// and how long a halted program's frame may wait before it is given up.
+// and how long a halted program's frame may wait for the terminal to take more of it before
+// it is given up.
 constexpr int kStalledPollMs = 20;
 constexpr auto kHaltedWriteWait = std::chrono::milliseconds(250);
 
@@ -331,20 +332,22 @@ void TerminalBackEnd::Write(const std::string& bytes) {
   const int terminal = TerminalOutput();
   const char* data = bytes.data();
   std::size_t left = bytes.size();
-  std::optional<std::chrono::steady_clock::time_point> halted_at;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point stalled_since = Clock::time_point::max();  // once halted: since no byte went
   while (left > 0 && !output_lost_) {
     const ssize_t written = write(terminal, data, left);
     if (written > 0) {
       data += written;
       left -= static_cast<std::size_t>(written);
+      stalled_since = Clock::time_point::max();  // a slow terminal is not a stalled one
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // A terminal that does not read holds the frames back while the program runs; once the
       // program is halted (a signal, a break) they are given up after a short wait, so that a
       // stalled terminal cannot hold the process.
       if (port_ != nullptr && port_->halt.pending()) {
-        const auto now = std::chrono::steady_clock::now();
-        if (!halted_at) halted_at = now;
-        if (now - *halted_at >= kHaltedWriteWait) {
+        const Clock::time_point now = Clock::now();
+        stalled_since = std::min(stalled_since, now);
+        if (now - stalled_since >= kHaltedWriteWait) {
           GiveUpOutput();
           return;
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/machine/access_costs.h"
 #include "platform/machine/keystrokes.h"
@@ -19,7 +20,9 @@ constexpr std::uint8_t kBreakFlagBit = 0x80;
 Machine::Machine(Pacer& pacer) : pacer_(pacer) {}
 
 void Machine::AddFrameSink(FrameSink& sink) {
-  if (sink_count_ < kMaxSinks) sinks_[static_cast<std::size_t>(sink_count_++)] = &sink;
+  // A sink left out would be a recording or screenshot that silently never happens.
+  if (sink_count_ == kMaxSinks) throw std::length_error("more frame sinks than the machine holds");
+  sinks_[static_cast<std::size_t>(sink_count_++)] = &sink;
 }
 
 // Frame n begins (its displayed scanline 0) at n frames and is published at its vertical

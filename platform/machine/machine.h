@@ -33,8 +33,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // Set-up, before the program runs. At most kMaxSinks sinks.
-  static constexpr int kMaxSinks = 4;
+  // Set-up, before the program runs. At most kMaxSinks sinks; one more throws std::length_error.
+  static constexpr int kMaxSinks = 8;
   void AddFrameSink(FrameSink& sink);
   // A test's watchdog: any access at or after `limit` throws VirtualTimeLimitReached.
   void SetVirtualTimeLimit(Dots limit) { time_limit_ = limit; }

@@ -1,5 +1,8 @@
 // The virtual clock as a program polling the input status register sees it.
 
+#include <array>
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "platform/machine/access_costs.h"
@@ -94,6 +97,21 @@ TEST(Clock, SpendPublishesEveryFrameOnTheWay) {
   EXPECT_EQ(pc.now(), Milliseconds(1000));
   // Frames 0..69 have begun their vertical blanking by 1 s (frame 70's comes at 1.0 s + 0.9 ms).
   EXPECT_EQ(pc.frames_published(), 70u);
+}
+
+TEST(Clock, EveryFrameSinkSeesEveryFrameAndOneTooManyIsRefused) {
+  struct CountingSink : FrameSink {
+    void OnFrame(const Frame&) override { ++frames; }
+    int frames = 0;
+  };
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  std::array<CountingSink, Machine::kMaxSinks + 1> sinks;
+  for (int i = 0; i < Machine::kMaxSinks; ++i) pc.AddFrameSink(sinks[static_cast<std::size_t>(i)]);
+  EXPECT_THROW(pc.AddFrameSink(sinks.back()), std::length_error);
+  pc.Spend(Milliseconds(100));
+  for (int i = 0; i < Machine::kMaxSinks; ++i) EXPECT_EQ(sinks[static_cast<std::size_t>(i)].frames, 7) << i;
+  EXPECT_EQ(sinks.back().frames, 0);
 }
 
 TEST(Clock, HaltAndTimeLimitEndTheProgramAtItsNextAccess) {

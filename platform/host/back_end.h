@@ -34,6 +34,10 @@ class BackEnd {
   virtual void HandDisplayToChild() {}
   // ... and the presentation's again, everything redrawn.
   virtual void TakeDisplayBack() {}
+  // Program thread, between the two: the child `path` could not be started (`error` is the
+  // errno value). A display the viewer looks at says why until they have seen it, since the
+  // presentation's screen comes back at once; nothing by default.
+  virtual void ShowChildFailure(const char* /*path*/, int /*error*/) {}
   // The runner of a display that shows the child itself; null when children run on the
   // terminal the command was started from.
   virtual ChildRunner* OwnChildRunner() { return nullptr; }

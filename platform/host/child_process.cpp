@@ -66,7 +66,12 @@ bool RunChildProcess(const char* path, char* const* arguments, char* const* envi
   const int error = posix_spawn(&child, path, &actions, &attributes, arguments, environment);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return false;
+  if (error != 0) {
+    // The child may have taken the terminal's foreground before its exec failed.
+    GiveTerminalTo(terminal, getpgrp());
+    errno = error;
+    return false;
+  }
 
   child_group.store(child, std::memory_order_release);
   WaitForJob(child, child, terminal);

@@ -6,7 +6,7 @@
 namespace platform::host {
 
 // `arguments` is argv (null-terminated, argv[0] = path), `environment` the child's "NAME=value"
-// entries (null-terminated). Returns false if the program did not start. As a shell runs a job:
+// entries (null-terminated). Returns false, with errno saying why, if the program did not start. As a shell runs a job:
 // the child has a process group of its own and the terminal's foreground while it runs, this
 // process ignores SIGINT and SIGQUIT meanwhile, and when the child stops, this process stops
 // with it and continues it when continued itself.

@@ -1,7 +1,9 @@
 // The built nocarrier-comspec with a fake editor that records its arguments, run in a working
 // folder that holds some of the documents.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,11 +50,13 @@ class ComspecRunTest : public testing::Test {
 
   // Starts the interpreter with `arguments` and the environment settings (name=value) in
   // `environment`, in a process group of its own (as a shell starts a job) when `own_group`.
+  // Standard input is `terminal` (a pseudo-terminal's name) or else /dev/null.
   pid_t StartComspec(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                     bool own_group = false) {
+                     bool own_group = false, const std::string& terminal = "") {
     const pid_t child = fork();
     if (child == 0) {
       if (own_group) setpgid(0, 0);
+      if (!freopen(terminal.empty() ? "/dev/null" : terminal.c_str(), "r", stdin)) _exit(97);
       clearenv();
       setenv("PATH", "/usr/bin:/bin", 1);
       setenv("RECORD", record_.c_str(), 1);
@@ -202,6 +206,68 @@ TEST_F(ComspecRunTest, AnEditorThatCannotStartIsReported) {
   const Outcome run = RunComspec({"/C", "edit", "x"}, {"EDITOR=/nonexistent/editor"});
   EXPECT_EQ(run.exit_code, 127);
   EXPECT_NE(run.stderr_text.find("/nonexistent/editor"), std::string::npos);
+}
+
+// On a terminal the reason stays until Enter: the presentation's menu comes back over the screen
+// as soon as the interpreter ends.
+TEST_F(ComspecRunTest, OnATerminalAFailureStaysUntilEnter) {
+  const fs::path crashing = directory_ / "crashing-editor";
+  std::ofstream(crashing) << "#!/bin/sh\nkill -SEGV $$\n";
+  fs::permissions(crashing, fs::perms::owner_all);
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"an editor that cannot start", {"EDITOR=/nonexistent/editor"}, 127, "/nonexistent/editor"},
+      {"an editor that fails", {"EDITOR=" + Quoted(), "FAKE_EXIT=3"}, 3, "exit status 3"},
+      {"a document found nowhere", {"EDITOR=" + Quoted(), "NOCARRIER_DOCUMENTS=/nonexistent"}, 2, "sux4.dat"},
+      {"an editor that crashes", {"EDITOR=" + crashing.string()}, 128 + SIGSEGV, "signal 11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string document = c.exit_code == 2 ? "sux4.dat" : "x";
+    const pid_t comspec = StartComspec({"/C", "edit", document}, c.environment, false, ptsname(master));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(comspec, &status, WNOHANG), 0) << "ended before Enter";
+    EXPECT_NE(StderrText().find("Press Enter to go back."), std::string::npos) << StderrText();
+    EXPECT_NE(StderrText().find(c.said), std::string::npos) << StderrText();
+    ASSERT_EQ(write(master, "\n", 1), 1);
+    const std::optional<int> ended = WaitWithin(comspec, 0);
+    if (!ended) kill(comspec, SIGKILL);
+    ASSERT_TRUE(ended && WIFEXITED(*ended));
+    EXPECT_EQ(WEXITSTATUS(*ended), c.exit_code);
+    close(master);
+  }
+}
+
+// Without a terminal there is no one to press Enter: the interpreter ends at once. Nor is an
+// editor ended on purpose (SIGTERM) a failure to dwell on.
+TEST_F(ComspecRunTest, WithoutATerminalOrForAnEditorEndedOnPurposeNothingWaits) {
+  const Outcome run = RunComspec({"/C", "edit", "x"}, {"EDITOR=" + Quoted(), "FAKE_EXIT=3"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.stderr_text.find("Press Enter"), std::string::npos) << run.stderr_text;
+
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const fs::path ended = directory_ / "ended-editor";
+  std::ofstream(ended) << "#!/bin/sh\nkill -TERM $$\n";
+  fs::permissions(ended, fs::perms::owner_all);
+  const pid_t comspec = StartComspec({"/C", "edit", "x"}, {"EDITOR=" + ended.string()}, false, ptsname(master));
+  const std::optional<int> status = WaitWithin(comspec, 0);
+  if (!status) kill(comspec, SIGKILL);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "waited for Enter";
+  EXPECT_EQ(WEXITSTATUS(*status), 128 + SIGTERM);
+  close(master);
 }
 
 }  // namespace

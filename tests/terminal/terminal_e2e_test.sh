@@ -586,6 +586,29 @@ surround_of_a_large_pane() {
   expect_exit 255
 }
 
+# Why a document did not open stays on the screen until Enter, then the menu comes back: from
+# the host for an interpreter that cannot run, from the interpreter for an editor that fails.
+child_failure_stays_until_enter() {  # ENVIRONMENT TEXT
+  start 80 25 "" "$1"
+  to_menu 1 || return
+  tm send-keys Enter
+  wait_for "$2" || return
+  wait_for "Press Enter to go back." || return
+  sleep 1
+  screen | grep -qF "$2" || fail "the reason did not stay"
+  tm send-keys x
+  sleep 0.3
+  screen | grep -qF "make your choice" && fail "a key other than Enter took the menu back"
+  tm send-keys Enter
+  wait_for "make your choice" || return
+  sleep 1  # the menu's entrance: keys typed during it are not the entry's
+  tm send-keys 6 Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  expect_terminal_restored
+}
+
 dumb_terminal() {
   start 80 25 "" "TERM=dumb; export TERM"
   expect_exit 2
@@ -633,6 +656,9 @@ case_name="256 colours"; colours_of_the_bar "TERM=xterm-256color; export TERM; u
 case_name="16 colours"; colours_of_the_bar "TERM=xterm; export TERM; unset COLORTERM"
 case_name="NO_COLOR"; colours_of_the_bar "NO_COLOR=1; export NO_COLOR"
 case_name="120x40: the surround"; surround_of_a_large_pane
+case_name="COMSPEC names nothing runnable"
+child_failure_stays_until_enter "export COMSPEC=/nonexistent/interpreter" "cannot run /nonexistent/interpreter"
+case_name="the editor fails"; child_failure_stays_until_enter "export COMSPEC= VISUAL=false" "exit status 1"
 case_name="TERM=dumb"; dumb_terminal
 case_name="non-UTF-8 locale"; non_utf8_locale
 

@@ -54,17 +54,40 @@ int RunAndWait(std::vector<std::string> words) {
   return 128 + WTERMSIG(status);
 }
 
-// The viewer sees this in place of the editor: on a terminal it stays until Enter, since the
-// presentation redraws its menu over it as soon as this ends.
+// What went wrong is what the viewer sees in place of the editor: on a terminal it stays until
+// Enter, since the presentation redraws its menu over it as soon as this ends.
+void KeepOnScreen() {
+  if (!isatty(STDIN_FILENO)) return;
+  std::fputs("Press Enter to go back.", stderr);
+  for (int c = 0; c != '\n' && c != EOF;) c = std::getchar();
+}
+
 void ReportMissingDocument(const std::string& name, const std::filesystem::path& working,
                            const std::filesystem::path& documents) {
   std::fprintf(stderr, "nocarrier-comspec: cannot find the document %s: it is not in %s", name.c_str(),
                working.c_str());
   if (!documents.empty()) std::fprintf(stderr, " nor in %s", documents.c_str());
   std::fputs("\n", stderr);
-  if (!isatty(STDIN_FILENO)) return;
-  std::fputs("Press Enter to go back.", stderr);
-  for (int c = 0; c != '\n' && c != EOF;) c = std::getchar();
+  KeepOnScreen();
+}
+
+// An editor that could not start has said why; one that failed may have too, above this.
+int Reported(int exit_code) {
+  if (exit_code == kCannotRun) {
+    KeepOnScreen();
+  } else if (exit_code > 128) {
+    // Ended on purpose (by its user or the system) it needs no word; a crash does.
+    const int signal_number = exit_code - 128;
+    if (signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGINT || signal_number == SIGKILL) {
+      return exit_code;
+    }
+    std::fprintf(stderr, "nocarrier-comspec: the editor was ended by signal %d\n", signal_number);
+    KeepOnScreen();
+  } else if (exit_code != 0) {
+    std::fprintf(stderr, "nocarrier-comspec: the editor ended with exit status %d\n", exit_code);
+    KeepOnScreen();
+  }
+  return exit_code;
 }
 
 }  // namespace
@@ -88,8 +111,9 @@ int main(int argc, char** argv) {
       tools::comspec::ChooseEditor(std::getenv("VISUAL"), std::getenv("EDITOR"), std::getenv("PATH"));
   if (editor.words.empty()) {
     std::fprintf(stderr, "nocarrier-comspec: %s\n", editor.error.c_str());
+    KeepOnScreen();
     return kCannotRun;
   }
   editor.words.push_back(document->string());
-  return RunAndWait(std::move(editor.words));
+  return Reported(RunAndWait(std::move(editor.words)));
 }

@@ -59,6 +59,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void Close() override;
   void HandDisplayToChild() override { ChangeHolder(Holder::kChild); }
   void TakeDisplayBack() override { ChangeHolder(Holder::kPresentation); }
+  void ShowChildFailure(const char* path, int error) override;
 
  private:
   // Program thread: asks the main loop to hand the terminal over and waits until it has.
@@ -214,6 +215,24 @@ void TerminalBackEnd::WakeForFrame() {
   if (frame_wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
   const char byte = 'f';
   (void)!write(wake_pipe_[1], &byte, 1);
+}
+
+void TerminalBackEnd::ShowChildFailure(const char* path, int error) {
+  // The terminal is the child's (cooked, and not read by the loop): the reason stays until the
+  // viewer presses Enter, or the show is ended meanwhile (Ctrl-C is a signal here).
+  std::fprintf(stderr, "nocarrier: cannot run %s: %s\nPress Enter to go back.", path, std::strerror(error));
+  std::fflush(stderr);
+  for (;;) {
+    if (port_ != nullptr && port_->halt.pending()) return;
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&in, 1, 100);
+    if (ready < 0 && errno != EINTR) return;
+    if (ready <= 0) continue;
+    char line[256];
+    const ssize_t count = read(STDIN_FILENO, line, sizeof line);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0 || std::memchr(line, '\n', static_cast<std::size_t>(count)) != nullptr) return;
+  }
 }
 
 void TerminalBackEnd::ServeHolderChange() {

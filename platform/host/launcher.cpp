@@ -115,7 +115,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
   const bool recording = !options.record_path.empty();
   if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() && options.screenshots.empty()) {
     std::fprintf(stderr,
-                 "nocarrier: nothing would end this recording (the show waits for keys): add --demo, --key or --to\n");
+                 "nocarrier: nothing would end this recording (the show waits for keys);\n"
+                 "add --demo, --key or --to\n");
     return kUsageError;
   }
   // Screenshots and recorded pictures are drawn with the VGA font: without it they cannot be
@@ -134,7 +135,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
     }
   }
   if (options.display == Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
-    std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for no display\n");
+    std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for none\n");
     return kUsageError;
   }
 

@@ -9,6 +9,10 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <strings.h>
 
 #include "platform/host/demo_script.h"
 #include "platform/machine/key_controller.h"
@@ -18,36 +22,48 @@ namespace platform::host {
 
 const char kLauncherUsage[] =
     "Usage: nocarrier [OPTION]...\n"
-    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC, in this terminal\n"
-    "(at least 80x25) unless an option says otherwise.\n"
+    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC, in this\n"
+    "terminal (at least 80x25) unless an option says otherwise.\n"
     "\n"
     "Options:\n"
-    "  --window                 play in a pixel-exact window (720x400 VGA text mode)\n"
-    "  --headless               no display; the machine runs as fast as it can unless --speed\n"
-    "                           is given (for screenshots, tests and recording)\n"
-    "  --speed N                run the virtual clock N times real time (default 1)\n"
-    "  --key TIME=KEY           press KEY at virtual TIME; KEY is a character or one of Enter,\n"
-    "                           Esc, Backspace, Tab, Space, F1-F12, Up, Down, Left, Right, Break\n"
-    "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG (implies\n"
-    "                           --headless; the run ends after the last screenshot)\n"
-    "  --stop-at TIME           end the run at virtual TIME (exit code 0)\n"
-    "  --mute                   no beeps: the window's PC speaker and the terminal's bell\n"
-    "  --demo                   press the keys of a built-in first visit through the whole show\n"
-    "  --record FILE            record the run into FILE, in virtual time (implies --headless):\n"
-    "                           .cast (asciicast for asciinema), .webp (lossless animation),\n"
-    "                           .gif (merged to at most 50 pictures a second, the most GIF\n"
-    "                           players show), .mp4 or .webm (made by the ffmpeg program)\n"
-    "  --from TIME              start the recording at virtual TIME\n"
-    "  --to TIME                end the recording and the run at virtual TIME\n"
-    "  --fps N                  frames per second of a video recording (default 70.087)\n"
-    "  --help                   show this help\n"
-    "  --version                show the version\n"
+    "  --window                   play in a pixel-exact window (720x400 VGA text\n"
+    "                             mode)\n"
+    "  --headless                 no display; the machine runs as fast as it can\n"
+    "                             unless --speed is given (for screenshots, tests\n"
+    "                             and recording)\n"
+    "  --speed N                  run the virtual clock N times real time\n"
+    "                             (default 1)\n"
+    "  --key TIME=KEY             press KEY at virtual TIME; KEY is a character or\n"
+    "                             one of Enter, Esc, Backspace, Tab, Space, F1-F12,\n"
+    "                             Up, Down, Left, Right, Break (in any case)\n"
+    "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG\n"
+    "                             (implies --headless; the run ends after the last\n"
+    "                             screenshot)\n"
+    "  --stop-at TIME             end the run at virtual TIME (exit code 0)\n"
+    "  --mute                     no beeps: the window's PC speaker and the\n"
+    "                             terminal's bell\n"
+    "  --demo                     press the keys of a built-in first visit through\n"
+    "                             the whole show\n"
+    "  --record FILE              record the run into FILE, in virtual time\n"
+    "                             (implies --headless): .cast (asciicast for\n"
+    "                             asciinema), .webp (lossless animation), .gif\n"
+    "                             (merged to at most 50 pictures a second, the most\n"
+    "                             GIF players show), .mp4 or .webm (made by the\n"
+    "                             ffmpeg program)\n"
+    "  --from TIME                start the recording at virtual TIME\n"
+    "  --to TIME                  end the recording and the run at virtual TIME\n"
+    "  --fps N                    frames per second of a video recording\n"
+    "                             (default 70.087)\n"
+    "  --help                     show this help\n"
+    "  --version                  show the version\n"
     "\n"
+    "A value may also follow its option after an equals sign: --speed=4.\n"
     "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
-    "The document choices run $COMSPEC, or else the nocarrier-comspec that came with nocarrier.\n"
-    "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one while\n"
-    "the first is pending ends the show at once (exit code 255). In the terminal Ctrl-Z\n"
-    "suspends the show; fg resumes it.\n";
+    "The document choices run $COMSPEC, or else the nocarrier-comspec that came\n"
+    "with nocarrier.\n"
+    "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one\n"
+    "while the first is pending ends the show at once (exit code 255). In the\n"
+    "terminal Ctrl-Z suspends the show; fg resumes it.\n";
 
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   std::string number = text;
@@ -69,11 +85,15 @@ bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
 namespace {
 
 // The usual complaint about a TIME value, with the range it must be in.
+// The value given first, so that the fixed words fit the line whatever it is.
 std::string TimeError(const std::string& option, const std::string& example, const std::string& text) {
-  return option + " wants a time such as " + example + ", at most " + std::to_string(kLatestVirtualTimeMs / 1000) +
-         "s, not '" + text + "'";
+  return option + " '" + text + "' is not a time such as " + example + "\n(at most " +
+         std::to_string(kLatestVirtualTimeMs / 1000) + "s)";
 }
 
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// A key's name in any case ("enter", "ESC", "f2"); a single character as it is.
 bool ParseKey(const std::string& name, ScheduledKey& key) {
   struct Named {
     const char* name;
@@ -90,17 +110,17 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
       {"Left", machine::kKeyLeft},
       {"Right", machine::kKeyRight},
   };
-  if (name == "Break") {
+  if (name.size() > 1 && SameName(name, "Break")) {
     key.is_break = true;
     return true;
   }
   for (const Named& named : kNamed) {
-    if (name == named.name) {
+    if (name.size() > 1 && SameName(name, named.name)) {
       key.keystroke = named.keystroke;
       return true;
     }
   }
-  if (name.size() >= 2 && name[0] == 'F') {
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
     int number = 0;
     const char* end = name.data() + name.size();
     const auto [stop, problem] = std::from_chars(name.data() + 1, end, number);
@@ -120,8 +140,23 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   bool headless = false;
   bool window = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
+    std::string option = argv[i];
+    if (option.empty() || option[0] != '-') {
+      error = "unexpected argument '" + option + "'";
+      return false;
+    }
+    // --option=VALUE as well as --option VALUE.
+    std::optional<std::string> attached;
+    if (const std::size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      attached = option.substr(equals + 1);
+      option.resize(equals);
+    }
     auto value = [&](std::string& out) {
+      if (attached) {
+        out = *attached;
+        attached.reset();
+        return true;
+      }
       if (i + 1 >= argc) {
         error = "option '" + option + "' needs a value";
         return false;
@@ -155,20 +190,26 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       ScheduledKey key;
       if (equals == std::string::npos || !ParseVirtualTime(text.substr(0, equals), key.at_ms) ||
           !ParseKey(text.substr(equals + 1), key)) {
-        error = "--key wants TIME=KEY, e.g. 16s=x or 20.5s=Enter (TIME at most " +
-                std::to_string(kLatestVirtualTimeMs / 1000) + "s, KEY a character, a key name or F1-F12), not '" +
-                text + "'";
+        error = "--key '" + text + "' is not TIME=KEY such as 16s=x or 20.5s=Enter\n(TIME at most " +
+                std::to_string(kLatestVirtualTimeMs / 1000) + "s; KEY a character, a key name or F1-F12)";
         return false;
       }
       options.keys.push_back(key);
     } else if (option == "--screenshot-at") {
+      // Two values: a FILE that looks like the next option is taken as missing.
       Screenshot shot;
-      if (!value(text)) return false;
+      const bool has_time = attached || i + 1 < argc;
+      if (has_time) value(text);
+      const bool has_file = i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0;
+      if (!has_time || !has_file) {
+        error = "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png";
+        return false;
+      }
       if (!ParseVirtualTime(text, shot.at_ms)) {
         error = TimeError(option, "17.5s", text);
         return false;
       }
-      if (!value(shot.path)) return false;
+      shot.path = argv[++i];
       options.screenshots.push_back(shot);
     } else if (option == "--stop-at") {
       if (!value(text)) return false;
@@ -196,6 +237,10 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       }
     } else {
       error = "unknown option '" + option + "'";
+      return false;
+    }
+    if (attached) {
+      error = "option '" + option + "' takes no value";
       return false;
     }
   }
@@ -227,7 +272,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     return false;
   }
   if (window && (headless || !options.screenshots.empty() || recording)) {
-    error = "--window cannot be combined with --headless, --screenshot-at or --record";
+    error = "--window goes with none of --headless, --screenshot-at and --record";
     return false;
   }
   if (window) options.display = Display::kWindow;

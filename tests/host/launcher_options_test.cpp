@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,86 @@ TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(Parse(words, options, error)) << words[0];
     EXPECT_FALSE(error.empty());
+    // As the launcher prints it, every line fits 80 columns.
+    std::istringstream lines("nocarrier: " + error);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << "[" << line << "]";
   }
+}
+
+TEST(LauncherOptions, TheMistakeIsNamed) {
+  struct Case {
+    std::vector<const char*> words;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"extra"}, "unexpected argument 'extra'"},
+      {{"--window", "extra"}, "unexpected argument 'extra'"},
+      {{"--colour"}, "unknown option '--colour'"},
+      {{"--window=yes"}, "option '--window' takes no value"},
+      {{"--speed"}, "option '--speed' needs a value"},
+      {{"--screenshot-at", "5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+      {{"--screenshot-at"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+      {{"--screenshot-at", "5", "--stop-at", "6"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+      {{"--screenshot-at=5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+  };
+  for (const Case& c : cases) {
+    LauncherOptions options;
+    std::string error;
+    EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+// --option=VALUE for every option with a value, and key names in any case.
+TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
+  LauncherOptions options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2",
+                     "--key=20s=BREAK", "--key=21s=space", "--key=22s=X", "--stop-at=60s", "--screenshot-at=17.5s",
+                     "a.png"},
+                    options, error))
+      << error;
+  EXPECT_DOUBLE_EQ(options.speed, 4.0);
+  EXPECT_EQ(options.stop_at_ms, 60'000u);
+  ASSERT_EQ(options.screenshots.size(), 1u);
+  EXPECT_EQ(options.screenshots[0].at_ms, 17'500u);
+  EXPECT_EQ(options.screenshots[0].path, "a.png");
+  ASSERT_EQ(options.keys.size(), 7u);
+  EXPECT_EQ(options.keys[0].keystroke, machine::KeystrokeForCharacter('x'));
+  EXPECT_EQ(options.keys[1].keystroke, machine::kKeyEnter);
+  EXPECT_EQ(options.keys[2].keystroke, machine::kKeyEscape);
+  EXPECT_EQ(options.keys[3].keystroke, 0x3C00);
+  EXPECT_TRUE(options.keys[4].is_break);
+  EXPECT_EQ(options.keys[5].keystroke, 0x3920);
+  EXPECT_EQ(options.keys[6].keystroke, machine::KeystrokeForCharacter('X'));  // a character keeps its case
+
+  LauncherOptions recording;
+  ASSERT_TRUE(Parse({"--record=a.cast", "--from=1s", "--to=5s", "--fps=30"}, recording, error)) << error;
+  EXPECT_EQ(recording.record_path, "a.cast");
+  EXPECT_EQ(recording.record_from_ms, 1'000u);
+  EXPECT_EQ(recording.record_to_ms, 5'000u);
+  EXPECT_DOUBLE_EQ(recording.record_fps, 30.0);
+}
+
+// The help fits 80 columns, and every description starts in the same column.
+TEST(LauncherOptions, TheHelpIsAlignedAndFits80Columns) {
+  std::istringstream lines(kLauncherUsage);
+  std::size_t column = 0;
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.rfind("  -", 0) == 0) {
+      const std::size_t gap = line.find("  ", 2);
+      ASSERT_NE(gap, std::string::npos) << line;
+      const std::size_t description = line.find_first_not_of(' ', gap);
+      if (column == 0) column = description;
+      EXPECT_EQ(description, column) << line;
+      ++options;
+    } else if (options > 0 && line.rfind("   ", 0) == 0) {
+      EXPECT_EQ(line.find_first_not_of(' '), column) << line;
+    }
+  }
+  EXPECT_GT(options, 10);
 }
 
 TEST(LauncherOptions, TimesUpToTheClocksEnd) {

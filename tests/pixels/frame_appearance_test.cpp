@@ -96,8 +96,17 @@ std::vector<std::uint8_t> Rendered(const Frame& frame) {
   return pixels;
 }
 
-// The canvas keeps the last picture and redraws only the changed rows: that must give the new
-// picture exactly, and the band must be no wider than the change.
+constexpr int kWindowRows = 562;
+constexpr std::size_t kWindowPitch = static_cast<std::size_t>(kImageWidth) * 4;
+
+std::vector<std::uint8_t> WindowTexture(const Frame& frame) {
+  std::vector<std::uint8_t> pixels(kWindowPitch * kWindowRows);
+  RenderFrameXrgb8888(frame, pixels.data(), static_cast<int>(kWindowPitch), kWindowRows);
+  return pixels;
+}
+
+// The canvas and the window keep the last picture and redraw only the changed rows: that must
+// give the new picture exactly, and the band must be no wider than the change.
 TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
   constexpr int kTop = kBorderTop;
   constexpr ImageRows kNone{0, 0};
@@ -137,6 +146,11 @@ TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
     std::vector<std::uint8_t> canvas = base_pixels;
     RenderFrameRgba8888(*changed, canvas.data(), rows);
     EXPECT_TRUE(canvas == Rendered(*changed)) << c.change;
+    // The window's texture, in the monitor's shape, locked for the band's rows alone.
+    std::vector<std::uint8_t> texture = WindowTexture(*base);
+    const std::size_t offset = kWindowPitch * static_cast<std::size_t>(OutputRowOf(rows.first, kWindowRows));
+    RenderFrameXrgb8888(*changed, texture.data() + offset, static_cast<int>(kWindowPitch), kWindowRows, rows);
+    EXPECT_TRUE(texture == WindowTexture(*changed)) << c.change;
   }
 
   // Rows outside the band are left as they were.

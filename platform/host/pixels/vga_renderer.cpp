@@ -152,25 +152,25 @@ void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, in
 // a few adjacent ones. The picture row is drawn into the first and copied to the others.
 class OutputRows {
  public:
-  OutputRows(std::uint8_t* pixels, std::size_t pitch, int height, std::size_t row_bytes)
-      : pixels_(pixels), pitch_(pitch), height_(height), row_bytes_(row_bytes) {}
+  // `pixels` holds the output rows from `origin` on (a texture locked for part of its rows).
+  OutputRows(std::uint8_t* pixels, std::size_t pitch, int height, std::size_t row_bytes, int origin = 0)
+      : pixels_(pixels), pitch_(pitch), height_(height), row_bytes_(row_bytes), origin_(static_cast<std::size_t>(origin)) {}
 
-  std::uint8_t* Row(int y) const { return pixels_ + First(y) * pitch_; }
+  std::uint8_t* Row(int y) const { return pixels_ + (First(y) - origin_) * pitch_; }
   void Repeat(int y) const {
-    for (std::size_t r = First(y) + 1; r < First(y + 1); ++r) std::memcpy(pixels_ + r * pitch_, Row(y), row_bytes_);
+    for (std::size_t r = First(y) + 1; r < First(y + 1); ++r) {
+      std::memcpy(pixels_ + (r - origin_) * pitch_, Row(y), row_bytes_);
+    }
   }
 
  private:
-  // The first output row r whose centre is in picture row y: (2r + 1) * kImageHeight >= 2y * height.
-  std::size_t First(int y) const {
-    const long excess = 2L * y * height_ - kImageHeight;
-    return excess <= 0 ? 0 : static_cast<std::size_t>((excess + 2L * kImageHeight - 1) / (2L * kImageHeight));
-  }
+  std::size_t First(int y) const { return static_cast<std::size_t>(OutputRowOf(y, static_cast<int>(height_))); }
 
   std::uint8_t* pixels_;
   std::size_t pitch_;
   long height_;
   std::size_t row_bytes_;
+  std::size_t origin_;
 };
 
 template <typename Format>
@@ -256,9 +256,21 @@ void RenderFrame(const Frame& frame, Image& image) {
   Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride));
 }
 
-void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, int height) {
+int OutputRowOf(int y, int height) {
+  // The first output row r whose centre is in picture row y: (2r + 1) * kImageHeight >= 2y * height.
+  const long excess = 2L * y * height - kImageHeight;
+  return excess <= 0 ? 0 : static_cast<int>((excess + 2L * kImageHeight - 1) / (2L * kImageHeight));
+}
+
+void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, int height, ImageRows rows) {
   if (height < kImageHeight) return;
-  Render<Xrgb8888>(frame, OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u));
+  rows.first = std::max(rows.first, 0);
+  rows.end = std::min(rows.end, kImageHeight);
+  if (rows.empty()) return;
+  Render<Xrgb8888>(frame,
+                   OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u,
+                              OutputRowOf(rows.first, height)),
+                   rows);
 }
 
 void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels, ImageRows rows) {

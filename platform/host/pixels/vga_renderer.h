@@ -53,7 +53,12 @@ void RenderFrame(const machine::Frame& frame, Image& image);
 // tall (at least kImageHeight; nothing is drawn otherwise): each row shows the picture row
 // under its centre, so that the picture can be given a monitor's shape (the 400 scanlines over
 // 3/4 of the width: 562 rows) by copying rows, not by scaling every pixel.
-void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch, int height = kImageHeight);
+// Only the picture rows in `rows` are drawn, and `pixels` then holds the output rows from
+// OutputRowOf(rows.first, height) on: a texture locked for just those rows.
+void RenderFrameXrgb8888(const machine::Frame& frame, std::uint8_t* pixels, int pitch, int height = kImageHeight,
+                         ImageRows rows = {});
+// The first output row that shows picture row y (0 to kImageHeight) in an output `height` rows tall.
+int OutputRowOf(int y, int height);
 
 // The same picture as bytes red, green, blue, alpha (a canvas's image data), kImageWidth x
 // kImageHeight, rows without padding. Only the picture rows in `rows` are drawn, the others

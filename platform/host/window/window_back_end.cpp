@@ -126,7 +126,7 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void ToggleFullScreen();
   void ShowNewerFrame(machine::HostPort& port);
   void ShowChildScreen();
-  void Render(const machine::Frame& frame);
+  void Render(const machine::Frame& frame, pixels::ImageRows rows = {});
   void Show(const machine::Frame& frame);
   void CreateWindowAndRenderer();
   bool ClearTexture();
@@ -398,16 +398,22 @@ void WindowBackEnd::RequestClose(machine::HostPort& port) {
   child_.HangUp();
 }
 
-void WindowBackEnd::Render(const machine::Frame& frame) {
+void WindowBackEnd::Render(const machine::Frame& frame, pixels::ImageRows rows) {
+  // Only the texture rows of `rows` are locked, drawn and uploaded.
+  const int top = pixels::OutputRowOf(rows.first, kLogicalHeight);
+  const SDL_Rect area{0, top, kImageWidth, pixels::OutputRowOf(rows.end, kLogicalHeight) - top};
+  if (rows.empty() || area.h <= 0) return;
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch, kLogicalHeight);
+  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
+  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch, kLogicalHeight, rows);
   SDL_UnlockTexture(texture_);
 }
 
 void WindowBackEnd::Show(const machine::Frame& frame) {
-  Render(frame);
+  // A frame after the one on the screen: the rows where they differ.
+  const bool after_shown = shown_any_ && &frame != &shown_;
+  Render(frame, after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{});
   if (&frame != &shown_) machine::CopyFrame(frame, shown_);
   Present();
 }

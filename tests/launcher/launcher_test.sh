@@ -58,6 +58,7 @@ grep -q "no display for --window" "$artifacts/err.txt" || fail "no display: $(ca
 # that shows nothing.
 expect_code 2 "unreachable display" env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999 "$nocarrier" --window
 grep -q "no display for --window" "$artifacts/err.txt" || fail "unreachable display: $(cat "$artifacts/err.txt")"
+[[ $(wc -l < "$artifacts/err.txt") -eq 1 ]] || fail "unreachable display: not one line: $(cat "$artifacts/err.txt")"
 
 # Free-running: the whole show to the credits in well under a second of host time.
 rm -f "$artifacts"/*.png

@@ -175,8 +175,16 @@ bool WindowBackEnd::OpenDisplay() {
     std::fprintf(stderr, "nocarrier: no display for --window (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return false;
   }
+  // With only DISPLAY set, X is the display: SDL would also try Wayland (whose library writes its
+  // own error about XDG_RUNTIME_DIR) and then fall back to drivers that show nothing.
+  const bool x_only = !SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("WAYLAND_DISPLAY");
+  if (x_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "nocarrier: no display for --window: %s\n", SDL_GetError());
+    if (x_only) {
+      std::fprintf(stderr, "nocarrier: no display for --window (cannot open the X display %s)\n", SDL_getenv("DISPLAY"));
+    } else {
+      std::fprintf(stderr, "nocarrier: no display for --window: %s\n", SDL_GetError());
+    }
     return false;
   }
   sdl_started_ = true;

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +134,32 @@ TEST(ProbeTerminal, ReadsTheAnswersOfATerminalAndGivesUpOnASilentOne) {
     // "7" and "8" came with the answers: typed keys.
     EXPECT_EQ(typed, answers ? "78" : "");
   }
+}
+
+// A terminal that stopped reading before the start: its buffer is full, and the probe gives up
+// within its deadline instead of waiting for it to take the queries.
+TEST(ProbeTerminal, GivesUpOnATerminalThatTakesNoQueries) {
+  int ends[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
+  fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
+  const std::string filler(4096, 'x');
+  while (write(ends[0], filler.data(), filler.size()) > 0) {
+  }
+  std::string typed;
+  auto probe = std::async(std::launch::async, [&] {
+    return ProbeTerminal(ends[0], ends[0], std::chrono::milliseconds(200), typed);
+  });
+  const bool ended = probe.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(ended) << "still writing the queries after 5 s";
+  if (!ended) {
+    // Read the terminal's side so that the probe can finish.
+    char bytes[4096];
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
+    while (probe.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) (void)!read(ends[1], bytes, sizeof bytes);
+  }
+  EXPECT_FALSE(probe.get().answered);
+  close(ends[0]);
+  close(ends[1]);
 }
 
 }  // namespace

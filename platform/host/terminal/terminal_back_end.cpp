@@ -163,7 +163,7 @@ bool TerminalBackEnd::Open() {
   if (const int key = SuspendCharacter(); key > 0 && key < 0x20) suspend_character_ = key;
   EnterRawMode();
   const GlyphSet glyphs = DetectGlyphSet();
-  abilities_ = ProbeTerminal(STDIN_FILENO, STDOUT_FILENO, kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
+  abilities_ = ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
   writer_.emplace(depth_, abilities_.synchronized_output);
   writer_->SetGlyphSet(glyphs);
   resolver_.emplace(depth_);

@@ -178,16 +178,22 @@ TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds
                                 bool utf8) {
   using Clock = std::chrono::steady_clock;
   const std::string queries = ProbeQueries(utf8);
+  // The deadline covers the queries too: a terminal that does not take them is asked nothing.
+  const Clock::time_point end = Clock::now() + deadline;
   for (std::size_t written = 0; written < queries.size();) {
     const ssize_t count = write(out_fd, queries.data() + written, queries.size() - written);
     if (count > 0) {
       written += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno != EINTR && errno != EAGAIN) {
+    } else if (count < 0 && errno == EAGAIN) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+      if (left <= 0) return {};
+      pollfd out{out_fd, POLLOUT, 0};
+      poll(&out, 1, static_cast<int>(left));
+    } else if (count < 0 && errno != EINTR) {
       return {};
     }
   }
   ProbeReplyParser parser;
-  const Clock::time_point end = Clock::now() + deadline;
   bool done = false;
   while (!done) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();

@@ -63,7 +63,8 @@ class ProbeReplyParser {
 };
 
 // Writes the queries to `out_fd` and reads the answers from `in_fd` (in raw mode) until the DA1
-// answer or `deadline`. Bytes that were no answer are appended to `typed`.
+// answer or `deadline`, which a non-blocking `out_fd` that takes no queries runs out too.
+// Bytes that were no answer are appended to `typed`.
 TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed,
                                 bool utf8 = true);
 

@@ -83,7 +83,7 @@ std::unique_ptr<BackEnd> MakeBackEnd(const LauncherOptions& options) {
     case Display::kHeadless: return MakeHeadlessBackEnd();
     case Display::kTerminal: break;
   }
-  return terminal::MakeTerminalBackEnd(!options.mute);
+  return terminal::MakeTerminalBackEnd(!options.mute, options.graphics);
 }
 
 }  // namespace

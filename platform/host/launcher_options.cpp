@@ -40,6 +40,10 @@ const char kLauncherUsage[] =
     "                             (implies --headless; the run ends after the last\n"
     "                             screenshot)\n"
     "  --stop-at TIME             end the run at virtual TIME (exit code 0)\n"
+    "  --graphics MODE            how the terminal shows the screen: auto (the\n"
+    "                             default: the VGA picture where the terminal shows\n"
+    "                             images, text cells inside tmux or screen), cells,\n"
+    "                             kitty, sixel or iterm2\n"
     "  --mute                     no beeps: the window's PC speaker and the\n"
     "                             terminal's bell\n"
     "  --demo                     press the keys of a built-in first visit through\n"
@@ -175,6 +179,27 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       headless = true;
     } else if (option == "--mute") {
       options.mute = true;
+    } else if (option == "--graphics") {
+      if (!value(text)) return false;
+      static constexpr struct {
+        const char* name;
+        GraphicsMode mode;
+      } kModes[] = {{"auto", GraphicsMode::kAuto},
+                    {"cells", GraphicsMode::kCells},
+                    {"kitty", GraphicsMode::kKitty},
+                    {"sixel", GraphicsMode::kSixel},
+                    {"iterm2", GraphicsMode::kIterm2}};
+      bool known = false;
+      for (const auto& mode : kModes) {
+        if (text == mode.name) {
+          options.graphics = mode.mode;
+          known = true;
+        }
+      }
+      if (!known) {
+        error = "--graphics wants auto, cells, kitty, sixel or iterm2, not '" + text + "'";
+        return false;
+      }
     } else if (option == "--speed") {
       if (!value(text)) return false;
       char* end = nullptr;

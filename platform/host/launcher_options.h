@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/graphics_mode.h"
 #include "platform/machine/clock.h"
 
 namespace platform::host {
@@ -33,6 +34,7 @@ struct LauncherOptions {
   double speed = 1.0;
   bool speed_given = false;
   bool mute = false;  // no beeps
+  GraphicsMode graphics = GraphicsMode::kAuto;  // how the terminal display draws
   bool help = false;
   bool version = false;
   std::vector<ScheduledKey> keys;

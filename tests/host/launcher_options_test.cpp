@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host/launcher_options.h"
@@ -39,6 +40,23 @@ TEST(LauncherOptions, DisplaysAndSpeed) {
     EXPECT_EQ(options.display, c.display);
     EXPECT_DOUBLE_EQ(options.speed, c.speed);
   }
+}
+
+TEST(LauncherOptions, GraphicsModes) {
+  const std::pair<const char*, GraphicsMode> cases[] = {{"auto", GraphicsMode::kAuto},
+                                                        {"cells", GraphicsMode::kCells},
+                                                        {"kitty", GraphicsMode::kKitty},
+                                                        {"sixel", GraphicsMode::kSixel},
+                                                        {"iterm2", GraphicsMode::kIterm2}};
+  for (const auto& [name, mode] : cases) {
+    LauncherOptions options;
+    options.graphics = GraphicsMode::kCells == mode ? GraphicsMode::kAuto : GraphicsMode::kCells;
+    std::string error;
+    ASSERT_TRUE(Parse({"--graphics", name}, options, error)) << error;
+    EXPECT_EQ(options.graphics, mode) << name;
+  }
+  LauncherOptions defaults;
+  EXPECT_EQ(defaults.graphics, GraphicsMode::kAuto);
 }
 
 TEST(LauncherOptions, KeysScreenshotsAndTimes) {
@@ -84,6 +102,9 @@ TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
       {"--key", "1s=F13"},
       {"--key", "1s=F0"},
       {"--key", "1s=F-1"},
+      {"--graphics"},
+      {"--graphics", "Kitty"},
+      {"--graphics", "png"},
   };
   for (const auto& words : mistakes) {
     LauncherOptions options;

@@ -19,11 +19,17 @@
 
 #include "platform/host/break_keys.h"
 #include "platform/host/child_process.h"
+#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/pixels/vga_font.h"
+#include "platform/host/pixels/vga_renderer.h"
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/border_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
+#include "platform/host/terminal/graphics/kitty_image.h"
+#include "platform/host/terminal/graphics/picture_protocol.h"
+#include "platform/host/terminal/graphics/picture_scale.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -52,7 +58,7 @@ enum class Holder { kPresentation, kChild };
 
 class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
-  explicit TerminalBackEnd(bool bell) : bell_(bell) {}
+  TerminalBackEnd(bool bell, GraphicsMode graphics) : bell_(bell), graphics_mode_(graphics) {}
   bool Open() override;
   void Run(machine::HostPort& port) override;
   int OpenFailureExitCode() const override { return open_failure_exit_code_; }
@@ -70,6 +76,11 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void ServeHolderChange();
   void UpdateSize();
   void Present(const machine::Frame& frame);
+  // The screen as the VGA picture, where the terminal shows images.
+  void PresentPicture(const machine::Frame& frame);
+  // The picture deleted and, with `as_cells`, the last screen drawn as text cells in its place,
+  // for the scrollback and for whoever has the terminal next.
+  void LeavePicture(bool as_cells);
   // Before the terminal goes to others or the show ends: out of palette mode.
   void LeavePalette();
   struct Wakes {
@@ -99,6 +110,15 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   BreakKeys break_keys_;
   std::optional<ScreenWriter> writer_;
   TerminalBell bell_;
+  GraphicsMode graphics_mode_;
+  graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
+  graphics::PictureEnvironment picture_environment_;
+  graphics::PictureScaler scaler_;
+  pixels::Image picture_;
+  pixels::Image scaled_picture_;
+  bool picture_shown_ = false;  // the terminal holds our image
+  int screen_column_ = 0;       // where the 80x25 screen sits (0-based)
+  int screen_row_ = 0;
   machine::HostPort* port_ = nullptr;
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
@@ -164,11 +184,22 @@ bool TerminalBackEnd::Open() {
   EnterRawMode();
   const GlyphSet glyphs = DetectGlyphSet();
   abilities_ = ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
+  picture_environment_ = graphics::ReadPictureEnvironment(STDOUT_FILENO, abilities_);
+  protocol_ = graphics::ChoosePictureProtocol(graphics_mode_, abilities_, picture_environment_);
+  if (protocol_ != graphics::PictureProtocol::kKitty) protocol_ = graphics::PictureProtocol::kCells;
+  if (protocol_ != graphics::PictureProtocol::kCells) {
+    try {
+      pixels::SharedVgaFont();
+    } catch (const pixels::FontUnavailable&) {
+      protocol_ = graphics::PictureProtocol::kCells;  // no glyphs to draw the picture with
+    }
+  }
   writer_.emplace(depth_, abilities_.synchronized_output);
   writer_->SetGlyphSet(glyphs);
   resolver_.emplace(depth_);
   // Where the terminal takes palette changes, a fade is 16 palette entries a frame.
-  if (abilities_.palette_changes && depth_ != ColourDepth::kMonochrome) {
+  // (The picture has its own colours: the cells it leaves at the end are drawn in plain ones.)
+  if (abilities_.palette_changes && depth_ != ColourDepth::kMonochrome && protocol_ == graphics::PictureProtocol::kCells) {
     writer_->SetPaletteMode(true);
     resolver_->SetPaletteMode(true);
   }
@@ -183,7 +214,24 @@ bool TerminalBackEnd::Open() {
   return true;
 }
 
+void TerminalBackEnd::LeavePicture(bool as_cells) {
+  if (!picture_shown_) return;
+  picture_shown_ = false;
+  output_.clear();
+  graphics::AppendKittyDelete(output_);
+  if (as_cells && has_shown_) {
+    resolver_->Resolve(*shown_frame_);
+    writer_->SetPalette(resolver_->palette());
+    if (writer_->HasSurround()) writer_->SetBorder(border_->Resolve(*shown_frame_));
+    writer_->Invalidate();
+    writer_->Render(resolver_->grid(), CursorOf(*shown_frame_), output_, kAllRows);
+  }
+  Write(output_);
+  needs_redraw_ = true;
+}
+
 void TerminalBackEnd::LeavePalette() {
+  LeavePicture(fits_);
   output_.clear();
   writer_->AppendLeavingPalette(fits_, output_);
   if (!output_.empty()) Write(output_);
@@ -304,7 +352,17 @@ void TerminalBackEnd::UpdateSize() {
     rows = size.ws_row;
   }
   fits_ = columns >= machine::kTextColumns && rows >= machine::kTextRows;
+  if (protocol_ != graphics::PictureProtocol::kCells) {
+    // A resize may come with another font size.
+    const graphics::PictureEnvironment now = graphics::ReadPictureEnvironment(STDOUT_FILENO, abilities_);
+    if (now.cell_width > 0 && now.cell_height > 0) {
+      picture_environment_.cell_width = now.cell_width;
+      picture_environment_.cell_height = now.cell_height;
+    }
+  }
   if (fits_) {
+    screen_column_ = (columns - machine::kTextColumns) / 2;
+    screen_row_ = (rows - machine::kTextRows) / 2;
     writer_->SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
     writer_->SetTerminalSize(columns, rows);
     needs_redraw_ = true;
@@ -330,6 +388,10 @@ void TerminalBackEnd::UpdateSize() {
 
 void TerminalBackEnd::Present(const machine::Frame& frame) {
   if (bell_.Ring(frame.beep_count, TerminalBell::Clock::now())) Write("\a");
+  if (protocol_ != graphics::PictureProtocol::kCells) {
+    PresentPicture(frame);
+    return;
+  }
   // Most frames of the show repeat the one before (a page held, a key awaited).
   if (!needs_redraw_ && has_shown_ && ShowsSameScreen(frame, *shown_frame_)) return;
   machine::CopyFrame(frame, *shown_frame_);
@@ -345,6 +407,32 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
     SetPaletteChanged(writer_->palette_sent());
     next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
   }
+}
+
+void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
+  if (!needs_redraw_ && has_shown_ && pixels::LooksTheSame(frame, *shown_frame_)) return;
+  machine::CopyFrame(frame, *shown_frame_);
+  has_shown_ = true;
+  pixels::RenderFrame(frame, picture_);
+  // Without a known cell size the terminal scales the picture onto the cells itself.
+  const int cell_width = picture_environment_.cell_width, cell_height = picture_environment_.cell_height;
+  const pixels::Image* shown = &picture_;
+  if (cell_width > 0 && cell_height > 0) {
+    scaler_.Scale(picture_, cell_width * machine::kTextColumns, cell_height * machine::kTextRows, scaled_picture_);
+    shown = &scaled_picture_;
+  }
+  output_.clear();
+  if (abilities_.synchronized_output) output_ += "\x1b[?2026h";
+  // After a resize or a hand-over the cells around are cleared, and the picture goes anew.
+  if (needs_redraw_) output_ += "\x1b[0m\x1b[?25l\x1b[2J";
+  output_ += "\x1b[" + std::to_string(screen_row_ + 1) + ";" + std::to_string(screen_column_ + 1) + "H";
+  graphics::AppendKittyImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
+  if (abilities_.synchronized_output) output_ += "\x1b[?2026l";
+  needs_redraw_ = false;
+  picture_shown_ = true;
+  writer_->Invalidate();  // the cells are no longer what the writer last drew
+  Write(output_);
+  next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {
@@ -509,6 +597,8 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
 
 }  // namespace
 
-std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell) { return std::make_unique<TerminalBackEnd>(bell); }
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell, GraphicsMode graphics) {
+  return std::make_unique<TerminalBackEnd>(bell, graphics);
+}
 
 }  // namespace platform::host::terminal

@@ -2,13 +2,15 @@
 
 // The default display: the terminal the command runs in. Standard input and output must be a
 // terminal of at least 80x25. With `bell`, the machine's beeps ring the terminal's bell.
+// `graphics` chooses between text cells and the VGA picture as an image.
 
 #include <memory>
 
 #include "platform/host/back_end.h"
+#include "platform/host/graphics_mode.h"
 
 namespace platform::host::terminal {
 
-std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell);
+std::unique_ptr<platform::host::BackEnd> MakeTerminalBackEnd(bool bell, GraphicsMode graphics = GraphicsMode::kAuto);
 
 }  // namespace platform::host::terminal

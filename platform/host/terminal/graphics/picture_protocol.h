@@ -1,0 +1,38 @@
+#pragma once
+
+// Which way the terminal display draws: text cells, or the VGA picture as kitty graphics, as
+// sixels or as iTerm2 inline images. Chosen once, when the terminal is opened.
+
+#include <string_view>
+
+#include "platform/host/graphics_mode.h"
+#include "platform/host/terminal/terminal_probe.h"
+
+namespace platform::host::terminal::graphics {
+
+enum class PictureProtocol { kCells, kKitty, kSixel, kInlineImages };
+
+// What the surroundings tell besides the terminal's answers.
+struct PictureEnvironment {
+  // Inside tmux or screen the images would reach the multiplexer, not the terminal around it.
+  bool in_multiplexer = false;
+  // The size of a cell in pixels (TIOCGWINSZ, else the answer to CSI 16 t); 0 when unknown.
+  int cell_width = 0;
+  int cell_height = 0;
+  std::string_view term_program;  // $TERM_PROGRAM
+  std::string_view lc_terminal;   // $LC_TERMINAL
+};
+
+// `requested` kAuto: kitty graphics where the terminal answered the kitty query, else sixels
+// where DA1 lists them, else inline images where the terminal is iTerm2 or WezTerm; cells inside
+// a multiplexer or without the cell's pixel size. A forced protocol is used as asked, except
+// sixels, which are drawn to the pixel and so need the cell's size (kitty and inline images are
+// scaled onto the 80x25 cells by the terminal).
+PictureProtocol ChoosePictureProtocol(GraphicsMode requested, const TerminalAbilities& abilities,
+                                      const PictureEnvironment& environment);
+
+// The environment of this process: $TMUX, $STY, $TERM, $TERM_PROGRAM, $LC_TERMINAL and the
+// terminal's pixel size from `fd`, with `abilities` for a cell size TIOCGWINSZ does not give.
+PictureEnvironment ReadPictureEnvironment(int fd, const TerminalAbilities& abilities);
+
+}  // namespace platform::host::terminal::graphics

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "pages/page_list.h"
 #include "pages/page_store.h"
 
 namespace {
@@ -40,29 +41,24 @@ void ExpectBlankRun(PageId page, int column, int row, int cells) {
   }
 }
 
-const PageId kAllPages[] = {pages::TitlePage, pages::IntroPage,    pages::MenuPage,  pages::CreditsPage,
-                            pages::LoginPage, pages::EpiloguePage, pages::TourPage1, pages::TourPage2,
-                            pages::TourPage3, pages::TourPage4,    pages::TourPage5, pages::TourPage6,
-                            pages::TourPage7, pages::TourPage8,    pages::TourPage9};
-
 TEST(PageStoreProperties, BackgroundZeroFillsMoreThanThreeQuartersAndOnlyAllowedOthersAppear) {
   const std::set<int> allowed = {0, 1, 3, 6, 7};
-  for (const PageId page : kAllPages) {
+  for (const auto& [page, source_name, name] : pages::kPageList) {
     int background_zero = 0;
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
         const int background = Background(Attribute(page, column, row));
         background_zero += background == 0;
         EXPECT_TRUE(allowed.count(background))
-            << "page " << page << " column " << column << " row " << row << " background " << background;
+            << name << " column " << column << " row " << row << " background " << background;
       }
     }
-    EXPECT_GT(background_zero * 4, 2000 * 3) << "page " << page;
+    EXPECT_GT(background_zero * 4, 2000 * 3) << name;
   }
 }
 
 TEST(PageStoreProperties, BlinkOnlyInOneMenuRowAndTheLastTwoTourPages) {
-  for (const PageId page : kAllPages) {
+  for (const auto& [page, source_name, name] : pages::kPageList) {
     std::set<int> blinking_rows;
     for (int row = 1; row <= 25; ++row) {
       for (int column = 1; column <= 80; ++column) {
@@ -72,8 +68,8 @@ TEST(PageStoreProperties, BlinkOnlyInOneMenuRowAndTheLastTwoTourPages) {
     switch (page) {
       case pages::MenuPage: EXPECT_EQ(blinking_rows.size(), 1u); break;
       case pages::TourPage8:
-      case pages::TourPage9: EXPECT_FALSE(blinking_rows.empty()) << "page " << page; break;
-      default: EXPECT_TRUE(blinking_rows.empty()) << "page " << page;
+      case pages::TourPage9: EXPECT_FALSE(blinking_rows.empty()) << name; break;
+      default: EXPECT_TRUE(blinking_rows.empty()) << name;
     }
   }
 }

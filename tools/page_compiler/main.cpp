@@ -1,6 +1,7 @@
-// nocarrier-page-compile OUTPUT.cpp PAGE.page... : compiles the 15 page sources, given in PageId
-// order, into the C++ source of the page store. Every error of every page is reported as
-// file:line:column before the tool fails, so one build shows all of them.
+// nocarrier-page-compile OUTPUT.cpp PAGE.page... : compiles the page sources, given in any order
+// and each named after its page (pages/page_list.h), into the C++ source of the page store.
+// A missing, unknown or doubled source fails the build, and every error of every page is
+// reported as file:line:column before the tool fails, so one build shows all of them.
 
 #include <cerrno>
 #include <cstring>
@@ -11,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pages/page_store.h"
+#include "pages/page_list.h"
 #include "tools/page_compiler/page_source.h"
+#include "tools/page_compiler/page_source_files.h"
 #include "tools/page_compiler/page_store_writer.h"
 
 namespace {
@@ -38,27 +40,32 @@ bool ReadSource(const char* path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 + pages::kPageCount) {
-    std::cerr << "usage: nocarrier-page-compile OUTPUT.cpp PAGE.page x " << pages::kPageCount << " (in PageId order)\n";
+  if (argc < 3) {
+    std::cerr << "usage: nocarrier-page-compile OUTPUT.cpp PAGE.page...\n";
     return 2;
   }
+  const std::vector<std::string> given(argv + 2, argv + argc);
+  const auto files = tools::page_compiler::FindPageSourceFiles(given);
+  for (const auto& error : files.errors) std::cerr << "nocarrier-page-compile: " << error << '\n';
+  if (!files.errors.empty()) return 1;
+
   std::vector<pages::PageImage> images;
   std::vector<std::string> names;
   bool failed = false;
-  for (int i = 2; i < argc; ++i) {
+  for (const auto& page : pages::kPageList) {
+    const std::string& path = files.paths[static_cast<std::size_t>(page.id)];
     std::string text;
-    if (!ReadSource(argv[i], text)) {
+    if (!ReadSource(path.c_str(), text)) {
       failed = true;
       continue;
     }
-    const auto page = tools::page_compiler::ParsePageSource(text);
-    for (const auto& error : page.errors) {
-      std::cerr << tools::page_compiler::FormatPageSourceError(argv[i], error) << '\n';
+    const auto parsed = tools::page_compiler::ParsePageSource(text);
+    for (const auto& error : parsed.errors) {
+      std::cerr << tools::page_compiler::FormatPageSourceError(path, error) << '\n';
     }
-    failed = failed || !page.errors.empty();
-    images.push_back(page.image);
-    const std::string path = argv[i];
-    names.push_back(path.substr(path.find_last_of('/') + 1));
+    failed = failed || !parsed.errors.empty();
+    images.push_back(parsed.image);
+    names.push_back(std::string(page.source_name) + ".page");
   }
   if (failed) return 1;
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pages/page_list.h"
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/pixels/vga_renderer.h"
 #include "tools/page_exporter/app_icon.h"
@@ -76,11 +77,10 @@ int ExportContactSheet(const std::filesystem::path& directory) {
   }
   std::vector<pixels::Image> images;
   std::vector<std::string> labels;
-  for (int id = 0; id < pages::kPageCount; ++id) {
-    const auto name = std::string(exporter::kPageSourceNames[static_cast<std::size_t>(id)]);
-    images.push_back(Render(pages::PageStore[id]));
-    labels.push_back(std::to_string(id) + "  " + std::string(exporter::kPageIdNames[static_cast<std::size_t>(id)]) +
-                     "  (" + name + ".page)");
+  for (const auto& page : pages::kPageList) {
+    const auto name = std::string(page.source_name);
+    images.push_back(Render(pages::PageStore[page.id]));
+    labels.push_back(std::to_string(page.id) + "  " + std::string(page.display_name) + "  (" + name + ".page)");
     const auto path = (directory / "pages" / (name + ".png")).string();
     if (!pixels::WritePng(path.c_str(), images.back())) return 1;
   }

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "pages/page_list.h"
 #include "tools/page_compiler/page_source.h"
 
 namespace tools::page_exporter {
@@ -29,11 +30,8 @@ std::optional<pages::PageImage> ReadPageSource(const std::string& path) {
 
 std::optional<pages::PageImage> SelectPage(std::string_view selection) {
   if (selection.ends_with(".page")) return ReadPageSource(std::string(selection));
-  for (int id = 0; id < pages::kPageCount; ++id) {
-    if (selection == kPageSourceNames[static_cast<std::size_t>(id)] ||
-        selection == kPageIdNames[static_cast<std::size_t>(id)]) {
-      return pages::PageStore[id];
-    }
+  for (const auto& page : pages::kPageList) {
+    if (selection == page.source_name || selection == page.display_name) return pages::PageStore[page.id];
   }
   int id = -1;
   const auto [end, error] = std::from_chars(selection.data(), selection.data() + selection.size(), id);

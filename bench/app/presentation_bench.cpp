@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/keystrokes.h"
 #include "tests/harness/scenario.h"
 
 namespace {
@@ -13,7 +14,7 @@ void WholePresentation(benchmark::State& state) {
   for (auto _ : state) {
     harness::Scenario scenario(harness::Scenario::Recording::kNothing);
     scenario.host().environment.Set("COMSPEC", "/opt/sux/bin/command");
-    scenario.Press(0x3920, 1000);
+    scenario.Press(platform::machine::kKeySpace, 1000);
     scenario.Type("1\r", 30000);
     // Each document's editor ends with the next entry typed; after the fourth, the tour and 6.
     scenario.host().on_child = [&](const harness::ChildRun& run) {

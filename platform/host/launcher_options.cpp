@@ -104,15 +104,9 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
     std::uint16_t keystroke;
   };
   static const Named kNamed[] = {
-      {"Enter", machine::kKeyEnter},
-      {"Esc", machine::kKeyEscape},
-      {"Backspace", machine::kKeyBackspace},
-      {"Tab", machine::kKeyTab},
-      {"Space", 0x3920},
-      {"Up", machine::kKeyUp},
-      {"Down", machine::kKeyDown},
-      {"Left", machine::kKeyLeft},
-      {"Right", machine::kKeyRight},
+      {"Enter", machine::kKeyEnter}, {"Esc", machine::kKeyEscape},  {"Backspace", machine::kKeyBackspace},
+      {"Tab", machine::kKeyTab},     {"Space", machine::kKeySpace}, {"Up", machine::kKeyUp},
+      {"Down", machine::kKeyDown},   {"Left", machine::kKeyLeft},   {"Right", machine::kKeyRight},
   };
   if (name.size() > 1 && SameName(name, "Break")) {
     key.is_break = true;

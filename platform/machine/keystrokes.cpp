@@ -29,7 +29,7 @@ std::uint16_t KeystrokeForCharacter(std::uint8_t character) {
     case '\b': return kKeyBackspace;
     case 0x1B: return kKeyEscape;
     case '\t': return kKeyTab;
-    case ' ': return 0x3920;
+    case ' ': return kKeySpace;
     default: break;
   }
   if (character >= 0x80) return character;

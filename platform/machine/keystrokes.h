@@ -11,6 +11,7 @@ inline constexpr std::uint16_t kKeyEnter = 0x1C0D;
 inline constexpr std::uint16_t kKeyBackspace = 0x0E08;
 inline constexpr std::uint16_t kKeyEscape = 0x011B;
 inline constexpr std::uint16_t kKeyTab = 0x0F09;
+inline constexpr std::uint16_t kKeySpace = 0x3920;
 inline constexpr std::uint16_t kKeyF1 = 0x3B00;  // F2-F10 follow: 3C00h-4400h
 inline constexpr std::uint16_t kKeyF11 = 0x8500;
 inline constexpr std::uint16_t kKeyF12 = 0x8600;

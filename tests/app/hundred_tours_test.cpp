@@ -9,6 +9,7 @@
 #include <new>
 
 #include "pages/page_store.h"
+#include "platform/machine/keystrokes.h"
 #include "tests/app/opening.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
@@ -46,7 +47,7 @@ bool MenuWaitsForAnEntry(const Frame& frame) {
 
 TEST(HundredTours, LeaveTheMenuWorkingAsAtFirstWithoutAllocatingOrGrowingTheStack) {
   harness::Scenario scenario(harness::Scenario::Recording::kNothing);
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("5\r", app_test::kHoldKeysMs);  // the first tour
 
   int tours = 1;

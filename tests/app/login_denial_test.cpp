@@ -11,6 +11,7 @@
 #include <string>
 
 #include "pages/page_store.h"
+#include "platform/machine/keystrokes.h"
 #include "tests/app/opening.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
@@ -66,9 +67,9 @@ class LoginDenial : public testing::TestWithParam<Where> {};
 TEST_P(LoginDenial, TypesItsScriptAtItsPositionsAndTimesInTheCurrentAttribute) {
   const Where& where = GetParam();
   harness::Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type(where.entry, app_test::kHoldKeysMs);
-  for (const std::uint64_t ms : where.keys_during_scene_ms) scenario.Press(app_test::kSpace, ms);
+  for (const std::uint64_t ms : where.keys_during_scene_ms) scenario.Press(platform::machine::kKeySpace, ms);
   std::map<std::uint64_t, int> keys_waiting;  // by frame number
   scenario.OnEachFrame(
       [&](const harness::Frame& frame) { keys_waiting[frame.number] = scenario.machine().keyboard_buffer().Count(); });

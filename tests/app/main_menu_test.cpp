@@ -54,7 +54,7 @@ TEST_P(MenuEntry, SelectsByTheLow8BitsOfTheNumber) {
   const Entry& entry = GetParam();
   Scenario scenario;
   scenario.host().environment.Set("COMSPEC", kComspec);
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type(entry.typed, app_test::kHoldKeysMs);
   scenario.Type("0\r", 150000);  // leaves the menu, or ends the epilogue
   const harness::Outcome outcome = scenario.Run(200000);
@@ -113,7 +113,7 @@ TEST(MenuEntryEcho, StartsAtColumn75OfRow18AndContinuesOnRow19) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario scenario;
-    scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+    scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
     scenario.Type(c.typed, app_test::kHoldKeysMs);
     scenario.Run(40000);
     const RecordedFrame& last = scenario.frames().back();
@@ -132,7 +132,7 @@ TEST(OpenDocument, RunsTheInterpreterOnEachDocumentBetweenTheTwoExchanges) {
     SCOPED_TRACE(testing::Message() << "document " << document);
     Scenario scenario;
     scenario.host().environment.Set("COMSPEC", kComspec);
-    scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+    scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
     scenario.Type(std::to_string(document) + "\r", app_test::kHoldKeysMs);
     scenario.Type("0\r", 60000);
     const harness::Outcome outcome = scenario.Run(100000);
@@ -169,7 +169,7 @@ TEST(OpenDocument, RunsTheInterpreterOnEachDocumentBetweenTheTwoExchanges) {
 TEST(OpenDocument, ReadsComspecAfreshForEveryAction) {
   Scenario scenario;
   scenario.host().environment.Set("COMSPEC", kComspec);
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("3\r", app_test::kHoldKeysMs);
   scenario.host().on_child = [&](const harness::ChildRun& run) {
     scenario.host().environment.Set("COMSPEC", "/usr/local/bin/other-shell");
@@ -203,7 +203,7 @@ TEST(OpenDocument, WithoutAnInterpreterTheMenuComesBackRightAfterTheBlackout) {
       scenario.host().environment.Set("COMSPEC", kComspec);
       scenario.host().children_start = false;
     }
-    scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+    scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
     scenario.Type("1\r", app_test::kHoldKeysMs);
     scenario.Type("0\r", 60000);
     const harness::Outcome outcome = scenario.Run(100000);
@@ -223,7 +223,7 @@ TEST(OpenDocument, WithoutAnInterpreterTheMenuComesBackRightAfterTheBlackout) {
 
 TEST(PlayTour, ShowsNinePagesAndTheLoginIn42SecondsAfterItsBlackout) {
   Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("5\r", app_test::kHoldKeysMs);
   scenario.Type("0\r", 150000);
   scenario.Run(200000);
@@ -265,10 +265,10 @@ TEST(PlayTour, ShowsNinePagesAndTheLoginIn42SecondsAfterItsBlackout) {
 
 TEST(PlayTour, SixAndEnterTypedDuringTheTourLeaveRightAfterIt) {
   Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("5\r", app_test::kHoldKeysMs);
   scenario.Type("6\r", 50000);
-  scenario.Press(app_test::kSpace, 150000);
+  scenario.Press(platform::machine::kKeySpace, 150000);
   const harness::Outcome outcome = scenario.Run(200000);
   ASSERT_TRUE(outcome.ended);
   EXPECT_EQ(outcome.exit_code, 0);
@@ -300,7 +300,7 @@ TEST(LeaveProgram, ShowsTheEpilogueUntilAKeyAndLeavesTheCreditsAndTheKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario scenario;
-    scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+    scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
     scenario.Type(c.entry, app_test::kHoldKeysMs);
     if (c.key_ms != 0) scenario.Type("x", c.key_ms);
     const harness::Outcome outcome = scenario.Run(100000);
@@ -328,7 +328,7 @@ TEST(LeaveProgram, ShowsTheEpilogueUntilAKeyAndLeavesTheCreditsAndTheKey) {
 
 TEST(RunMainMenu, LeavingOutside1To6LeavesABlankScreenIn03hAndTheRestOfTheTyping) {
   Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("0", app_test::kHoldKeysMs);
   scenario.Type("\r9", 40000);
   const harness::Outcome outcome = scenario.Run(100000);

@@ -14,7 +14,6 @@ namespace app_test {
 inline constexpr std::uint64_t kBarKeyMs = 1000;
 inline constexpr std::uint64_t kHoldKeysMs = 30000;     // the hold runs from about 23,300 ms
 inline constexpr std::uint64_t kMenuReadingMs = 35000;  // the first entry is read from about 33,600 ms
-inline constexpr std::uint16_t kSpace = 0x3920;
 // One frame of the 70 Hz display, and a little for the accesses around an event.
 inline constexpr double kFrameMs = 1000.0 * platform::machine::kDotsPerFrame / platform::machine::kDotClockHz;
 inline constexpr double kTimingToleranceMs = kFrameMs + 1.0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pages/page_store.h"
+#include "platform/machine/keystrokes.h"
 #include "tests/app/opening.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Opening, AKeyTypedDuringTheIntroFadeInEndsTheHoldAtItsFirstPoll) {
   harness::Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Type("1", 22000);
   scenario.Run(30000);
   const auto& frames = scenario.frames();
@@ -109,7 +110,7 @@ TEST(Opening, TheLoginIsTypedIn07hWhateverAttributeTheScreenHadAtTheStart) {
 
 TEST(Opening, TheTitleStaysInFullColourForOneSecondBeforeTheIntroduction) {
   harness::Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.Run(25000);
   const auto& frames = scenario.frames();
   const auto bar = harness::FindFrame(frames, harness::IsBarFrame);
@@ -170,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(EveryPath, ProgramEnd,
 
 TEST(ProgramEnd, ABreakBetweenTheLoginAndTheMenuEndsTheProgramAtTheEntrysFirstKey) {
   harness::Scenario scenario;
-  scenario.Press(app_test::kSpace, app_test::kBarKeyMs);
+  scenario.Press(platform::machine::kKeySpace, app_test::kBarKeyMs);
   scenario.PressBreak(17000);  // in the title's fade in, after the bar: its keystroke is dropped by the introduction
   scenario.Type("1", app_test::kHoldKeysMs);
   const harness::Outcome outcome = scenario.Run(60000);

@@ -23,8 +23,6 @@ using platform::machine::Dots;
 using platform::machine::kDotsPerFrame;
 using platform::machine::RecordedFrame;
 
-constexpr std::uint16_t kSpace = 0x3920;
-
 TEST(BarTable, HoldsTheSineSweepWithEntry32At269) {
   for (int i = 0; i < 128; ++i) {
     const auto rule = static_cast<int>((std::sin(i * std::numbers::pi / 64) + 1) * 135);
@@ -56,7 +54,7 @@ struct Reveal {
 
 // Runs TitleReveal with the keys given (in virtual dots) and finds the frames of the band.
 Reveal RunReveal(Scenario& scenario, const std::vector<Dots>& key_times) {
-  for (const Dots time : key_times) scenario.machine().keys().Press(kSpace, time);
+  for (const Dots time : key_times) scenario.machine().keys().Press(platform::machine::kKeySpace, time);
   scenario.Attach();
   effects::TitleReveal();
   Reveal reveal;

@@ -31,7 +31,7 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
       {"A", Key(0x1E41)},
       {"1", Key(0x0231)},
       {"6", Key(0x0736)},
-      {" ", Key(0x3920)},
+      {" ", Key(kKeySpace)},
       {"-", Key(0x0C2D)},
       {"\r", Key(kKeyEnter)},
       {"\x7f", Key(kKeyBackspace)},

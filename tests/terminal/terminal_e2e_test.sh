@@ -100,8 +100,9 @@ output_size() { stat -c %s "$work/output"; }
 output_between() { tail -c +$(($1 + 1)) "$work/output" | head -c $(($2 - $1)); }  # FROM TO
 
 # What the show writes during its raster bar: a second and a half of it, after the title's fade.
+# (The login's end is awaited as the title page: "NO CARRIER" shows too briefly to be caught.)
 bar_output() {
-  wait_for "NO CARRIER" || return 1
+  wait_for "a SUX production" || return 1
   sleep 2
   local from
   from=$(output_size)
@@ -203,14 +204,19 @@ to_menu() {
   wait_for "make your choice"
 }
 
+# whole_show COLUMNS ROWS SPEED. "NO CARRIER" shows for 300 ms before the title page: only at
+# speed 1 is that long enough to be caught on a loaded machine.
 whole_show() {
-  start "$1" "$2"
-  wait_for "NO CARRIER" || return
+  start "$1" "$2" "--speed $3"
+  wait_for "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!" || return
   expect_at 43 4 "Nestor Vago"
   expect_at 20 7 "LaMeR"
   expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
-  expect_at 7 17 "WE DON'T WANT LAMER ON OUR BOARD!!! GET DA HELL OFF !"
-  expect_at 1 19 "NO CARRIER"
+  if [[ "$3" == 1 ]]; then
+    wait_for "NO CARRIER" || return
+    expect_at 7 17 "WE DON'T WANT LAMER ON OUR BOARD!!! GET DA HELL OFF !"
+    expect_at 1 19 "NO CARRIER"
+  fi
   tm send-keys x
   wait_for "a SUX production" || return
   wait_for "Sysops Under eXile" || return
@@ -449,7 +455,7 @@ stopped_from_outside() {
   tm send-keys "fg" Enter
   sleep 0.5
   screen | grep -qF "NO CARRIER" && fail "the login raced to its end after the stop"
-  wait_for "NO CARRIER" || return
+  wait_for "a SUX production" || return
   stty -a < "$(tm display -p '#{pane_tty}')" | grep -q -- "-icanon" || fail "canonical input after fg"
   tm send-keys C-c  # the bar follows the login: a break stays pending there
   sleep 0.3
@@ -519,7 +525,7 @@ stopped_from_outside_while_the_editor_runs() {
 # the raster bar makes none, so a second one while it sweeps ends the show at once.
 ctrl_c_twice_in_the_bar() {
   start 80 25
-  wait_for "NO CARRIER" || return
+  wait_for "a SUX production" || return
   sleep 3
   tm send-keys C-c
   sleep 0.3
@@ -531,7 +537,7 @@ ctrl_c_twice_in_the_bar() {
 # --demo in the terminal: the show walks itself from the login to the credits, no key pressed.
 demonstration() {
   start 80 25 --demo
-  wait_for "NO CARRIER" || return
+  wait_for "a SUX production" || return
   wait_for "make your choice" || return
   wait_for "Thanks for calling" || return
   expect_exit 0
@@ -620,7 +626,7 @@ dumb_terminal() {
 # readable as ASCII.
 non_utf8_locale() {
   start 80 25 "" "LC_ALL=C; LANG=C; export LC_ALL LANG"
-  wait_for "NO CARRIER" || return
+  wait_for "a SUX production" || return
   expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
   tm send-keys x
   wait_for "Sysops Under eXile" || return
@@ -631,8 +637,8 @@ non_utf8_locale() {
   expect_terminal_restored
 }
 
-case_name="whole show at 80x25"; whole_show 80 25
-case_name="whole show at 100x30"; whole_show 100 30
+case_name="whole show at 80x25"; whole_show 80 25 1
+case_name="whole show at 100x30"; whole_show 100 30 "$speed"
 case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
 case_name="Ctrl-C in the bar, then in the hold"; ctrl_c_in_the_bar_then_the_hold
 case_name="Ctrl-C in the hold"; ctrl_c_in_the_hold

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/hardware.h"
+
 namespace pages {
 
-inline constexpr int kPageColumns = 80;
-inline constexpr int kPageRows = 25;
-inline constexpr int kPageImageBytes = kPageColumns * kPageRows * 2;
+inline constexpr int kPageColumns = platform::kScreenColumns;
+inline constexpr int kPageRows = platform::kScreenRows;
+inline constexpr int kPageImageBytes = platform::kTextBufferBytes;
 
 using PageImage = std::array<std::uint8_t, kPageImageBytes>;
 

@@ -8,6 +8,7 @@
 #include "platform/machine/clock.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/program_terminated.h"
+#include "platform/machine/text_mode.h"
 #include "platform/program_data.h"
 
 namespace platform {
@@ -16,8 +17,8 @@ PROGRAM_DATA std::uint8_t TextAttribute;
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
+constexpr int kColumns = machine::kTextColumns;
+constexpr int kRows = machine::kTextRows;
 constexpr int kMaxInputLine = 126;
 constexpr int kMaxNumberToken = 32;
 
@@ -58,7 +59,7 @@ void Output(char character) {
     default: break;
   }
   const std::uint8_t cell[2] = {static_cast<std::uint8_t>(character), TextAttribute};
-  AttachedMachine().WriteTextMemory(static_cast<std::size_t>((cursor_row * kColumns + cursor_column) * 2), cell, 2);
+  AttachedMachine().WriteTextMemory(machine::CharacterOffset(machine::TextCell(cursor_column, cursor_row)), cell, 2);
   if (++cursor_column == kColumns) {
     cursor_column = 0;
     NextRow();

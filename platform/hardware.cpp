@@ -2,7 +2,6 @@
 
 #include "platform/attached_machine.h"
 #include "platform/machine/bios_data_area.h"
-#include "platform/machine/frame.h"
 #include "platform/machine/vga_dac.h"
 #include "platform/machine/video_timing.h"
 

@@ -5,7 +5,15 @@
 
 #include <cstdint>
 
+#include "platform/machine/text_mode.h"
+
 namespace platform {
+
+// The colour text buffer holds the screen: 80x25 cells, each a character byte and then an
+// attribute byte, row by row from the top left.
+inline constexpr int kScreenColumns = machine::kTextColumns;
+inline constexpr int kScreenRows = machine::kTextRows;
+inline constexpr int kTextBufferBytes = machine::kTextPageBytes;
 
 // Copies a 4000-byte page image to B800:0000, byte by byte in ascending order.
 void WriteTextBuffer(const std::uint8_t* image);

@@ -1,5 +1,7 @@
 #include "platform/machine/bios_data_area.h"
 
+#include "platform/machine/text_mode.h"
+
 namespace platform::machine {
 
 void BiosDataArea::Reset() {
@@ -9,7 +11,7 @@ void BiosDataArea::Reset() {
   set_word(kBdaKeyboardBufferStartPointer, kBdaKeyboardBufferStart);
   set_word(kBdaKeyboardBufferEndPointer, kBdaKeyboardBufferEnd);
   set_byte(kBdaVideoMode, 3);
-  set_word(kBdaScreenColumns, 80);
+  set_word(kBdaScreenColumns, kTextColumns);
   set_word(kBdaCursorShape, 0x0D0E);
 }
 

@@ -7,15 +7,11 @@
 #include <cstdint>
 
 #include "platform/machine/clock.h"
+#include "platform/machine/text_mode.h"
 #include "platform/machine/vga_attribute_controller.h"
 #include "platform/machine/vga_dac.h"
 
 namespace platform::machine {
-
-inline constexpr int kTextColumns = 80;
-inline constexpr int kTextRows = 25;
-inline constexpr int kTextPageBytes = kTextColumns * kTextRows * 2;  // 4,000
-inline constexpr int kCellScanlines = 16;                            // 9x16 character cells
 
 inline constexpr std::uint64_t kCursorBlinkPeriodFrames = 16;     // 8 frames on, 8 off
 inline constexpr std::uint64_t kAttributeBlinkPeriodFrames = 32;  // 16 frames shown, 16 hidden

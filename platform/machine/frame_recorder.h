@@ -16,12 +16,9 @@ struct RecordedFrame : FrameState {
 
   // DAC entry `index` as displayed scanline `scanline` shows it from its first pixel.
   DacEntry DacAt(int index, int scanline) const;
-  std::uint8_t character(int column, int row) const {
-    return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2)];
-  }
-  std::uint8_t attribute(int column, int row) const {
-    return text[static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2 + 1)];
-  }
+  // The cell at 1-based `column`, `row`, as the console counts.
+  std::uint8_t character(int column, int row) const { return text[CharacterOffset(TextCell(column - 1, row - 1))]; }
+  std::uint8_t attribute(int column, int row) const { return text[AttributeOffset(TextCell(column - 1, row - 1))]; }
 };
 
 class FrameRecorder : public FrameSink {

@@ -5,6 +5,7 @@
 #include "platform/machine/access_costs.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/machine.h"
+#include "platform/machine/text_mode.h"
 
 namespace platform::machine {
 
@@ -45,7 +46,7 @@ void VideoBios::SetCursorPosition(int column, int row) {
     bda.set_byte(kBdaCursorPosition, static_cast<std::uint8_t>(column));
     bda.set_byte(kBdaCursorPosition + 1, static_cast<std::uint8_t>(row));
     VgaCrtc& crtc = machine_.card().crtc();
-    crtc.set_cursor_location(static_cast<std::uint16_t>(crtc.start_address() + row * kTextColumns + column));
+    crtc.set_cursor_location(static_cast<std::uint16_t>(crtc.start_address() + TextCell(column, row)));
   });
 }
 
@@ -60,19 +61,17 @@ void VideoBios::GetCursorPosition(int& column, int& row) {
 std::uint16_t VideoBios::ReadCharacterAndAttribute() {
   return machine_.Call(kBiosCallCost, [this] {
     const BiosDataArea& bda = machine_.bios_data_area();
-    const std::size_t cell =
-        static_cast<std::size_t>(bda.byte(kBdaCursorPosition + 1) * kTextColumns + bda.byte(kBdaCursorPosition));
+    const int cell = TextCell(bda.byte(kBdaCursorPosition), bda.byte(kBdaCursorPosition + 1));
     const auto& memory = machine_.card().text_memory();
-    return static_cast<std::uint16_t>(memory[cell * 2 + 1] << 8 | memory[cell * 2]);
+    return static_cast<std::uint16_t>(memory[AttributeOffset(cell)] << 8 | memory[CharacterOffset(cell)]);
   });
 }
 
 void VideoBios::ScrollUp(std::uint8_t blank_attribute) {
   machine_.Call(kBiosCallCost + kTextMemoryByteCost * kTextPageBytes, [this, blank_attribute] {
     auto& memory = machine_.card().text_memory();
-    constexpr std::size_t kRowBytes = kTextColumns * 2;
-    std::copy(memory.begin() + kRowBytes, memory.begin() + kTextPageBytes, memory.begin());
-    for (std::size_t i = kTextPageBytes - kRowBytes; i < kTextPageBytes; i += 2) {
+    std::copy(memory.begin() + kTextRowBytes, memory.begin() + kTextPageBytes, memory.begin());
+    for (std::size_t i = kTextPageBytes - kTextRowBytes; i < kTextPageBytes; i += 2) {
       memory[i] = kBlankCharacter;
       memory[i + 1] = blank_attribute;
     }

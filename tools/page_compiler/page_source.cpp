@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/host/code_page_437.h"
+#include "platform/machine/text_mode.h"
 
 namespace tools::page_compiler {
 namespace {
@@ -191,9 +192,10 @@ ParsedPage ParsePageSource(std::string_view text) {
       continue;
     }
     for (int column = 0; column < pages::kPageColumns; ++column) {
-      const auto offset = static_cast<std::size_t>((row * pages::kPageColumns + column) * 2);
+      const int cell = platform::machine::TextCell(column, row);
       StoreCell(static_cast<Layer>(layer), characters[static_cast<std::size_t>(column + 1)], line_number,
-                page.image[offset], page.image[offset + 1], errors);
+                page.image[platform::machine::CharacterOffset(cell)], page.image[platform::machine::AttributeOffset(cell)],
+                errors);
     }
   }
   // What is missing at the end is reported on the last line (the first, of an empty source).

@@ -66,9 +66,10 @@ bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b) {
 }
 void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, CellGrid& out) {
   for (int column = 0; column < machine::kTextColumns; ++column) {
-    const auto cell_index = static_cast<std::size_t>(row * machine::kTextColumns + column);
-    const std::uint8_t character = frame.text[cell_index * 2];
-    const std::uint8_t attribute = frame.text[cell_index * 2 + 1];
+    const int cell_number = machine::TextCell(column, row);
+    const auto cell_index = static_cast<std::size_t>(cell_number);
+    const std::uint8_t character = frame.text[machine::CharacterOffset(cell_number)];
+    const std::uint8_t attribute = frame.text[machine::AttributeOffset(cell_number)];
     const CellColours cell_colours = CellColoursOf(frame, attribute);
     const std::size_t foreground = cell_colours.foreground;
     const std::size_t background = cell_colours.background;

@@ -26,9 +26,9 @@ void AppendNumber(int value, std::string& out) {
 
 CursorState CursorOf(const machine::Frame& frame) {
   const int cell = frame.cursor_cell;
-  const bool on_screen = cell < machine::kTextColumns * machine::kTextRows;
-  return {frame.cursor_enabled && on_screen, on_screen ? cell % machine::kTextColumns : 0,
-          on_screen ? cell / machine::kTextColumns : 0};
+  const bool on_screen = cell < machine::kTextCells;
+  return {frame.cursor_enabled && on_screen, on_screen ? machine::ColumnOfCell(cell) : 0,
+          on_screen ? machine::RowOfCell(cell) : 0};
 }
 
 void ScreenWriter::SetOrigin(int column, int row) {
@@ -268,7 +268,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   for (int row = 0; row < machine::kTextRows; ++row) {
     if (!full && (rows & RowMask{1} << row) == 0) continue;
     for (int column = 0; column < machine::kTextColumns; ++column) {
-      const auto index = static_cast<std::size_t>(row * machine::kTextColumns + column);
+      const auto index = static_cast<std::size_t>(machine::TextCell(column, row));
       const TerminalCell& cell = grid[index];
       if (!full && cell.LooksLike(shown_[index])) continue;
       MoveTo(column, row, out);

@@ -201,9 +201,9 @@ void ChildScreen::Draw(machine::Frame& frame) const {
       int background = TextColourOf(screen_, cell.bg, kDefaultBackground);
       if (cell.attrs.bold && foreground < 8) foreground |= 8;
       if (cell.attrs.reverse) std::swap(foreground, background);
-      const auto at = static_cast<std::size_t>(2 * (row * kColumns + column));
-      frame.text[at] = blank ? ' ' : NearestCodePage437Byte(c, cell.chars[1]);
-      frame.text[at + 1] = static_cast<std::uint8_t>(background << 4 | foreground);
+      const int at = machine::TextCell(column, row);
+      frame.text[machine::CharacterOffset(at)] = blank ? ' ' : NearestCodePage437Byte(c, cell.chars[1]);
+      frame.text[machine::AttributeOffset(at)] = static_cast<std::uint8_t>(background << 4 | foreground);
     }
   }
   frame.attributes = machine::Mode3AttributeRegisters();
@@ -216,7 +216,7 @@ void ChildScreen::Draw(machine::Frame& frame) const {
   VTermPos cursor{};
   vterm_state_get_cursorpos(vterm_obtain_state(terminal_), &cursor);
   const int cursor_column = cursor.col < kColumns ? cursor.col : kColumns - 1;  // waiting to wrap
-  frame.cursor_cell = static_cast<std::uint16_t>(cursor.row * kColumns + cursor_column);
+  frame.cursor_cell = static_cast<std::uint16_t>(machine::TextCell(cursor_column, cursor.row));
   frame.cursor_start = block_cursor_ ? kBlockCursorStart : kCursorStart;
   frame.cursor_end = block_cursor_ ? kBlockCursorEnd : kCursorEnd;
   frame.cursor_enabled = cursor_visible_;

@@ -1,5 +1,7 @@
 #include "platform/host/scanline_colours.h"
 
+#include "platform/machine/dac_changes.h"
+
 namespace platform::host {
 
 namespace {
@@ -17,16 +19,9 @@ void FillScanline(const machine::Frame& frame, const machine::DacTable& dac, int
 
 void ResolveScanlineColours(const machine::Frame& frame, ScanlineColours& out) {
   machine::DacTable dac = frame.dac;
-  int next_change = 0;
+  machine::DacChangeWalker changes(frame);
   for (int scanline = 0; scanline < machine::kDisplayedScanlines; ++scanline) {
-    // Changes made in the blanking before this scanline, or on the previous one after its
-    // first pixel, are in effect from here.
-    while (next_change < frame.dac_change_count) {
-      const machine::DacChange& change = frame.dac_changes[static_cast<std::size_t>(next_change)];
-      if (change.scanline > scanline || (change.scanline == scanline && change.x > 0)) break;
-      dac[change.index] = change.colour;
-      ++next_change;
-    }
+    changes.ShowUpTo(scanline, 0, [&dac](const machine::DacChange& change) { dac[change.index] = change.colour; });
     FillScanline(frame, dac, scanline, out);
   }
 }

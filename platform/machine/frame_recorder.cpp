@@ -1,13 +1,14 @@
 #include "platform/machine/frame_recorder.h"
 
+#include "platform/machine/dac_changes.h"
+
 namespace platform::machine {
 
 DacEntry RecordedFrame::DacAt(int index, int scanline) const {
   DacEntry entry = dac[static_cast<std::size_t>(index)];
-  for (const DacChange& change : dac_changes) {
-    if (change.scanline > scanline || (change.scanline == scanline && change.x > 0)) break;
+  DacChangeWalker(dac_changes).ShowUpTo(scanline, 0, [&](const DacChange& change) {
     if (change.index == index) entry = change.colour;
-  }
+  });
   return entry;
 }
 

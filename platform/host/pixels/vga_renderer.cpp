@@ -6,6 +6,7 @@
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/scanline_colours.h"
+#include "platform/machine/dac_changes.h"
 
 namespace platform::host::pixels {
 
@@ -92,9 +93,9 @@ void FillPixels(std::uint8_t* pixel, int count, std::uint32_t colour) {
 void DecodeCellRow(const Frame& frame, const VgaFont& font, int row, std::array<Cell, machine::kTextColumns>& cells) {
   const bool line_graphics = (frame.attributes.mode_control & machine::kModeControlLineGraphics) != 0;
   for (int column = 0; column < machine::kTextColumns; ++column) {
-    const std::size_t offset = static_cast<std::size_t>((row * machine::kTextColumns + column) * 2);
-    const std::uint8_t character = frame.text[offset];
-    const std::uint8_t attribute = frame.text[offset + 1];
+    const int at = machine::TextCell(column, row);
+    const std::uint8_t character = frame.text[machine::CharacterOffset(at)];
+    const std::uint8_t attribute = frame.text[machine::AttributeOffset(at)];
     Cell& cell = cells[static_cast<std::size_t>(column)];
     cell.glyph_rows = font.rows[character].data();
     const CellColours colours = CellColoursOf(frame, attribute);
@@ -186,24 +187,16 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
   };
 
   PaletteTracker<Format> colours(frame);
-  const machine::DacChange* change = frame.dac_changes.data();
-  const machine::DacChange* const changes_end =
-      change + std::clamp(frame.dac_change_count, 0, machine::kMaxDacChangesPerFrame);
-  // Changes that show from the first pixel of `scanline` or before it.
-  const auto apply_changes_up_to_start_of = [&](int scanline) {
-    for (; change != changes_end && (change->scanline < scanline || (change->scanline == scanline && change->x == 0));
-         ++change) {
-      colours.Apply(*change);
-    }
-  };
+  machine::DacChangeWalker changes(frame);
+  const auto apply = [&colours](const machine::DacChange& change) { colours.Apply(change); };
 
-  apply_changes_up_to_start_of(0);
+  changes.ShowUpTo(0, 0, apply);
   fill_rows(0, kBorderTop, colours.palette()[kBorderColour]);
 
   const bool cursor_shown =
-      frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextColumns * machine::kTextRows;
-  const int cursor_row = frame.cursor_cell / machine::kTextColumns;
-  const int cursor_column = frame.cursor_cell % machine::kTextColumns;
+      frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextCells;
+  const int cursor_row = machine::RowOfCell(frame.cursor_cell);
+  const int cursor_column = machine::ColumnOfCell(frame.cursor_cell);
 
   std::array<Cell, machine::kTextColumns> cells;
   int decoded_row = -1;
@@ -213,9 +206,9 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
     const bool cursor_line =
         cursor_shown && row == cursor_row && line >= frame.cursor_start && line <= frame.cursor_end;
 
-    apply_changes_up_to_start_of(scanline);
+    changes.ShowUpTo(scanline, 0, apply);
     if (!in_band(kBorderTop + scanline)) {
-      for (; change != changes_end && change->scanline == scanline; ++change) colours.Apply(*change);
+      changes.ShowUpTo(scanline, kActiveWidth, apply);
       continue;
     }
     if (row != decoded_row) {
@@ -228,16 +221,11 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
     // A change in the middle of the scanline shows from its pixel on.
     int x = 0;
     while (x < kActiveWidth) {
-      const int span_end = change != changes_end && change->scanline == scanline
-                               ? std::clamp<int>(change->x, x, kActiveWidth)
-                               : kActiveWidth;
+      const int span_end = std::max(x, changes.NextChangeOn(scanline, kActiveWidth));
       DrawSpan<Format>(cells, line, cursor_line ? cursor_column : -1, colours.palette(), x, span_end, active_row);
-      for (; change != changes_end && change->scanline == scanline && change->x <= span_end; ++change) {
-        colours.Apply(*change);
-      }
+      changes.ShowUpTo(scanline, span_end, apply);
       x = span_end;
     }
-    for (; change != changes_end && change->scanline == scanline; ++change) colours.Apply(*change);
     FillPixels<Format>(active_row + kActiveWidth * kBytes, kBorderRight, colours.palette()[kBorderColour]);
     rows.Repeat(kBorderTop + scanline);
   }

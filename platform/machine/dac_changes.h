@@ -17,6 +17,10 @@ constexpr bool ShowsAt(const DacChange& change, int scanline, int x) {
   return change.scanline < scanline || (change.scanline == scanline && change.x <= x);
 }
 
+// The first scanline that shows `change` from its first pixel: its own when it was made before
+// that pixel (in the blanking), else the next.
+constexpr int FirstWholeScanline(const DacChange& change) { return change.scanline + (change.x > 0 ? 1 : 0); }
+
 // A published frame's changes, in the order the beam meets them.
 inline std::span<const DacChange> DacChangesOf(const Frame& frame) {
   return {frame.dac_changes.data(),

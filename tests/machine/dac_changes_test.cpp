@@ -41,6 +41,16 @@ TEST(DacChangeWalker, HandsOnEachChangeOnceWhenTheBeamReachesIt) {
   }
 }
 
+TEST(DacChangeWalker, AChangeShowsWholeFromTheScanlineAfterTheOneItWasMadeOnUnlessMadeBeforeItsFirstPixel) {
+  for (const DacChange change : {DacChange{7, 0, 1, {}}, DacChange{7, 1, 1, {}}, DacChange{7, 719, 1, {}}}) {
+    SCOPED_TRACE(change.x);
+    const int first = FirstWholeScanline(change);
+    EXPECT_EQ(first, change.x == 0 ? 7 : 8);
+    EXPECT_TRUE(ShowsAt(change, first, 0));
+    EXPECT_FALSE(ShowsAt(change, first - 1, 0));
+  }
+}
+
 TEST(DacChangeWalker, APublishedFrameIsWalkedOnlyAsFarAsItsCount) {
   auto frame = std::make_unique<Frame>();
   frame->dac_changes[0] = {5, 0, 7, {1, 2, 3}};

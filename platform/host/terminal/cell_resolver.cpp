@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/dac_changes.h"
+
 namespace platform::host::terminal {
 
 void CellResolver::BuildSpans(const machine::Frame& frame) {
@@ -15,10 +17,8 @@ void CellResolver::BuildSpans(const machine::Frame& frame) {
     first.colours[c] = ToRgb(frame.dac[index_of_colour[c]]);
   }
   span_count_ = 1;
-  for (int i = 0; i < frame.dac_change_count; ++i) {
-    const machine::DacChange& change = frame.dac_changes[static_cast<std::size_t>(i)];
-    // A change shows from the next scanline when made after the first pixel of its own.
-    const int shows_from = change.scanline + (change.x > 0 ? 1 : 0);
+  for (const machine::DacChange& change : machine::DacChangesOf(frame)) {
+    const int shows_from = machine::FirstWholeScanline(change);
     if (shows_from >= machine::kDisplayedScanlines) break;  // the list is in the beam's order
     Span* span = &spans_[static_cast<std::size_t>(span_count_ - 1)];
     if (shows_from > span->start) {

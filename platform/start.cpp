@@ -5,10 +5,10 @@
 #include "platform/attached_machine.h"
 #include "platform/console_start.h"
 
-// The bounds of the program data section, provided by the linker.
+// The bounds of the program data section, provided by the linker under these reserved names.
 extern "C" {
-extern std::uint8_t __start_nocarrier_program_data[] __attribute__((weak));
-extern std::uint8_t __stop_nocarrier_program_data[] __attribute__((weak));
+extern std::uint8_t __start_nocarrier_program_data[] __attribute__((weak));  // NOLINT(bugprone-reserved-identifier)
+extern std::uint8_t __stop_nocarrier_program_data[] __attribute__((weak));   // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace platform {

@@ -104,6 +104,7 @@ void BM_RasterBarFrame(benchmark::State& state) {
   Pipeline pipeline(DepthOf(state));
   pipeline.Show(*frame);
   std::vector<int> table;
+  table.reserve(128);
   for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {

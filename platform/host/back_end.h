@@ -14,7 +14,7 @@ class BackEnd {
   virtual ~BackEnd() = default;
   // Takes over the display device (terminal modes, window). False, with a message on standard
   // error, when it cannot; nothing is left changed then.
-  virtual bool Open() = 0;
+  [[nodiscard]] virtual bool Open() = 0;
   // The command's exit code after Open failed: 2 when this display cannot be had here at all
   // (no display for a window), 1 otherwise.
   virtual int OpenFailureExitCode() const { return 1; }

@@ -79,6 +79,7 @@ std::unique_ptr<record::RecordingSession> StartRecording(const LauncherOptions& 
 
 std::unique_ptr<BackEnd> MakeBackEnd(const LauncherOptions& options) {
   switch (options.display) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): clang-tidy 14 takes the two different calls for clones.
     case Display::kWindow: return window::MakeWindowBackEnd(!options.mute);
     case Display::kHeadless: return MakeHeadlessBackEnd();
     case Display::kTerminal: break;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -82,7 +83,7 @@ bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   char* end = nullptr;
   const double value = std::strtod(number.c_str(), &end);
   if (*end != '\0' || !(value * scale <= static_cast<double>(kLatestVirtualTimeMs))) return false;
-  milliseconds = static_cast<std::uint64_t>(value * scale + 0.5);
+  milliseconds = static_cast<std::uint64_t>(std::llround(value * scale));
   return milliseconds <= kLatestVirtualTimeMs;
 }
 

@@ -48,15 +48,15 @@ struct LauncherOptions {
 };
 
 // False with `error` set for an unknown option or a bad value.
-bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error);
+[[nodiscard]] bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error);
 
 // "17.5s", "17500ms" or "17.5" (seconds) as milliseconds, at most kLatestVirtualTimeMs.
-bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
+[[nodiscard]] bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
 
 // Whether every screenshot file can be written, found before the run rather than at the
 // screenshot's time: false with `error` naming the first that cannot. A file that did not exist
 // is created to find out and removed again.
-bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error);
+[[nodiscard]] bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error);
 
 extern const char kLauncherUsage[];
 

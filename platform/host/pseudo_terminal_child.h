@@ -20,7 +20,7 @@ class PseudoTerminalChild {
   // Starts `path` with `arguments` (argv, null-terminated) and `environment` on a new terminal
   // of `rows` x `columns`, with every signal at its default action and none blocked. False when
   // no terminal could be had or the program could not be executed; errno says why.
-  bool Start(const char* path, char* const* arguments, char* const* environment, int rows, int columns);
+  [[nodiscard]] bool Start(const char* path, char* const* arguments, char* const* environment, int rows, int columns);
 
   // The master side, non-blocking: reads give what the child wrote, writes are its input.
   // Reads fail with EIO once no process has the terminal open any more.

@@ -56,7 +56,7 @@ class KeyboardBuffer {
 
   bool Empty() const { return bda_.word(kBdaKeyboardHead) == bda_.word(kBdaKeyboardTail); }
   // The keyboard interrupt's store: false when the buffer is full and the key was dropped.
-  bool Put(std::uint16_t keystroke);
+  [[nodiscard]] bool Put(std::uint16_t keystroke);
   std::uint16_t Peek() const { return bda_.word(bda_.word(kBdaKeyboardHead)); }
   // Takes the keystroke at the head; the buffer must not be empty.
   std::uint16_t Take();

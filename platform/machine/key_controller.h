@@ -39,7 +39,7 @@ class KeyController {
   bool PressBreak(Dots due = 0);
 
   // Machine side: takes the earliest key due at `now`, if any.
-  bool TakeDue(Dots now, HostKey& key);
+  [[nodiscard]] bool TakeDue(Dots now, HostKey& key);
   bool MaybeDue(Dots now) const {
     return count_.load(std::memory_order_acquire) != 0 && earliest_due_.load(std::memory_order_acquire) <= now;
   }

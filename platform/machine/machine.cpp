@@ -106,7 +106,7 @@ void Machine::DeliverKeys() {
       keyboard_.Clear();
       bda_.set_byte(kBdaBreakFlag, static_cast<std::uint8_t>(bda_.byte(kBdaBreakFlag) | kBreakFlagBit));
       break_pressed_ = true;
-      keyboard_.Put(kKeyBreak);
+      static_cast<void>(keyboard_.Put(kKeyBreak));  // there is room: the buffer was just emptied
     } else if (!keyboard_.Put(key.keystroke)) {
       ++beep_count_;  // the BIOS beeps at a full buffer and drops the key
     }

@@ -56,7 +56,7 @@ class Machine {
   void Spend(Dots duration);
 
   // Ctrl-Break was pressed since the last call (the BIOS break handler's flag); clears it.
-  bool TakeBreak();
+  [[nodiscard]] bool TakeBreak();
 
   // The BIOS services the program calls (INT 10h, INT 16h).
   VideoBios& video_bios() { return video_bios_; }

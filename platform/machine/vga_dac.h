@@ -48,7 +48,7 @@ class VgaDac {
   void WriteWriteAddress(std::uint8_t index);                    // 3C8h write
   std::uint8_t ReadData();                                       // 3C9h read
   // 3C9h write: the entry it completed, once its blue level is in.
-  std::optional<std::uint8_t> WriteData(std::uint8_t value);
+  [[nodiscard]] std::optional<std::uint8_t> WriteData(std::uint8_t value);
 
   const DacTable& entries() const { return entries_; }
   DacEntry entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }

@@ -25,6 +25,7 @@ template <typename DueOf>
 std::array<int, kThreads> PressFromThreads(KeyController& keys, int per_thread, DueOf due_of) {
   std::array<int, kThreads> accepted{};
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       for (int n = 0; n < per_thread; ++n)

@@ -17,7 +17,7 @@ namespace pixels = platform::host::pixels;
 using tools::page_exporter::DrawAppIcon;
 using tools::page_exporter::ScaleImage;
 
-pixels::Image Grey(int width, int height, std::vector<std::uint8_t> levels) {
+pixels::Image Grey(int width, int height, const std::vector<std::uint8_t>& levels) {
   pixels::Image image{width, height, {}};
   for (std::uint8_t level : levels) image.rgb.insert(image.rgb.end(), {level, level, level});
   return image;

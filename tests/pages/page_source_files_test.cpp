@@ -17,6 +17,7 @@ using tools::page_compiler::FindPageSourceFiles;
 
 std::vector<std::string> AllSources() {
   std::vector<std::string> paths;
+  paths.reserve(pages::kPageList.size());
   for (const auto& page : pages::kPageList) paths.push_back("art/" + std::string(page.source_name) + ".page");
   return paths;
 }

@@ -30,6 +30,7 @@ constexpr int kCannotRun = 127;
 
 int RunAndWait(std::vector<std::string> words) {
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

@@ -7,6 +7,6 @@
 namespace platform::host::pixels {
 
 // False, with a message on standard error, when the file cannot be written.
-bool WritePng(const char* path, const Image& image);
+[[nodiscard]] bool WritePng(const char* path, const Image& image);
 
 }  // namespace platform::host::pixels

@@ -38,13 +38,13 @@ class KeyDecoder {
 
   void Push(const char* bytes, std::size_t count);
   // The next key that the pushed bytes complete; keys the PC has no keystroke for are skipped.
-  std::optional<DecodedKey> Next();
+  [[nodiscard]] std::optional<DecodedKey> Next();
   // Milliseconds to wait for more bytes before Flush, while the bytes so far could be the start
   // of a sequence (a lone Esc); -1 when nothing is pending.
   int PendingWaitMs() const;
   // Takes the pending bytes as they are: a lone Esc is the Esc key, the start of a sequence
   // that never came whole is dropped.
-  std::optional<DecodedKey> Flush();
+  [[nodiscard]] std::optional<DecodedKey> Flush();
 
  private:
   std::string buffer_;

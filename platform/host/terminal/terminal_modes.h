@@ -20,7 +20,7 @@ inline constexpr char kWakeContinued = 'c';  // SIGCONT: going on after a stop
 // Saves the settings of the terminal on standard input and installs the signal handlers.
 // `wake_fd` is written a byte when the terminal is resized, asked to stop or continued (the
 // kWake bytes). False when standard input is not a terminal.
-bool SaveTerminal(int wake_fd);
+[[nodiscard]] bool SaveTerminal(int wake_fd);
 // Raw input (every key as typed, Ctrl-C and Ctrl-\ as keys rather than signals), no output
 // processing, and the terminal's modes back to their defaults (a child may have changed them).
 void EnterRawMode();

@@ -141,12 +141,13 @@ int Launch(int argc, char** argv, ProgramMain program) {
   std::vector<std::uint64_t> holds_ms;
   LauncherOptions options;
   std::string error;
+  bool parsed = false;
   if (!TakeHolds(argc, argv, launcher_argv, holds_ms)) {
     error = "--hold wants a virtual time";
   } else {
-    ParseLauncherOptions(static_cast<int>(launcher_argv.size()), launcher_argv.data(), options, error);
+    parsed = ParseLauncherOptions(static_cast<int>(launcher_argv.size()), launcher_argv.data(), options, error);
   }
-  if (!error.empty()) {
+  if (!parsed) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
     PageProgramEnded(kUsageError);
     return kUsageError;

@@ -86,7 +86,7 @@ RowMask CellResolver::RowsThatBlink(const machine::Frame& frame) const {
   RowMask rows = 0;
   for (int row = 0; row < machine::kTextRows; ++row) {
     for (int column = 0; column < machine::kTextColumns; ++column) {
-      if ((frame.text[static_cast<std::size_t>((row * machine::kTextColumns + column) * 2 + 1)] & 0x80) != 0) {
+      if ((frame.text[machine::AttributeOffset(machine::TextCell(column, row))] & 0x80) != 0) {
         rows |= RowMask{1} << row;
         break;
       }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,7 +55,7 @@ class StopAt final : public machine::FrameSink {
 // A chosen --fps as an exact fraction, to a thousandth of a frame a second.
 record::FrameRate VideoRate(double fps) {
   if (fps == 0) return record::kNativeFrameRate;
-  const auto thousandths = static_cast<std::uint64_t>(fps * 1000 + 0.5);
+  const auto thousandths = static_cast<std::uint64_t>(std::llround(fps * 1000));
   const std::uint64_t common = std::gcd(thousandths, std::uint64_t{1000});
   return {thousandths / common, 1000 / common};
 }

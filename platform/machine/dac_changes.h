@@ -2,8 +2,8 @@
 
 // When a DAC change shows. The card records each change with the first pixel that shows it (the
 // pixel being drawn when the change is written keeps its colour): from there on, on that
-// scanline and every later one of the frame. The scanline colours, the renderer and the
-// recorder all walk a frame's changes with DacChangeWalker, so they agree on every pixel.
+// scanline and every later one of the frame. The scanline colours, the renderer, the terminal's
+// cell resolver and the recorder all take the rule from here, so they agree on every pixel.
 
 #include <algorithm>
 #include <span>

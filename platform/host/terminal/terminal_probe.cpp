@@ -169,6 +169,8 @@ bool TerminfoHasRepeat() {
   if (setupterm(term, STDOUT_FILENO, &error) != OK) return false;
   char rep[] = "rep";
   const char* repeat = tigetstr(rep);
+  // (char*)-1 is how terminfo says "not a string capability".
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   const bool has = repeat != nullptr && repeat != reinterpret_cast<const char*>(-1);
   del_curterm(cur_term);
   return has;

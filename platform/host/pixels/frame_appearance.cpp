@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/machine/dac_changes.h"
 #include "platform/machine/video_timing.h"
 
 namespace platform::host::pixels {
@@ -14,7 +15,7 @@ using machine::DacChange;
 using machine::Frame;
 
 constexpr int kColoursShown = 17;  // the 16 text colours and the border
-constexpr int kRowBytes = machine::kTextColumns * 2;
+constexpr int kRowBytes = machine::kTextRowBytes;
 
 // The DAC as one frame shows it, scanline by scanline, in the renderer's order: changes made
 // before the scanline or at its first pixel count from its start; the others show in its middle.
@@ -22,12 +23,11 @@ class DacWalk {
  public:
   explicit DacWalk(const Frame& frame)
       : dac_(frame.dac),
-        change_(frame.dac_changes.data()),
-        end_(change_ + std::clamp(frame.dac_change_count, 0, machine::kMaxDacChangesPerFrame)) {}
+        change_(machine::DacChangesOf(frame).data()),
+        end_(change_ + machine::DacChangesOf(frame).size()) {}
 
   void ToStartOf(int scanline) {
-    for (; change_ != end_ && (change_->scanline < scanline || (change_->scanline == scanline && change_->x == 0));
-         ++change_) {
+    for (; change_ != end_ && machine::ShowsAt(*change_, scanline, 0); ++change_) {
       dac_[change_->index] = change_->colour;
     }
   }
@@ -53,16 +53,15 @@ bool SameColours(const DacWalk& a, const DacWalk& b, const std::array<std::uint8
 int CursorColumnOn(const Frame& frame, int scanline) {
   const int row = scanline / kCellHeight;
   const int line = scanline % kCellHeight;
-  const bool shown = frame.cursor_enabled && frame.cursor_blink_on &&
-                     frame.cursor_cell < machine::kTextColumns * machine::kTextRows &&
-                     frame.cursor_cell / machine::kTextColumns == row && line >= frame.cursor_start &&
+  const bool shown = frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextCells &&
+                     machine::RowOfCell(frame.cursor_cell) == row && line >= frame.cursor_start &&
                      line <= frame.cursor_end;
-  return shown ? frame.cursor_cell % machine::kTextColumns : -1;
+  return shown ? machine::ColumnOfCell(frame.cursor_cell) : -1;
 }
 
 bool RowHasBlinkingCells(const Frame& frame, int row) {
   for (int column = 0; column < machine::kTextColumns; ++column) {
-    if (frame.text[static_cast<std::size_t>(row * kRowBytes + column * 2 + 1)] & 0x80) return true;
+    if (frame.text[machine::AttributeOffset(machine::TextCell(column, row))] & 0x80) return true;
   }
   return false;
 }

@@ -626,7 +626,7 @@ dumb_terminal() {
 # readable as ASCII.
 non_utf8_locale() {
   start 80 25 "" "LC_ALL=C; LANG=C; export LC_ALL LANG"
-  wait_for "a SUX production" || return
+  wait_for "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!" || return
   expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
   tm send-keys x
   wait_for "Sysops Under eXile" || return

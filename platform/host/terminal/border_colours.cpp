@@ -1,5 +1,6 @@
 #include "platform/host/terminal/border_colours.h"
 
+#include "platform/machine/dac_changes.h"
 #include "platform/machine/video_timing.h"
 
 namespace platform::host::terminal {
@@ -18,18 +19,14 @@ ColourKey BorderResolver::Key(Rgb colour) {
 const BorderKeys& BorderResolver::Resolve(const machine::Frame& frame) {
   const std::uint8_t index = frame.attributes.overscan & frame.pel_mask;
   Rgb colour = ToRgb(frame.dac[index]);
-  int next_change = 0;
+  machine::DacChangeWalker changes(frame);
   constexpr int kHalf = machine::kCellScanlines / 2;
   for (int half = 0; half < machine::kTextRows * 2; ++half) {
     int red = 0, green = 0, blue = 0;
     for (int scanline = half * kHalf; scanline < (half + 1) * kHalf; ++scanline) {
-      // A change shows from the next scanline when made after the first pixel of its own.
-      while (next_change < frame.dac_change_count) {
-        const machine::DacChange& change = frame.dac_changes[static_cast<std::size_t>(next_change)];
-        if (change.scanline + (change.x > 0 ? 1 : 0) > scanline) break;
+      changes.ShowUpTo(scanline, 0, [&](const machine::DacChange& change) {
         if (change.index == index) colour = ToRgb(change.colour);
-        ++next_change;
-      }
+      });
       red += colour.red;
       green += colour.green;
       blue += colour.blue;

@@ -124,6 +124,7 @@ void BM_RasterBarFrameWithSurround(benchmark::State& state) {
   pipeline.writer.SetTerminalSize(120, 40);
   pipeline.Show(*frame);
   std::vector<int> table;
+  table.reserve(128);
   for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {

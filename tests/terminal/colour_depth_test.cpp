@@ -100,7 +100,7 @@ TEST(ColourDepthTest, MonochromeLevels) {
 // Sets environment variables for one case and puts them back after.
 class Environment {
  public:
-  void Set(const char* name, std::optional<std::string> value) {
+  void Set(const char* name, const std::optional<std::string>& value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
     Apply(name, value);

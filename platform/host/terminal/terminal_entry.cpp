@@ -10,7 +10,10 @@ namespace platform::host::terminal {
 
 namespace {
 
-bool Present(const char* capability) { return capability != nullptr && capability != reinterpret_cast<char*>(-1); }
+// (char*)-1 is how terminfo says "not a string capability".
+bool Present(const char* capability) {
+  return capability != nullptr && capability != reinterpret_cast<char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+}
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
+#include "platform/host/terminal/graphics/sixel_image.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -114,6 +115,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
   graphics::PictureEnvironment picture_environment_;
   graphics::PictureScaler scaler_;
+  graphics::SixelEncoder sixel_;
   pixels::Image picture_;
   pixels::Image scaled_picture_;
   bool picture_shown_ = false;  // the terminal holds our image
@@ -186,7 +188,7 @@ bool TerminalBackEnd::Open() {
   abilities_ = ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
   picture_environment_ = graphics::ReadPictureEnvironment(STDOUT_FILENO, abilities_);
   protocol_ = graphics::ChoosePictureProtocol(graphics_mode_, abilities_, picture_environment_);
-  if (protocol_ != graphics::PictureProtocol::kKitty) protocol_ = graphics::PictureProtocol::kCells;
+  if (protocol_ == graphics::PictureProtocol::kInlineImages) protocol_ = graphics::PictureProtocol::kCells;
   if (protocol_ != graphics::PictureProtocol::kCells) {
     try {
       pixels::SharedVgaFont();
@@ -218,7 +220,8 @@ void TerminalBackEnd::LeavePicture(bool as_cells) {
   if (!picture_shown_) return;
   picture_shown_ = false;
   output_.clear();
-  graphics::AppendKittyDelete(output_);
+  // A sixel image is only pixels on the screen: the cells drawn over it take its place.
+  if (protocol_ == graphics::PictureProtocol::kKitty) graphics::AppendKittyDelete(output_);
   if (as_cells && has_shown_) {
     resolver_->Resolve(*shown_frame_);
     writer_->SetPalette(resolver_->palette());
@@ -414,7 +417,8 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   machine::CopyFrame(frame, *shown_frame_);
   has_shown_ = true;
   pixels::RenderFrame(frame, picture_);
-  // Without a known cell size the terminal scales the picture onto the cells itself.
+  // Without a known cell size (kitty alone goes without) the terminal scales the picture onto
+  // the cells itself.
   const int cell_width = picture_environment_.cell_width, cell_height = picture_environment_.cell_height;
   const pixels::Image* shown = &picture_;
   if (cell_width > 0 && cell_height > 0) {
@@ -426,7 +430,11 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   // After a resize or a hand-over the cells around are cleared, and the picture goes anew.
   if (needs_redraw_) output_ += "\x1b[0m\x1b[?25l\x1b[2J";
   output_ += "\x1b[" + std::to_string(screen_row_ + 1) + ";" + std::to_string(screen_column_ + 1) + "H";
-  graphics::AppendKittyImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
+  if (protocol_ == graphics::PictureProtocol::kSixel) {
+    sixel_.Append(*shown, output_);
+  } else {
+    graphics::AppendKittyImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
+  }
   if (abilities_.synchronized_output) output_ += "\x1b[?2026l";
   needs_redraw_ = false;
   picture_shown_ = true;

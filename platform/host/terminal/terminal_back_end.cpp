@@ -27,6 +27,7 @@
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
+#include "platform/host/terminal/graphics/inline_image.h"
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
@@ -188,7 +189,6 @@ bool TerminalBackEnd::Open() {
   abilities_ = ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
   picture_environment_ = graphics::ReadPictureEnvironment(STDOUT_FILENO, abilities_);
   protocol_ = graphics::ChoosePictureProtocol(graphics_mode_, abilities_, picture_environment_);
-  if (protocol_ == graphics::PictureProtocol::kInlineImages) protocol_ = graphics::PictureProtocol::kCells;
   if (protocol_ != graphics::PictureProtocol::kCells) {
     try {
       pixels::SharedVgaFont();
@@ -220,7 +220,8 @@ void TerminalBackEnd::LeavePicture(bool as_cells) {
   if (!picture_shown_) return;
   picture_shown_ = false;
   output_.clear();
-  // A sixel image is only pixels on the screen: the cells drawn over it take its place.
+  // Sixels and inline images are only pixels on the screen: the cells drawn over them take
+  // their place.
   if (protocol_ == graphics::PictureProtocol::kKitty) graphics::AppendKittyDelete(output_);
   if (as_cells && has_shown_) {
     resolver_->Resolve(*shown_frame_);
@@ -432,6 +433,8 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   output_ += "\x1b[" + std::to_string(screen_row_ + 1) + ";" + std::to_string(screen_column_ + 1) + "H";
   if (protocol_ == graphics::PictureProtocol::kSixel) {
     sixel_.Append(*shown, output_);
+  } else if (protocol_ == graphics::PictureProtocol::kInlineImages) {
+    graphics::AppendInlineImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
   } else {
     graphics::AppendKittyImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/host/code_page_437.h"
 #include "platform/machine/keystrokes.h"
@@ -128,6 +129,20 @@ bool ReadParameters(std::string_view text, std::array<int, kMostParameters>& val
   return true;
 }
 
+// What becomes of a sequence whose parameters stop at `at` when no final byte can end it there:
+// past the longest key it is cut and the rest skipped as it comes, at the end of the bytes more
+// must come, and a byte outside the grammar ends it (that byte is read again on its own).
+// Nothing when the byte at `at` is a final byte.
+std::optional<Step> UnreadFinalByte(std::string_view bytes, std::size_t at, KeyDecoderState& state) {
+  if (at == kLongestSequence) {
+    state.skipping = true;
+    return Drop(at);
+  }
+  if (at == bytes.size()) return NeedMore();
+  if (Byte(bytes, at) < 0x40 || Byte(bytes, at) > 0x7E) return Drop(at);
+  return std::nullopt;
+}
+
 // ESC [ ...: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, one final byte 40h-7Eh. A byte
 // outside the grammar ends the sequence there (it is dropped) and is read again on its own.
 Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
@@ -145,13 +160,8 @@ Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
   while (at < end && Byte(bytes, at) >= 0x30 && Byte(bytes, at) <= 0x3F) ++at;
   const std::size_t intermediates_at = at;
   while (at < end && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x2F) ++at;
-  if (at == kLongestSequence) {
-    state.skipping = true;
-    return Drop(at);
-  }
-  if (at == bytes.size()) return NeedMore();
+  if (const std::optional<Step> unread = UnreadFinalByte(bytes, at, state)) return *unread;
   const std::uint8_t final_byte = Byte(bytes, at);
-  if (final_byte < 0x40 || final_byte > 0x7E) return Drop(at);
   const std::size_t length = at + 1;
 
   std::array<int, kMostParameters> values{};
@@ -181,13 +191,8 @@ Step DecodeSingleShift(std::string_view bytes, KeyDecoderState& state) {
   std::size_t at = 2;
   const std::size_t end = std::min(bytes.size(), kLongestSequence);
   while (at < end && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
-  if (at == kLongestSequence) {
-    state.skipping = true;
-    return Drop(at);
-  }
-  if (at == bytes.size()) return NeedMore();
+  if (const std::optional<Step> unread = UnreadFinalByte(bytes, at, state)) return *unread;
   const std::uint8_t final_byte = Byte(bytes, at);
-  if (final_byte < 0x40 || final_byte > 0x7E) return Drop(at);
   const std::size_t length = at + 1;
   std::array<int, kMostParameters> values{};
   std::size_t count = 0;

@@ -22,6 +22,7 @@
 #include "platform/host/launcher_options.h"
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/program_files.h"
+#include "platform/host/program_run.h"
 #include "platform/host/real_time_pacer.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/recording_session.h"
@@ -37,7 +38,6 @@ namespace platform::host {
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr int kInternalError = 70;
 
 // Ends a run at a chosen virtual time.
 class StopAt final : public machine::FrameSink {
@@ -202,14 +202,7 @@ int Launch(int argc, char** argv, ProgramMain program) {
   int exit_code = 0;
   std::thread program_thread([&] {
     pthread_setname_np(pthread_self(), "program");
-    try {
-      program();
-    } catch (const machine::ProgramTerminated& end) {
-      exit_code = end.exit_code;
-    } catch (...) {
-      std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
-      exit_code = kInternalError;
-    }
+    exit_code = RunProgram(program);
     pc->PublishFinalScreen();
     program_end.Signal();
     frames->WakeReader();  // a back end asleep until the next frame learns of the end

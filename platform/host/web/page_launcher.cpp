@@ -14,13 +14,13 @@
 
 #include "platform/host/launcher.h"
 #include "platform/host/launcher_options.h"
+#include "platform/host/program_run.h"
 #include "platform/host/web/document_host.h"
 #include "platform/host/web/page_clock.h"
 #include "platform/host/web/page_display.h"
 #include "platform/host/web/web_pacer.h"
 #include "platform/machine/latest_frame_slot.h"
 #include "platform/machine/machine.h"
-#include "platform/machine/program_terminated.h"
 #include "platform/start.h"
 
 // The page's side (nocarrier_page.js).
@@ -37,7 +37,6 @@ namespace platform::host {
 namespace {
 
 constexpr int kUsageError = 2;
-constexpr int kInternalError = 70;
 // The documents are built into the page's file system; DOS ran the program from their folder.
 constexpr const char* kDocumentFolder = "/documents";
 // The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
@@ -121,15 +120,7 @@ bool TakeHolds(int argc, char** argv, std::vector<const char*>& rest, std::vecto
 }
 
 int RunOnce(ProgramMain program) {
-  int exit_code = 0;
-  try {
-    program();
-  } catch (const machine::ProgramTerminated& end) {
-    exit_code = end.exit_code;
-  } catch (...) {
-    std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
-    exit_code = kInternalError;
-  }
+  const int exit_code = RunProgram(program);
   page_run->machine.PublishFinalScreen();
   return exit_code;
 }

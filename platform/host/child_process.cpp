@@ -8,6 +8,7 @@
 
 #include <atomic>
 
+#include "platform/host/child_group_attributes.h"
 #include "platform/host/job_wait.h"
 #include "platform/host/terminal_signals_ignored.h"
 
@@ -45,19 +46,13 @@ bool RunChildProcess(const char* path, char* const* arguments, char* const* envi
   const TerminalSignalsIgnored ignored;
   const int terminal = OurTerminal();
 
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
+  // A process group of its own, the terminal's foreground while it runs: the terminal's keys
+  // and signals are the child's alone, and a signal for the child reaches all it starts.
   sigset_t defaults;
   sigemptyset(&defaults);
   for (const int signal : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, signal);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  // A process group of its own, the terminal's foreground while it runs: the terminal's keys
-  // and signals are the child's alone, and a signal for the child reaches all it starts.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_t attributes;
+  InitChildGroupAttributes(attributes, defaults);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (terminal >= 0) posix_spawn_file_actions_addtcsetpgrp_np(&actions, terminal);

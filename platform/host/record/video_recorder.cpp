@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host/child_group_attributes.h"
 #include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
 
@@ -134,17 +135,11 @@ bool VideoRecorder::Spawn(const std::vector<std::string>& arguments) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, ends[0], kInputFd);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
+  // A group of its own: Ctrl-C is the show's break, which then ends ffmpeg.
   sigset_t defaults;
   sigfillset(&defaults);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t no_signals;
-  sigemptyset(&no_signals);
-  posix_spawnattr_setsigmask(&attributes, &no_signals);
-  // A group of its own: Ctrl-C is the show's break, which then ends ffmpeg.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_t attributes;
+  InitChildGroupAttributes(attributes, defaults);
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);

@@ -99,20 +99,25 @@ void BM_FadeFrame(benchmark::State& state) {
 BENCHMARK(BM_FadeFrame)
     ->ArgsProduct({{24, 8, 4, 1}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
 
-void BM_RasterBarFrame(benchmark::State& state) {
-  auto frame = PageFrame(pages::TitlePage);
-  Pipeline pipeline(DepthOf(state));
-  pipeline.Show(*frame);
+// Shows `frame`, then the bar moving over it as the title moves it, one frame per iteration.
+void ShowBarFrames(benchmark::State& state, Pipeline& pipeline, machine::Frame& frame) {
+  pipeline.Show(frame);
   std::vector<int> table;
   table.reserve(128);
   for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {
-    BarFrame(*frame, table[frames % 128]);
-    bytes += pipeline.Show(*frame);
+    BarFrame(frame, table[frames % 128]);
+    bytes += pipeline.Show(frame);
     ++frames;
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+
+void BM_RasterBarFrame(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  Pipeline pipeline(DepthOf(state));
+  ShowBarFrames(state, pipeline, *frame);
 }
 BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 
@@ -122,17 +127,7 @@ void BM_RasterBarFrameWithSurround(benchmark::State& state) {
   Pipeline pipeline(DepthOf(state));
   pipeline.writer.SetOrigin(20, 7);
   pipeline.writer.SetTerminalSize(120, 40);
-  pipeline.Show(*frame);
-  std::vector<int> table;
-  table.reserve(128);
-  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
-  std::size_t bytes = 0, frames = 0;
-  for (auto _ : state) {
-    BarFrame(*frame, table[frames % 128]);
-    bytes += pipeline.Show(*frame);
-    ++frames;
-  }
-  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+  ShowBarFrames(state, pipeline, *frame);
 }
 BENCHMARK(BM_RasterBarFrameWithSurround)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 

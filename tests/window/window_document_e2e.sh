@@ -11,48 +11,16 @@ set -euo pipefail
 nocarrier="$1" comspec="$2" check="$3" picture="$4" documents="$5" artifacts="$6"
 stand_in="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/stand_in_editor.sh"
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" > /dev/null; then
-    echo "skipped: $tool is not installed" >&2
-    exit 77
-  fi
-done
-mkdir -p "$artifacts"
-rm -f "$artifacts"/*.png
-
 speed=4
-source "$(dirname "${BASH_SOURCE[0]}")/xvfb_display.sh"
-echo "display $DISPLAY"
+source "$(dirname "${BASH_SOURCE[0]}")/window_session.sh"
 
 # The screens each step waits for, from headless runs of the same keys on the virtual clock.
-"$nocarrier" --headless --key 24s=Space --screenshot-at 34s "$artifacts/intro-reference.png"
-"$nocarrier" --headless --key 24s=Space --key 36s=Space --screenshot-at 46s "$artifacts/menu-reference.png"
-"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter \
-  --screenshot-at 53s "$artifacts/epilogue-reference.png"
-"$nocarrier" --headless --key 24s=Space --key 36s=Space --key 46s=6 --key 46.1s=Enter --key 53s=Space \
-  --screenshot-at 60s "$artifacts/credits-reference.png"
+shoot_references
 "$stand_in" --screen sux1.dat | "$picture" "$artifacts/stand-in-reference.png"
 no_interpreter=/nonexistent/command.com
 printf 'nocarrier: cannot run %s: No such file or directory\r\nPress Enter to go back.' "$no_interpreter" |
   "$picture" "$artifacts/no-interpreter-reference.png"
 
-after_virtual() { sleep "$(awk -v s="$1" -v speed="$speed" 'BEGIN { printf "%.3f", s / speed }')"; }
-# Captures the window into FILE until the check accepts it: up to $tries tries (16 unless set),
-# 0.25 s apart.
-capture_until() {
-  local file="$1"
-  shift
-  for _ in $(seq "${tries:-16}"); do
-    import -window "$window" "$file"
-    if "$check" "$@" > "$work/check.log" 2>&1; then
-      cat "$work/check.log"
-      return 0
-    fi
-    sleep 0.25
-  done
-  cat "$work/check.log" >&2
-  return 1
-}
 # Waits until the window shows the screen of REFERENCE (a loaded machine may lag behind the
 # fixed waits), so that the next key comes where the show reads it.
 wait_screen() {  # wait_screen NAME

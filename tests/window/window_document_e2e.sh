@@ -53,18 +53,7 @@ leave() {
   after_virtual 4
   wait_screen credits
   xdotool key x
-  local status=0
-  for _ in $(seq 100); do
-    kill -0 "$nocarrier_pid" 2> /dev/null || break
-    sleep 0.1
-  done
-  wait "$nocarrier_pid" || status=$?
-  nocarrier_pid=""
-  if [[ "$status" -ne 0 ]]; then
-    echo "nocarrier --window ended with exit code $status" >&2
-    cat "$work/stderr" >&2
-    failed=1
-  fi
+  expect_clean_exit
 }
 
 failed=0

@@ -43,3 +43,19 @@ capture_until() {
   cat "$work/check.log" >&2
   return 1
 }
+# Waits up to 10 s for $nocarrier_pid to end; unless its exit code is 0, says so with its
+# stderr and sets $failed.
+expect_clean_exit() {
+  local status=0
+  for _ in $(seq 100); do
+    kill -0 "$nocarrier_pid" 2> /dev/null || break
+    sleep 0.1
+  done
+  wait "$nocarrier_pid" || status=$?
+  nocarrier_pid=""
+  if [[ "$status" -ne 0 ]]; then
+    echo "nocarrier --window ended with exit code $status" >&2
+    cat "$work/stderr" >&2
+    failed=1
+  fi
+}

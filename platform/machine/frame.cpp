@@ -21,10 +21,10 @@ bool SomethingBlinks(const FrameState& frame) {
 }
 
 bool SameCellsAndColours(const Frame& a, const Frame& b) {
-  return a.text == b.text && a.attributes == b.attributes && a.pel_mask == b.pel_mask && a.dac == b.dac &&
-         a.dac_change_count == b.dac_change_count &&
+  // The colours first: in a fade or a raster bar they differ, and the text is the same.
+  return a.dac_change_count == b.dac_change_count && a.attributes == b.attributes && a.pel_mask == b.pel_mask &&
          std::equal(a.dac_changes.begin(), a.dac_changes.begin() + a.dac_change_count, b.dac_changes.begin()) &&
-         (a.attribute_blink_on == b.attribute_blink_on || !SomethingBlinks(a));
+         a.dac == b.dac && a.text == b.text && (a.attribute_blink_on == b.attribute_blink_on || !SomethingBlinks(a));
 }
 
 bool LooksAsBefore(const Frame& frame, const Frame& before) {

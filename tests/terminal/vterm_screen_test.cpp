@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -260,6 +261,42 @@ TEST_F(VTermScreenTest, PaletteModeShowsTheSameColoursInAFewBytesAndLeavesThemPl
   terminal.Feed(out);
   EXPECT_FALSE(terminal.changed());
   ExpectTerminalShowsGrid("after leaving palette mode");
+}
+
+// A 16-colour terminal that takes palette changes: its entries hold the text colours, so a colour
+// that is none of them (the band's levels on DAC 0) must take the entry nearest it, not the ANSI
+// number of its own nearest colour, whose entry now holds another text colour.
+TEST_F(VTermScreenTest, InSixteenColoursTheBandTakesThePaletteEntryNearestIt) {
+  OpenTerminal(80, 25);
+  PaletteTerminal terminal(vt_.get());
+  ScreenWriter writer(ColourDepth::kAnsi16);
+  writer.SetPaletteMode(true);
+  CellResolver resolver(ColourDepth::kAnsi16);
+  resolver.SetPaletteMode(true);
+  auto frame = MakeFrame(' ', 0x07);
+  SetCell(*frame, 0, 0, 'A', 0x1E);  // yellow on blue above the band
+  // A red band over rows 5 to 9 (scanlines 80 to 159), bright in the middle.
+  for (int line = 0; line < 80; ++line) {
+    const int level = 63 - std::abs(line - 40) * 63 / 40;
+    AddDacChange(*frame, 80 + line, 0, {static_cast<std::uint8_t>(level), 0, 0});
+  }
+  AddDacChange(*frame, 160, 0, {0, 0, 0});
+  const RowMask rows = resolver.Resolve(*frame);
+  writer.SetPalette(resolver.palette());
+  std::string out;
+  writer.Render(resolver.grid(), CursorOf(*frame), out, rows);
+  terminal.Feed(out);
+  EXPECT_EQ(RgbOf(CellAt(0, 0).bg), (Rgb{0x00, 0x00, 0xAA})) << "a text colour is its own entry";
+  EXPECT_EQ(RgbOf(CellAt(0, 0).fg), (Rgb{0xFF, 0xFF, 0x55}));
+  bool lit = false;
+  for (int row = 5; row < 10; ++row) {
+    const Rgb shown = RgbOf(CellAt(40, row).bg);
+    // Black, red or light red: the hue of the band, never blue or grey.
+    EXPECT_EQ(shown.green, shown.blue) << "row " << row;
+    EXPECT_TRUE(shown.red > shown.green || shown.red == 0) << "row " << row << " keeps the band's hue";
+    lit = lit || shown.red > shown.green;
+  }
+  EXPECT_TRUE(lit) << "the band's bright rows show as a red entry, not black";
 }
 
 // A terminal larger than the screen: around it, each row shows the border colour (DAC 0) of the

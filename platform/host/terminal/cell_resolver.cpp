@@ -43,6 +43,11 @@ void CellResolver::BuildSpans(const machine::Frame& frame) {
 
 ColourKey CellResolver::Key(Rgb colour, std::size_t text_colour) {
   if (palette_mode_ && colour == spans_[0].colours[text_colour]) return kPaletteEntry | static_cast<ColourKey>(text_colour);
+  // With 16 colours every colour is one of the terminal's entries, which the palette mode has
+  // given the text colours: another colour (the band's levels) takes the entry nearest it now.
+  if (palette_mode_ && depth_ == ColourDepth::kAnsi16) {
+    return kPaletteEntry | static_cast<ColourKey>(NearestOfSixteen(colour, spans_[0].colours));
+  }
   if (depth_ == ColourDepth::kTrueColour) return PackRgb(colour);
   const std::uint32_t packed = PackRgb(colour);
   const std::size_t slot = (packed * 2654435761u) >> (32 - kMemoBits);

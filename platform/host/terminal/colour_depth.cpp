@@ -160,6 +160,12 @@ std::uint8_t NearestAnsi(Rgb colour) {
   return Nearest(colour, kAnsi, kAnsi.size());
 }
 
+std::uint8_t NearestOfSixteen(Rgb colour, const std::array<Rgb, 16>& colours) {
+  std::array<Entry, 16> entries{};
+  for (std::size_t i = 0; i < 16; ++i) entries[i] = MakeEntry(static_cast<std::uint8_t>(i), colours[i]);
+  return Nearest(colour, entries, entries.size());
+}
+
 std::uint8_t MonochromeLevel(Rgb colour) {
   // Lit from about an eighth of full brightness; the VGA's bright colours have a channel at FFh,
   // its normal ones at most AAh.

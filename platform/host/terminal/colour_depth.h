@@ -10,6 +10,7 @@
 // darker cyans to black, and the dark reds of the raster bar stay red, instead of passing
 // through greys that are nearer by the numbers.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/host/scanline_colours.h"
@@ -28,6 +29,8 @@ std::uint8_t NearestPalette256(Rgb colour);
 // The nearest of the 16 ANSI colours, taken to be the VGA's own 16 colours in ANSI order
 // (black, red, green, yellow, blue, magenta, cyan, white, then the bright ones).
 std::uint8_t NearestAnsi(Rgb colour);
+// The nearest of 16 colours as they stand now (a terminal palette that is being reprogrammed).
+std::uint8_t NearestOfSixteen(Rgb colour, const std::array<Rgb, 16>& colours);
 // Monochrome: 0 dark, 1 lit, 2 lit at full intensity (a channel at its brightest).
 std::uint8_t MonochromeLevel(Rgb colour);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/terminal/show_frames.h"
 #include "pages/page_store.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -18,15 +19,6 @@ namespace platform::host::terminal {
 namespace {
 
 constexpr int kFadeSteps = 127;
-
-std::unique_ptr<machine::Frame> PageFrame(pages::PageId page) {
-  auto frame = std::make_unique<machine::Frame>();
-  frame->attributes = machine::Mode3AttributeRegisters();
-  frame->dac = machine::StandardTextModeDac();
-  frame->attribute_blink_on = true;
-  frame->text = pages::PageStore[page];
-  return frame;
-}
 
 // The 16 text colours at `step` of a fade from the standard colours to black.
 void FadeTo(machine::Frame& frame, int step) {
@@ -39,21 +31,6 @@ void FadeTo(machine::Frame& frame, int step) {
     const machine::DacEntry& from = standard[index];
     frame.dac[index] = {scale(from.red), scale(from.green), scale(from.blue)};
   }
-}
-
-// A frame of the bar: every text colour black, DAC 0 ramping up and down over 128 scanlines
-// below scanline `top`.
-void BarFrame(machine::Frame& frame, int top) {
-  for (int colour = 0; colour < 16; ++colour)
-    frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
-  frame.dac_change_count = 0;
-  for (int line = 0; line < 128; ++line) {
-    const int level = line < 64 ? line : 127 - line;
-    frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
-        static_cast<std::uint16_t>(top + 1 + line), 0, 0, {static_cast<std::uint8_t>(level), 0, 0}};
-  }
-  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
-      static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
 }
 
 // What the terminal back end does with a frame that differs from the one it showed.

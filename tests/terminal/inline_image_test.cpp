@@ -7,26 +7,10 @@
 #include <vector>
 
 #include "platform/host/terminal/graphics/inline_image.h"
+#include "tests/terminal/base64_text.h"
 
 namespace platform::host::terminal::graphics {
 namespace {
-
-std::vector<unsigned char> FromBase64(const std::string& text) {
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned value = 0;
-  int bits = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    value = value << 6 | static_cast<unsigned>(alphabet.find(c));
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(static_cast<unsigned char>(value >> bits & 0xFF));
-    }
-  }
-  return bytes;
-}
 
 TEST(InlineImage, APngOfTheExactPixelsStretchedOverTheCells) {
   pixels::Image image;

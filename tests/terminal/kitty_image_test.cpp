@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/host/terminal/graphics/kitty_image.h"
+#include "tests/terminal/base64_text.h"
 
 namespace platform::host::terminal::graphics {
 namespace {
@@ -45,25 +46,6 @@ std::vector<Command> ParseCommands(const std::string& bytes) {
     at = end + 2;
   }
   return commands;
-}
-
-std::vector<unsigned char> FromBase64(const std::string& text) {
-  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::vector<unsigned char> bytes;
-  unsigned value = 0;
-  int bits = 0;
-  for (const char c : text) {
-    if (c == '=') break;
-    const std::size_t digit = alphabet.find(c);
-    EXPECT_NE(digit, std::string::npos) << "not base64: " << c;
-    value = value << 6 | static_cast<unsigned>(digit);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      bytes.push_back(static_cast<unsigned char>(value >> bits & 0xFF));
-    }
-  }
-  return bytes;
 }
 
 TEST(KittyImage, Base64MatchesTheStandardVectors) {

@@ -102,7 +102,14 @@ export class Browser {
     } catch { /* already gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true });
+    // Chromium's helper processes may still write into the profile for a moment after the
+    // browser has gone; removing it is retried for a while, and a folder left behind is said,
+    // not taken for a failure of the page.
+    try {
+      rmSync(this.profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    } catch (error) {
+      console.error(`left the browser profile ${this.profile}: ${error.message}`);
+    }
   }
 }
 

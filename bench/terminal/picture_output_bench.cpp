@@ -1,6 +1,8 @@
 // Terminal bytes and host time per changed frame when the screen goes as the VGA picture: the
 // renderer, the fit into 80x25 cells of 9x18 pixels, and the encoding, for kitty graphics,
-// sixels and inline PNGs, on a raster-bar frame behind the black title and on the menu.
+// sixels and inline PNGs, on the raster bar behind the black title (each frame the next of the
+// bar's table, as the show makes them) and on the menu. Each as whole pictures and as the
+// changed rows only (the bar), as the terminal display sends them.
 // Counter: bytes_per_frame. (A frame that looks like the one shown is never sent.)
 
 #include <benchmark/benchmark.h>
@@ -12,63 +14,101 @@
 
 #include "bench/terminal/show_frames.h"
 #include "pages/page_store.h"
+#include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/terminal/graphics/inline_image.h"
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
+#include "platform/host/terminal/graphics/picture_sender.h"
+#include "platform/host/terminal/graphics/png_writer.h"
 #include "platform/host/terminal/graphics/sixel_image.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host::terminal::graphics {
 namespace {
 
-enum Protocol { kKitty, kSixel, kInline };
+constexpr PicturePlace kPlace{0, 0, 9, 18};
+constexpr PictureProtocol kProtocols[] = {PictureProtocol::kKitty, PictureProtocol::kSixel, PictureProtocol::kInlineImages};
 
-struct Pipeline {
-  std::size_t Show(const machine::Frame& frame, Protocol protocol) {
-    pixels::RenderFrame(frame, picture);
-    scaler.Scale(picture, 9 * machine::kTextColumns, 18 * machine::kTextRows, scaled);
-    out.clear();
-    switch (protocol) {
-      case kKitty: AppendKittyImage(scaled, machine::kTextColumns, machine::kTextRows, out); break;
-      case kSixel: sixel.Append(scaled, out); break;
-      case kInline: AppendInlineImage(scaled, machine::kTextColumns, machine::kTextRows, out); break;
-    }
-    return out.size();
-  }
-  pixels::Image picture, scaled;
-  PictureScaler scaler;
-  SixelEncoder sixel;
-  std::string out;
-};
+std::vector<int> BarTable() {
+  std::vector<int> table;
+  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+  return table;
+}
 
+// range(0): the protocol; range(1): 1 for the changed rows only, 0 for whole pictures.
 void BM_PictureRasterBarFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::TitlePage);
-  Pipeline pipeline;
-  std::vector<int> table;
-  table.reserve(128);
-  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+  auto before = PageFrame(pages::TitlePage);
+  PictureSender sender(kProtocols[state.range(0)]);
+  const bool changed_rows = state.range(1) != 0;
+  const std::vector<int> table = BarTable();
+  std::string out;
+  out.reserve(1 << 20);
+  BarFrame(*before, table[0]);
+  sender.Append(*before, nullptr, kPlace, out);
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {
-    BarFrame(*frame, table[frames % 128]);
-    bytes += pipeline.Show(*frame, static_cast<Protocol>(state.range(0)));
+    BarFrame(*frame, table[(frames + 1) % 128]);
+    out.clear();
+    sender.Append(*frame, changed_rows ? before.get() : nullptr, kPlace, out);
+    bytes += out.size();
+    machine::CopyFrame(*frame, *before);
     ++frames;
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_PictureRasterBarFrame)->Arg(kKitty)->Arg(kSixel)->Arg(kInline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureRasterBarFrame)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 void BM_PictureMenuFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::MenuPage);
-  Pipeline pipeline;
+  PictureSender sender(kProtocols[state.range(0)]);
+  std::string out;
   std::size_t bytes = 0, frames = 0;
   for (auto _ : state) {
-    bytes += pipeline.Show(*frame, static_cast<Protocol>(state.range(0)));
+    out.clear();
+    sender.Append(*frame, nullptr, kPlace, out);
+    bytes += out.size();
     ++frames;
   }
   state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
 }
-BENCHMARK(BM_PictureMenuFrame)->Arg(kKitty)->Arg(kSixel)->Arg(kInline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// Where a raster-bar frame's time goes, for the band of rows that changed from the frame
+// before: 0 rendering them, 1 fitting them as colour numbers, 2 the PNG, 3 its base64,
+// 4 the sixels.
+void BM_PictureRasterBarPhases(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  auto before = PageFrame(pages::TitlePage);
+  const std::vector<int> table = BarTable();
+  BarFrame(*before, table[20]);
+  BarFrame(*frame, table[21]);
+  PictureScaler scaler;
+  scaler.SetSizes(pixels::kImageWidth, pixels::kImageHeight, kPlace.cell_width * 80, kPlace.cell_height * 25);
+  const OutputRows rows = scaler.RowsShowing(pixels::ChangedImageRows(*frame, *before));
+  const pixels::ImageRows picture_rows = scaler.PictureRowsOf(rows);
+  pixels::Image picture;
+  pixels::RenderFrame(*frame, picture);
+  IndexedImage band;
+  scaler.Scale(picture, rows, band);
+  PngWriter png;
+  SixelEncoder sixel;
+  const std::vector<std::uint8_t> encoded = png.Encode(band);
+  std::string out;
+  for (auto _ : state) {
+    out.clear();
+    switch (state.range(0)) {
+      case 0: pixels::RenderFrame(*frame, picture, picture_rows); break;
+      case 1: scaler.Scale(picture, rows, band); break;
+      case 2: benchmark::DoNotOptimize(png.Encode(band).data()); break;
+      case 3: AppendBase64(encoded.data(), encoded.size(), out); break;
+      case 4: sixel.Append(band, out); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["rows"] = rows.end - rows.first;
+}
+BENCHMARK(BM_PictureRasterBarPhases)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace platform::host::terminal::graphics

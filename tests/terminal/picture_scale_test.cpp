@@ -1,4 +1,4 @@
-// The VGA picture fitted into the cell area's pixels.
+// The VGA picture fitted into the cell area's pixels, as colour numbers, whole or a band of rows.
 
 #include <gtest/gtest.h>
 
@@ -7,37 +7,46 @@
 namespace platform::host::terminal::graphics {
 namespace {
 
-// Each pixel's red is its column, green its row: where a pixel came from can be read back.
-pixels::Image Numbered(int width, int height) {
+// Each pixel's red is its column or its row (a picture of at most 256 of either), blue 200:
+// where a pixel came from can be read back.
+pixels::Image Numbered(int width, int height, bool by_row) {
   pixels::Image image;
   image.width = width;
   image.height = height;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      image.rgb.push_back(static_cast<std::uint8_t>(x));
-      image.rgb.push_back(static_cast<std::uint8_t>(y));
+      image.rgb.push_back(static_cast<std::uint8_t>(by_row ? y : x));
+      image.rgb.push_back(0);
       image.rgb.push_back(200);
     }
   }
   return image;
 }
 
-const std::uint8_t* At(const pixels::Image& image, int x, int y) { return &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3]; }
+std::uint32_t At(const IndexedImage& image, int x, int y) {
+  return image.colours.at(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
+}
+
+IndexedImage ScaleWhole(PictureScaler& scaler, const pixels::Image& picture, int width, int height) {
+  scaler.SetSizes(picture.width, picture.height, width, height);
+  IndexedImage out;
+  scaler.Scale(picture, {0, height}, out);
+  return out;
+}
 
 TEST(PictureScale, WholeStepsInACentred4To3Box) {
   PictureScaler scaler;
-  pixels::Image out;
   // 8x8 holds an 8x6 box: one black row above and below, each picture pixel 2x2.
-  scaler.Scale(Numbered(4, 3), 8, 8, out);
-  ASSERT_EQ(out.width, 8);
-  ASSERT_EQ(out.height, 8);
-  for (int x = 0; x < 8; ++x) {
-    EXPECT_EQ(At(out, x, 0)[2], 0) << x;
-    EXPECT_EQ(At(out, x, 7)[2], 0) << x;
-    for (int y = 1; y < 7; ++y) {
-      EXPECT_EQ(At(out, x, y)[0], x / 2) << x << "," << y;
-      EXPECT_EQ(At(out, x, y)[1], (y - 1) / 2) << x << "," << y;
-      EXPECT_EQ(At(out, x, y)[2], 200);
+  for (const bool by_row : {false, true}) {
+    const IndexedImage out = ScaleWhole(scaler, Numbered(4, 3, by_row), 8, 8);
+    ASSERT_EQ(out.width, 8);
+    ASSERT_EQ(out.height, 8);
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(At(out, x, 0), 0u) << x;
+      EXPECT_EQ(At(out, x, 7), 0u) << x;
+      for (int y = 1; y < 7; ++y) {
+        EXPECT_EQ(At(out, x, y), static_cast<std::uint32_t>((by_row ? (y - 1) / 2 : x / 2) << 16 | 200)) << x << "," << y;
+      }
     }
   }
 }
@@ -54,23 +63,62 @@ TEST(PictureScale, OtherSizesKeepEveryLevelAndTheOrder) {
   };
   PictureScaler scaler;
   for (const Case& c : cases) {
-    pixels::Image out;
-    scaler.Scale(Numbered(c.picture_width, c.picture_height), c.width, c.height, out);
-    ASSERT_EQ(out.rgb.size(), static_cast<std::size_t>(c.width) * c.height * 3);
-    for (int y = 0; y < c.height; ++y) {
-      int previous_column = -1;
-      for (int x = 0; x < c.width; ++x) {
-        const bool inside = x >= c.box_left && x < c.box_left + c.box_width && y >= c.box_top && y < c.box_top + c.box_height;
-        ASSERT_EQ(At(out, x, y)[2], inside ? 200 : 0) << c.width << "x" << c.height << " at " << x << "," << y;
-        if (!inside) continue;
-        // Nearest neighbour: only picture pixels, left to right, none skipped when enlarging.
-        const int column = At(out, x, y)[0];
-        EXPECT_GE(column, previous_column);
-        if (c.box_width >= c.picture_width && previous_column >= 0) {
-          EXPECT_LE(column, previous_column + 1);
+    for (const bool by_row : {false, true}) {
+      const IndexedImage out = ScaleWhole(scaler, Numbered(c.picture_width, c.picture_height, by_row), c.width, c.height);
+      ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
+      const int steps = by_row ? c.height : c.width, picture_steps = by_row ? c.picture_height : c.picture_width;
+      const int box_steps = by_row ? c.box_height : c.box_width;
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          const bool inside = x >= c.box_left && x < c.box_left + c.box_width && y >= c.box_top && y < c.box_top + c.box_height;
+          ASSERT_EQ(At(out, x, y) & 0xFF, inside ? 200u : 0u) << c.width << "x" << c.height << " at " << x << "," << y;
         }
-        previous_column = column;
       }
+      // Nearest neighbour: only picture pixels, in order, none skipped when enlarging.
+      int previous = -1;
+      for (int step = 0; step < steps; ++step) {
+        const std::uint32_t colour = by_row ? At(out, c.box_left, step) : At(out, step, c.box_top);
+        if ((colour & 0xFF) == 0) continue;
+        const int source = static_cast<int>(colour >> 16);
+        EXPECT_GE(source, previous);
+        if (box_steps >= picture_steps && previous >= 0) {
+          EXPECT_LE(source, previous + 1);
+        }
+        previous = source;
+      }
+    }
+  }
+}
+
+TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
+  // 736x416 into 720x450 (9x18 cells): rows repeated unevenly, black columns at the sides.
+  const pixels::Image picture = Numbered(200, 240, true);
+  PictureScaler scaler;
+  const IndexedImage whole = ScaleWhole(scaler, picture, 300, 330);
+  const pixels::ImageRows changed[] = {{0, 1}, {17, 18}, {100, 131}, {239, 240}, {0, 240}};
+  for (const pixels::ImageRows rows : changed) {
+    const OutputRows band = scaler.RowsShowing(rows);
+    ASSERT_FALSE(band.empty());
+    // Exactly the rows that show a changed picture row, and nothing outside them.
+    for (int y = 0; y < whole.height; ++y) {
+      const std::uint32_t colour = At(whole, 150, y);
+      const bool shows_changed = (colour & 0xFF) != 0 && static_cast<int>(colour >> 16) >= rows.first &&
+                                 static_cast<int>(colour >> 16) < rows.end;
+      EXPECT_EQ(shows_changed, y >= band.first && y < band.end) << y;
+    }
+    // Made on its own from only the picture rows it shows (the others spoilt), it is the same.
+    const pixels::ImageRows needed = scaler.PictureRowsOf(band);
+    EXPECT_LE(needed.first, rows.first);
+    EXPECT_GE(needed.end, rows.end);
+    pixels::Image spoilt = picture;
+    for (int y = 0; y < picture.height; ++y) {
+      if (y < needed.first || y >= needed.end) spoilt.rgb[static_cast<std::size_t>(y) * 600 + 1] = 99;
+    }
+    IndexedImage part;
+    scaler.Scale(spoilt, band, part);
+    ASSERT_EQ(part.height, band.end - band.first);
+    for (int y = band.first; y < band.end; ++y) {
+      for (int x = 0; x < whole.width; ++x) ASSERT_EQ(At(part, x, y - band.first), At(whole, x, y)) << x << "," << y;
     }
   }
 }

@@ -9,84 +9,17 @@
 #include <vector>
 
 #include "platform/host/terminal/graphics/sixel_image.h"
+#include "tests/terminal/picture_reading.h"
 
 namespace platform::host::terminal::graphics {
 namespace {
 
-struct Decoded {
-  int width = 0, height = 0;
-  std::map<int, std::array<int, 3>> registers;  // percentages
-  std::vector<int> pixels;                      // register, -1 where nothing was drawn
-  int registers_defined = 0;
-};
-
-Decoded DecodeSixel(const std::string& bytes) {
-  Decoded image;
-  std::size_t at = bytes.find('q');
-  EXPECT_EQ(bytes.compare(0, 2, "\x1bP"), 0);
-  EXPECT_EQ(bytes.compare(bytes.size() - 2, 2, "\x1b\\"), 0);
-  const std::size_t end = bytes.size() - 2;
-  ++at;
-  auto number = [&] {
-    int value = 0;
-    while (at < end && std::isdigit(static_cast<unsigned char>(bytes[at]))) value = value * 10 + (bytes[at++] - '0');
-    return value;
-  };
-  int x = 0, band = 0, colour = 0;
-  auto plot = [&](int bits, int count) {
-    for (int i = 0; i < count; ++i, ++x) {
-      for (int row = 0; row < 6; ++row) {
-        if ((bits >> row & 1) == 0) continue;
-        const int y = band * 6 + row;
-        if (x >= image.width || y >= image.height) {
-          ADD_FAILURE() << "pixel outside the image at " << x << "," << y;
-          continue;
-        }
-        EXPECT_EQ(image.pixels[static_cast<std::size_t>(y * image.width + x)], -1) << "drawn twice at " << x << "," << y;
-        image.pixels[static_cast<std::size_t>(y * image.width + x)] = colour;
-      }
-    }
-  };
-  while (at < end) {
-    const char c = bytes[at++];
-    if (c == '"') {
-      number();
-      ++at;
-      number();
-      ++at;
-      image.width = number();
-      ++at;
-      image.height = number();
-      image.pixels.assign(static_cast<std::size_t>(image.width * image.height), -1);
-    } else if (c == '#') {
-      colour = number();
-      if (at < end && bytes[at] == ';') {
-        ++at;
-        EXPECT_EQ(number(), 2) << "RGB colours";
-        std::array<int, 3> rgb{};
-        for (int& channel : rgb) {
-          ++at;
-          channel = number();
-        }
-        image.registers[colour] = rgb;
-        ++image.registers_defined;
-      }
-    } else if (c == '!') {
-      const int count = number();
-      const char pattern = bytes[at++];
-      plot(pattern - '?', count);
-    } else if (c == '$') {
-      x = 0;
-    } else if (c == '-') {
-      x = 0;
-      ++band;
-    } else if (c >= '?' && c <= '~') {
-      plot(c - '?', 1);
-    } else {
-      ADD_FAILURE() << "unexpected byte " << int{c};
-    }
-  }
-  return image;
+// The image as the encoder takes it: colour numbers.
+IndexedImage Indexed(const pixels::Image& image) {
+  ColourNumbers numbers;
+  IndexedImage indexed;
+  IndexColours(image, numbers, indexed);
+  return indexed;
 }
 
 void Put(pixels::Image& image, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -133,7 +66,7 @@ TEST(SixelImage, RasterBarLevelsComeBackExactlyWithRuns) {
   Put(image, 49, 82, 255, 255, 255);  // a lone pixel in the last corner
   SixelEncoder encoder;
   std::string out;
-  encoder.Append(image, out);
+  encoder.Append(Indexed(image), out);
   const Decoded decoded = DecodeSixel(out);
   ExpectDecodesTo(image, decoded);
   EXPECT_EQ(decoded.registers_defined, 63 + 3);  // one register per colour, none twice
@@ -165,7 +98,7 @@ TEST(SixelImage, MoreColoursThanRegistersTakeTheNearest) {
   }
   SixelEncoder encoder;
   std::string out;
-  encoder.Append(image, out);
+  encoder.Append(Indexed(image), out);
   const Decoded decoded = DecodeSixel(out);
   EXPECT_EQ(decoded.registers_defined, kSixelRegisters);
   for (int x = 0; x < 300; ++x) {
@@ -175,9 +108,9 @@ TEST(SixelImage, MoreColoursThanRegistersTakeTheNearest) {
     EXPECT_NEAR(rgb[0], SixelPercent(static_cast<std::uint8_t>(x % 256)), 20) << x;
     EXPECT_EQ(decoded.pixels[static_cast<std::size_t>(6 * 300 + x)], colour);
   }
-  // The second encoding starts its registers afresh.
+  // The second encoding defines its registers afresh.
   std::string again;
-  encoder.Append(image, again);
+  encoder.Append(Indexed(image), again);
   EXPECT_EQ(again, out);
 }
 

@@ -234,14 +234,20 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
 
 }  // namespace
 
-void RenderFrame(const Frame& frame, Image& image) {
+void RenderFrame(const Frame& frame, Image& image) { RenderFrame(frame, image, ImageRows{}); }
+
+void RenderFrame(const Frame& frame, Image& image, ImageRows rows) {
   constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 3;
   if (image.width != kImageWidth || image.height != kImageHeight || image.rgb.size() != kStride * kImageHeight) {
     image.width = kImageWidth;
     image.height = kImageHeight;
     image.rgb.assign(kStride * kImageHeight, 0);
+    rows = ImageRows{};
   }
-  Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride));
+  rows.first = std::max(rows.first, 0);
+  rows.end = std::min(rows.end, kImageHeight);
+  if (rows.empty()) return;
+  Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride), rows);
 }
 
 int OutputRowOf(int y, int height) {

@@ -47,6 +47,9 @@ struct ImageRows {
 //   frame from the pixel it shows on. The border has the overscan colour of its scanline; the
 //   rows above and below the active area have that of the first and last displayed scanline.
 void RenderFrame(const machine::Frame& frame, Image& image);
+// The same, drawing only the picture rows in `rows` and leaving the others as they are (all
+// of them are drawn when the image is new or has another size).
+void RenderFrame(const machine::Frame& frame, Image& image, ImageRows rows);
 
 // The same picture as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_RGB888, the format of most
 // window surfaces and textures), kImageWidth wide, rows `pitch` bytes apart, and `height` rows

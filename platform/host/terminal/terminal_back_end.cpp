@@ -27,11 +27,9 @@
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/colour_depth.h"
-#include "platform/host/terminal/graphics/inline_image.h"
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
-#include "platform/host/terminal/graphics/picture_scale.h"
-#include "platform/host/terminal/graphics/sixel_image.h"
+#include "platform/host/terminal/graphics/picture_sender.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -115,10 +113,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   GraphicsMode graphics_mode_;
   graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
   graphics::PictureEnvironment picture_environment_;
-  graphics::PictureScaler scaler_;
-  graphics::SixelEncoder sixel_;
-  pixels::Image picture_;
-  pixels::Image scaled_picture_;
+  std::optional<graphics::PictureSender> picture_;
   bool picture_shown_ = false;  // the terminal holds our image
   int screen_column_ = 0;       // where the 80x25 screen sits (0-based)
   int screen_row_ = 0;
@@ -196,6 +191,7 @@ bool TerminalBackEnd::Open() {
       protocol_ = graphics::PictureProtocol::kCells;  // no glyphs to draw the picture with
     }
   }
+  if (protocol_ != graphics::PictureProtocol::kCells) picture_.emplace(protocol_);
   writer_.emplace(depth_, abilities_.synchronized_output);
   writer_->SetGlyphSet(glyphs);
   resolver_.emplace(depth_);
@@ -415,30 +411,18 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
 
 void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   if (!needs_redraw_ && has_shown_ && pixels::LooksTheSame(frame, *shown_frame_)) return;
-  machine::CopyFrame(frame, *shown_frame_);
-  has_shown_ = true;
-  pixels::RenderFrame(frame, picture_);
-  // Without a known cell size (kitty alone goes without) the terminal scales the picture onto
-  // the cells itself.
-  const int cell_width = picture_environment_.cell_width, cell_height = picture_environment_.cell_height;
-  const pixels::Image* shown = &picture_;
-  if (cell_width > 0 && cell_height > 0) {
-    scaler_.Scale(picture_, cell_width * machine::kTextColumns, cell_height * machine::kTextRows, scaled_picture_);
-    shown = &scaled_picture_;
-  }
+  // After a resize or a hand-over the picture goes anew; otherwise only what changed.
+  const bool anew = needs_redraw_ || !has_shown_ || !picture_shown_;
   output_.clear();
   if (abilities_.synchronized_output) output_ += "\x1b[?2026h";
-  // After a resize or a hand-over the cells around are cleared, and the picture goes anew.
-  if (needs_redraw_) output_ += "\x1b[0m\x1b[?25l\x1b[2J";
-  output_ += "\x1b[" + std::to_string(screen_row_ + 1) + ";" + std::to_string(screen_column_ + 1) + "H";
-  if (protocol_ == graphics::PictureProtocol::kSixel) {
-    sixel_.Append(*shown, output_);
-  } else if (protocol_ == graphics::PictureProtocol::kInlineImages) {
-    graphics::AppendInlineImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
-  } else {
-    graphics::AppendKittyImage(*shown, machine::kTextColumns, machine::kTextRows, output_);
-  }
+  // The cells around a new picture are cleared.
+  if (anew) output_ += "\x1b[0m\x1b[?25l\x1b[2J";
+  picture_->Append(frame, anew ? nullptr : shown_frame_.get(),
+                   {screen_row_, screen_column_, picture_environment_.cell_width, picture_environment_.cell_height},
+                   output_);
   if (abilities_.synchronized_output) output_ += "\x1b[?2026l";
+  machine::CopyFrame(frame, *shown_frame_);
+  has_shown_ = true;
   needs_redraw_ = false;
   picture_shown_ = true;
   writer_->Invalidate();  // the cells are no longer what the writer last drew

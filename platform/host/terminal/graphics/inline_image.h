@@ -1,14 +1,16 @@
 #pragma once
 
-// The picture as an iTerm2 inline image (also shown by WezTerm): a PNG per frame, placed over
-// the 80x25 cells from the cursor, stretched to them exactly.
+// The picture as an iTerm2 inline image (also shown by WezTerm): a PNG placed over cells from
+// the cursor, stretched to them exactly. A band of cell rows can go as an image of its own,
+// drawn over the cells it covers.
 
+#include <cstdint>
 #include <string>
-
-#include "platform/host/pixels/image.h"
+#include <vector>
 
 namespace platform::host::terminal::graphics {
 
-void AppendInlineImage(const pixels::Image& image, int columns, int rows, std::string& out);
+// Appends `png` over `columns` x `rows` cells from the cursor.
+void AppendInlineImage(const std::vector<std::uint8_t>& png, int columns, int rows, std::string& out);
 
 }  // namespace platform::host::terminal::graphics

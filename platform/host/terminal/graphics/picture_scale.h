@@ -3,25 +3,48 @@
 // The rendered VGA picture fitted into the pixels of the 80x25 cell area: the largest 4:3
 // rectangle there, as a monitor shows the mode, centred, black around it, each pixel the nearest
 // picture pixel (whole steps where the sizes are multiples), so that every level stays exact.
+// Any band of output rows can be made on its own, from just the picture rows it shows.
 
 #include <vector>
 
 #include "platform/host/pixels/image.h"
+#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/terminal/graphics/indexed_image.h"
 
 namespace platform::host::terminal::graphics {
 
-// `out` becomes `width` x `height`; the mapping is cached between calls of the same sizes.
+// Output rows [first, end).
+struct OutputRows {
+  int first = 0;
+  int end = 0;
+  bool empty() const { return end <= first; }
+  bool operator==(const OutputRows&) const = default;
+};
+
 class PictureScaler {
  public:
-  void Scale(const pixels::Image& picture, int width, int height, pixels::Image& out);
+  // A picture of picture_width x picture_height into width x height; `keep_shape` false
+  // stretches it over the whole area instead (for a terminal that scales the picture itself,
+  // given at its own size).
+  void SetSizes(int picture_width, int picture_height, int width, int height, bool keep_shape = true);
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // The output rows that show any of the picture rows `rows`.
+  OutputRows RowsShowing(pixels::ImageRows rows) const;
+  // The picture rows that output rows `rows` show.
+  pixels::ImageRows PictureRowsOf(OutputRows rows) const;
+
+  // Output rows `rows` of the fit of `picture` (of the sizes set; only the picture rows they
+  // show are read) into `out`, width() x the band's height, as colour numbers.
+  void Scale(const pixels::Image& picture, OutputRows rows, IndexedImage& out);
 
  private:
-  void Plan(int picture_width, int picture_height, int width, int height);
-
   int picture_width_ = 0, picture_height_ = 0, width_ = 0, height_ = 0;
   int left_ = 0, top_ = 0, box_width_ = 0, box_height_ = 0;
   std::vector<int> source_column_;  // for each column of the box
   std::vector<int> source_row_;     // for each row of the box
+  ColourNumbers numbers_;
 };
 
 }  // namespace platform::host::terminal::graphics

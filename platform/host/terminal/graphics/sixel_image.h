@@ -1,19 +1,19 @@
 #pragma once
 
-// The picture as sixels: every distinct colour of the frame one colour register (a text-mode
-// frame has few: 16 attributes, and the DAC levels a raster bar steps through), bands of six
+// The picture as sixels: every colour number of the picture one colour register, bands of six
 // rows, and runs of one column pattern run-length encoded.
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/host/pixels/image.h"
+#include "platform/host/terminal/graphics/indexed_image.h"
 
 namespace platform::host::terminal::graphics {
 
-// Terminals keep at least this many colour registers; colours beyond take the nearest register.
-inline constexpr int kSixelRegisters = 256;
+// Terminals keep at least this many colour registers, as many as a picture has colours.
+inline constexpr int kSixelRegisters = kMaxColours;
 
 // The percentage (0-100) a sixel colour gives for an 8-bit level: the terminal's level from it
 // is the nearest to the one asked for that a percentage can say.
@@ -22,14 +22,13 @@ int SixelPercent(std::uint8_t level);
 class SixelEncoder {
  public:
   // Appends `image` as one sixel image (a DCS string) to `out`.
-  void Append(const pixels::Image& image, std::string& out);
+  void Append(const IndexedImage& image, std::string& out);
 
  private:
-  int RegisterOf(std::uint32_t colour);
-
-  std::vector<std::uint32_t> colours_;      // by register
-  std::vector<std::uint16_t> pixel_register_;
-  std::vector<std::uint8_t> present_;       // per register, in the band being encoded
+  static constexpr std::uint16_t kAbsent = 0xFFFF;
+  std::array<std::uint16_t, kMaxColours> slot_of_{};     // per register, its slot in the band
+  std::array<std::uint8_t, kMaxColours> band_colours_{};  // the registers in the band, by slot
+  std::vector<std::uint8_t> patterns_;                    // per slot, the band's column patterns
 };
 
 }  // namespace platform::host::terminal::graphics

@@ -1,0 +1,80 @@
+#include "platform/host/terminal/graphics/picture_sender.h"
+
+#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/terminal/graphics/inline_image.h"
+#include "platform/host/terminal/graphics/kitty_image.h"
+#include "platform/machine/text_mode.h"
+
+namespace platform::host::terminal::graphics {
+
+namespace {
+
+void AppendCursorTo(int row, int column, std::string& out) {
+  out += "\x1b[";
+  out += std::to_string(row + 1);
+  out += ';';
+  out += std::to_string(column + 1);
+  out += 'H';
+}
+
+}  // namespace
+
+void PictureSender::Append(const machine::Frame& frame, const machine::Frame* before, const PicturePlace& place,
+                           std::string& out) {
+  const bool cells_known = place.cell_width > 0 && place.cell_height > 0;
+  if (before == nullptr || place.cell_width != place_.cell_width || place.cell_height != place_.cell_height) {
+    before = nullptr;
+    if (cells_known) {
+      scaler_.SetSizes(pixels::kImageWidth, pixels::kImageHeight, place.cell_width * machine::kTextColumns,
+                       place.cell_height * machine::kTextRows);
+    } else {
+      scaler_.SetSizes(pixels::kImageWidth, pixels::kImageHeight, pixels::kImageWidth, pixels::kImageHeight, false);
+    }
+  }
+  place_ = place;
+  OutputRows rows{0, scaler_.height()};
+  if (before != nullptr) {
+    const pixels::ImageRows changed = pixels::ChangedImageRows(frame, *before);
+    if (changed.empty()) return;
+    rows = scaler_.RowsShowing(changed);
+    if (rows.empty()) return;
+  }
+  // Sixels and inline images cover whole cells: the band grows to the cell rows it touches.
+  // Without the cell's size an inline image can only be the whole picture.
+  int cell_row = 0;
+  if (protocol_ != PictureProtocol::kKitty) {
+    if (!cells_known) {
+      rows = {0, scaler_.height()};
+    } else {
+      cell_row = rows.first / place.cell_height;
+      rows = {cell_row * place.cell_height,
+              std::min((rows.end + place.cell_height - 1) / place.cell_height * place.cell_height, scaler_.height())};
+    }
+  }
+  pixels::RenderFrame(frame, picture_, scaler_.PictureRowsOf(rows));
+  scaler_.Scale(picture_, rows, band_);
+  switch (protocol_) {
+    case PictureProtocol::kKitty:
+      AppendCursorTo(place.row, place.column, out);
+      if (before == nullptr) {
+        AppendKittyImage(png_.Encode(band_), machine::kTextColumns, machine::kTextRows, out);
+      } else {
+        AppendKittyRows(png_.Encode(band_), rows.first, out);
+      }
+      break;
+    case PictureProtocol::kSixel:
+      AppendCursorTo(place.row + cell_row, place.column, out);
+      sixel_.Append(band_, out);
+      break;
+    case PictureProtocol::kInlineImages: {
+      const int cell_rows = cells_known ? (rows.end - rows.first) / place.cell_height : machine::kTextRows;
+      AppendCursorTo(place.row + cell_row, place.column, out);
+      AppendInlineImage(png_.Encode(band_), machine::kTextColumns, cell_rows, out);
+      break;
+    }
+    case PictureProtocol::kCells: break;
+  }
+}
+
+}  // namespace platform::host::terminal::graphics

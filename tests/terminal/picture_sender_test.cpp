@@ -56,9 +56,10 @@ int Key(const std::string& text, const std::string& key) {
   return std::stoi(text.substr(at + key.size() + 1));
 }
 
-// Plays `bytes` (cursor moves and pictures, nothing else) on `screen`.
+// Plays `bytes` (cursor moves, sixel display mode and pictures, nothing else) on `screen`.
 void Play(const std::string& bytes, Screen& screen) {
   int row = 0;
+  bool sixel_display_mode = false;  // sixels from the terminal's corner, undrawn up to the screen
   std::vector<Command> kitty;  // the chunks of the kitty command being received
   std::size_t at = 0;
   while (at < bytes.size()) {
@@ -67,8 +68,15 @@ void Play(const std::string& bytes, Screen& screen) {
     if (kind == '[') {
       const std::size_t end = bytes.find_first_of("ABCDEFGHJKlhm", at + 2);
       ASSERT_NE(end, std::string::npos);
-      if (bytes[end] == 'H') row = std::stoi(bytes.substr(at + 2)) - 1;
-      EXPECT_EQ(bytes[end], 'H') << "only cursor moves between pictures";
+      const std::string sequence = bytes.substr(at + 2, end + 1 - (at + 2));
+      if (sequence == "?80h" || sequence == "?80l") {
+        sixel_display_mode = sequence == "?80h";
+      } else if (sequence == "H") {
+        row = 0;
+      } else {
+        ASSERT_EQ(bytes[end], 'H') << "only cursor moves between pictures";
+        row = std::stoi(sequence) - 1;
+      }
       at = end + 1;
     } else if (kind == '_') {
       const std::size_t end = bytes.find("\x1b\\", at);
@@ -96,21 +104,33 @@ void Play(const std::string& bytes, Screen& screen) {
       const std::size_t end = bytes.find("\x1b\\", at);
       ASSERT_NE(end, std::string::npos);
       const Decoded sixel = DecodeSixel(bytes.substr(at, end + 2 - at));
-      ASSERT_EQ(sixel.width, kWidth);
-      const int top = (row - kPlace.row) * kPlace.cell_height;
+      // Where the sixel's pixels begin, and where the screen's own are in it.
+      EXPECT_TRUE(sixel_display_mode) << "a sixel out of display mode scrolls at the last row";
+      EXPECT_EQ(row, 0) << "from the home position";
+      const int left = kPlace.column * kPlace.cell_width;
+      int first = 0;
+      while (first < sixel.height && sixel.pixels[static_cast<std::size_t>(first) * sixel.width + left] < 0) ++first;
+      const int top = first - kPlace.row * kPlace.cell_height;
+      const int height = sixel.height - first;
+      ASSERT_EQ(sixel.width, left + kWidth);
       ASSERT_GE(top, 0);
-      ASSERT_LE(top + sixel.height, kHeight);
-      EXPECT_EQ(sixel.height % kPlace.cell_height, 0) << "whole cell rows";
+      ASSERT_LE(top + height, kHeight);
+      EXPECT_EQ(top % kPlace.cell_height, 0) << "whole cell rows";
+      EXPECT_EQ(height % kPlace.cell_height, 0) << "whole cell rows";
       for (int y = 0; y < sixel.height; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-          const int colour = sixel.pixels[static_cast<std::size_t>(y) * kWidth + x];
+        for (int x = 0; x < sixel.width; ++x) {
+          const int colour = sixel.pixels[static_cast<std::size_t>(y) * sixel.width + x];
+          if (y < first || x < left) {
+            ASSERT_LT(colour, 0) << "drawn outside the screen at " << x << "," << y;
+            continue;
+          }
           ASSERT_GE(colour, 0) << "not drawn at " << x << "," << y;
           const auto& percent = sixel.registers.at(colour);
-          screen.pixels[static_cast<std::size_t>(top + y) * kWidth + x] =
+          screen.pixels[static_cast<std::size_t>(y - first + top) * kWidth + (x - left)] =
               static_cast<std::uint32_t>(percent[0] << 16 | percent[1] << 8 | percent[2]);
         }
       }
-      screen.Drew(top, top + sixel.height);
+      screen.Drew(top, top + height);
       at = end + 2;
     } else {
       ASSERT_EQ(bytes.compare(at, 21, "\x1b]1337;File=inline=1;"), 0);
@@ -125,6 +145,7 @@ void Play(const std::string& bytes, Screen& screen) {
       at = end + 1;
     }
   }
+  EXPECT_FALSE(sixel_display_mode) << "sixel display mode left on";
 }
 
 // Colour 0 lit on 128 scanlines from `top` + 1, in 64 red levels up and down, as the raster bar.

@@ -76,6 +76,41 @@ TEST(SixelImage, RasterBarLevelsComeBackExactlyWithRuns) {
   EXPECT_LT(out.size(), 83u * 50 / 2);
 }
 
+TEST(SixelImage, AnOffsetLeavesTheRowsAboveAndColumnsLeftUndrawn) {
+  // Offsets in whole bands, inside a band, across two bands, and none.
+  struct Case {
+    int left, top;
+  };
+  for (const Case c : {Case{0, 0}, Case{3, 8}, Case{5, 6}, Case{0, 11}, Case{12, 1}}) {
+    pixels::Image image;
+    image.width = 7;
+    image.height = 9;
+    image.rgb.assign(7 * 9 * 3, 0);
+    for (int y = 0; y < image.height; ++y) {
+      for (int x = 0; x < image.width; ++x) Put(image, x, y, static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 25), 99);
+    }
+    SixelEncoder encoder;
+    std::string out;
+    encoder.Append(Indexed(image), out, c.left, c.top);
+    const Decoded decoded = DecodeSixel(out);
+    ASSERT_EQ(decoded.width, c.left + image.width) << c.left << "," << c.top;
+    ASSERT_EQ(decoded.height, c.top + image.height) << c.left << "," << c.top;
+    for (int y = 0; y < decoded.height; ++y) {
+      for (int x = 0; x < decoded.width; ++x) {
+        const int colour = decoded.pixels[static_cast<std::size_t>(y * decoded.width + x)];
+        if (x < c.left || y < c.top) {
+          ASSERT_EQ(colour, -1) << "drawn at " << x << "," << y << " with offset " << c.left << "," << c.top;
+          continue;
+        }
+        ASSERT_GE(colour, 0) << "not drawn at " << x << "," << y << " with offset " << c.left << "," << c.top;
+        const std::array<int, 3>& rgb = decoded.registers.at(colour);
+        EXPECT_EQ(rgb[0], SixelPercent(static_cast<std::uint8_t>((x - c.left) * 30))) << x << "," << y;
+        EXPECT_EQ(rgb[1], SixelPercent(static_cast<std::uint8_t>((y - c.top) * 25))) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(SixelImage, LevelsToPercentagesAreDistinctForEverySixBitLevel) {
   // The DAC's 64 levels stay 64 colours through the percentages.
   std::array<bool, 101> seen{};

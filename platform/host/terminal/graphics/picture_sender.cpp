@@ -64,8 +64,12 @@ void PictureSender::Append(const machine::Frame& frame, const machine::Frame* be
       }
       break;
     case PictureProtocol::kSixel:
-      AppendCursorTo(place.row + cell_row, place.column, out);
-      sixel_.Append(band_, out);
+      // Sixel display mode: the image starts at the screen's corner and never scrolls it, as
+      // one that reaches the last row would (by a row, at 80x25). It goes from the home position
+      // too where the terminal does not know the mode; the offset inside it puts it on its cells.
+      out += "\x1b[H\x1b[?80h";
+      sixel_.Append(band_, out, place.column * place.cell_width, (place.row + cell_row) * place.cell_height);
+      out += "\x1b[?80l";
       break;
     case PictureProtocol::kInlineImages: {
       const int cell_rows = cells_known ? (rows.end - rows.first) / place.cell_height : machine::kTextRows;

@@ -24,14 +24,14 @@ void AppendRun(char pattern, int count, std::string& out) {
 
 int SixelPercent(std::uint8_t level) { return (level * 100 + 127) / 255; }
 
-void SixelEncoder::Append(const IndexedImage& image, std::string& out) {
+void SixelEncoder::Append(const IndexedImage& image, std::string& out, int left, int top) {
   const std::size_t width = static_cast<std::size_t>(image.width);
   // DCS q with pixel aspect 1:1 (P1 0 is 2:1) and the pixels of unused sixel bits left alone;
   // then the size, so that the terminal need not grow the image as it goes.
   out += "\x1bP0;1;0q\"1;1;";
-  out += std::to_string(image.width);
+  out += std::to_string(left + image.width);
   out += ';';
-  out += std::to_string(image.height);
+  out += std::to_string(top + image.height);
   for (std::size_t i = 0; i < image.colours.size(); ++i) {
     const std::uint32_t colour = image.colours[i];
     out += '#';
@@ -43,13 +43,16 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out) {
     out += ';';
     out += std::to_string(SixelPercent(static_cast<std::uint8_t>(colour)));
   }
+  // Whole bands above the image are skipped; the rest of `top` is rows of the first band that
+  // the image does not reach. A band's first row is image row `band_top` (negative there).
+  out.append(static_cast<std::size_t>(top / kBandRows), '-');
   slot_of_.fill(kAbsent);
-  for (int top = 0; top < image.height; top += kBandRows) {
-    const int rows = std::min(kBandRows, image.height - top);
+  for (int band_top = -(top % kBandRows); band_top < image.height; band_top += kBandRows) {
+    const int rows = std::min(kBandRows, image.height - band_top);
     // One pass over the band's pixels: each colour's bit set in its column pattern.
     std::size_t slots = 0;
-    for (int row = 0; row < rows; ++row) {
-      const std::uint8_t* const line = image.pixels.data() + static_cast<std::size_t>(top + row) * width;
+    for (int row = std::max(0, -band_top); row < rows; ++row) {
+      const std::uint8_t* const line = image.pixels.data() + static_cast<std::size_t>(band_top + row) * width;
       const std::uint8_t bit = static_cast<std::uint8_t>(1 << row);
       for (std::size_t x = 0; x < width; ++x) {
         std::uint16_t slot = slot_of_[line[x]];
@@ -71,7 +74,7 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out) {
       const std::uint8_t* const bits = patterns_.data() + slot * width;
       char run_pattern = 0;
       int run = 0;
-      int blank = 0;  // columns without this colour, written only when one with it follows
+      int blank = left;  // columns without this colour, written only when one with it follows
       for (std::size_t x = 0; x < width; ++x) {
         if (bits[x] == 0) {
           ++blank;
@@ -94,7 +97,7 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out) {
       }
       AppendRun(run_pattern, run, out);
     }
-    if (top + kBandRows < image.height) out += '-';
+    if (band_top + kBandRows < image.height) out += '-';
   }
   out += "\x1b\\";
 }

@@ -21,8 +21,9 @@ int SixelPercent(std::uint8_t level);
 
 class SixelEncoder {
  public:
-  // Appends `image` as one sixel image (a DCS string) to `out`.
-  void Append(const IndexedImage& image, std::string& out);
+  // Appends `image` as one sixel image (a DCS string) to `out`, its top left corner `left`
+  // pixels right of and `top` pixels below the sixel image's, over which nothing is drawn.
+  void Append(const IndexedImage& image, std::string& out, int left = 0, int top = 0);
 
  private:
   static constexpr std::uint16_t kAbsent = 0xFFFF;

@@ -1,0 +1,235 @@
+#!/usr/bin/env bash
+# The real nocarrier in real graphics terminals on an Xvfb display: kitty (kitty graphics) and
+# xterm as a VT340 (sixel). Screenshots during the raster bar must show one of the bar's frames
+# scanline for scanline, the menu must be the headless menu frame, and at the end the last
+# screen must be text cells with the terminal's settings as they were. Auto must choose text
+# cells inside tmux and in a terminal that does not answer, and --graphics cells must be obeyed.
+# usage: graphics_e2e_test.sh NOCARRIER SCREENSHOT_CHECK DOCUMENTS_DIR ARTIFACT_DIR
+# Exit code 77 (skipped) when Xvfb, import or python3 is missing, or neither terminal is.
+set -uo pipefail
+export LC_ALL=C.UTF-8
+nocarrier="$(realpath -m "$1")" check="$(realpath -m "$2")" documents="$(realpath -m "$3")" artifacts="$4"
+
+for tool in Xvfb import python3; do
+  command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
+terminals=()
+for terminal in kitty xterm; do
+  if command -v "$terminal" > /dev/null; then terminals+=("$terminal"); else echo "no $terminal: its cases are skipped"; fi
+done
+((${#terminals[@]})) || { echo "SKIP: neither kitty nor xterm is installed"; exit 77; }
+mkdir -p "$artifacts"
+rm -f "$artifacts"/*.png
+
+work="$(mktemp -d)"
+xvfb_pid="" terminal_pid=""
+stop_terminal() {
+  [[ -n "$terminal_pid" ]] && kill "$terminal_pid" 2> /dev/null && wait "$terminal_pid" 2> /dev/null
+  terminal_pid=""
+  tmux -L "nocarrier-graphics-$$" kill-server 2> /dev/null
+}
+cleanup() {
+  stop_terminal
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2> /dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The show runs at 4 times real time: the bar from 4.4 s after the start, the menu from 12 s.
+speed=4
+keys="--key 34s=Space --key 44s=Space"
+bar_from=18 bar_to=33 menu_at=52 stop_at=58
+
+echo "references from headless runs"
+bar_references=()
+screenshot_args=()
+for k in $(seq 0 127); do  # the bar's table repeats every 128 frames
+  bar_references+=("$work/bar-$k.png")
+  screenshot_args+=(--screenshot-at "$(awk -v k="$k" 'BEGIN { printf "%.6f", 20 + (k + 0.5) / 70.087 }')" "$work/bar-$k.png")
+done
+"$nocarrier" "${screenshot_args[@]}" || { echo "FAIL: the bar references"; exit 1; }
+# shellcheck disable=SC2086
+"$nocarrier" $keys --screenshot-at "$menu_at" "$artifacts/menu-reference.png" || { echo "FAIL: the menu reference"; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
+[[ -s "$work/display" ]] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
+export DISPLAY=":$(cat "$work/display")"
+echo "display $DISPLAY"
+
+# Runs in the terminal: its size and settings before and after, nocarrier's exit code. The
+# options are in $work/arguments, a wrapper command (tmux, the silent relay) in $work/wrapper.
+cat > "$work/show.sh" << SCRIPT
+#!/bin/sh
+cd "$documents"
+stty -g > "$work/stty.before"
+python3 -c 'import fcntl, struct, termios; print(*struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' > "$work/winsize"
+date +%s.%N > "$work/started"
+"$nocarrier" --speed $speed \$(cat "$work/arguments")
+echo \$? > "$work/exit"
+stty -g > "$work/stty.after"
+exec sleep 600
+SCRIPT
+# A terminal that never answers: the show runs on a pseudo-terminal of the same size (pixels
+# too) whose output goes to the real one; nothing typed or answered reaches it.
+cat > "$work/silent.py" << 'SCRIPT'
+import fcntl, os, pty, sys, termios
+size = fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))
+pid, master = pty.fork()
+if pid == 0:
+    fcntl.ioctl(0, termios.TIOCSWINSZ, size)
+    os.execvp(sys.argv[1], sys.argv[1:])
+while True:
+    try:
+        data = os.read(master, 65536)
+    except OSError:
+        break
+    if not data:
+        break
+    os.write(1, data)
+os.waitpid(pid, 0)
+SCRIPT
+printf 'set -g status off\nset -g default-terminal tmux-256color\n' > "$work/tmux.conf"
+cat > "$work/run.sh" << SCRIPT
+#!/bin/sh
+case "\$(cat "$work/wrapper")" in
+  tmux) exec tmux -L "nocarrier-graphics-$$" -f "$work/tmux.conf" new-session sh "$work/show.sh" ;;
+  silent) exec python3 "$work/silent.py" sh "$work/show.sh" ;;
+  *) exec sh "$work/show.sh" ;;
+esac
+SCRIPT
+chmod +x "$work/show.sh" "$work/run.sh"
+
+failures=0
+fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
+
+start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
+  local terminal=$1 columns=$2 rows=$3
+  echo "$4" > "$work/wrapper"
+  shift 4
+  echo "$*" > "$work/arguments"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/winsize" "$work/started" "$work/kitty.sock"
+  case "$terminal" in
+    kitty)
+      kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=10 -o placement_strategy=top-left \
+        -o window_padding_width=0 -o remember_window_size=no -o initial_window_width="${columns}c" \
+        -o initial_window_height="${rows}c" -o cursor_blink_interval=0 -o enable_audio_bell=no \
+        -o allow_remote_control=yes --listen-on "unix:$work/kitty.sock" "$work/run.sh" > "$work/terminal.log" 2>&1 &
+      ;;
+    xterm)
+      xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 1024' -fa "DejaVu Sans Mono" -fs 10 -b 0 -bw 0 \
+        -bg black -fg white -geometry "${columns}x${rows}+0+0" -e "$work/run.sh" > "$work/terminal.log" 2>&1 &
+      ;;
+  esac
+  terminal_pid=$!
+  for _ in $(seq 300); do [[ -s "$work/started" ]] && break; sleep 0.1; done
+  if [[ ! -s "$work/started" ]]; then
+    fail "the terminal did not start the show"
+    cat "$work/terminal.log"
+    return 1
+  fi
+  # The cell area in screen pixels: the terminal's text starts at the window's corner, at +0+0.
+  local size
+  read -r -a size < "$work/winsize"  # rows columns xpixels ypixels
+  cell_width=$((size[2] / size[1])) cell_height=$((size[3] / size[0]))
+  area="$(((size[1] - 80) / 2 * cell_width)) $(((size[0] - 25) / 2 * cell_height)) $((80 * cell_width)) $((25 * cell_height))"
+  echo "$terminal ${size[1]}x${size[0]}, cells of ${cell_width}x${cell_height}, cell area $area"
+}
+
+started_at() { cat "$work/started"; }
+# Sleeps until virtual time SECONDS of the show.
+at_virtual() {
+  sleep "$(awk -v s="$(started_at)" -v t="$1" -v speed="$speed" -v now="$(date +%s.%N)" \
+    'BEGIN { w = s + t / speed - now; printf "%.3f", (w > 0 ? w : 0) }')"
+}
+before_virtual() {
+  awk -v s="$(started_at)" -v t="$1" -v speed="$speed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < s + t / speed) }'
+}
+
+# shoot_until NAME UNTIL CHECK ARGS...: screenshots into $artifacts/$case_name-NAME.png until
+# the check passes with them (the screenshot's path and the cell area come first in ARGS), or
+# virtual time UNTIL has passed.
+shoot_until() {
+  local name=$1 until=$2 kind=$3 shot="$artifacts/$case_name-$1.png"
+  shift 3
+  while :; do
+    import -window root "$shot"
+    # shellcheck disable=SC2086
+    if "$check" "$kind" "$shot" $area "$@" > "$work/check.log" 2>&1; then
+      echo "$case_name $name: $(cat "$work/check.log")"
+      return 0
+    fi
+    before_virtual "$until" || break
+    sleep 0.2
+  done
+  fail "$name: $(cat "$work/check.log")"
+  return 1
+}
+
+wait_exit() {
+  for _ in $(seq 300); do
+    [[ -s "$work/exit" && -s "$work/stty.after" ]] && break
+    sleep 0.1
+  done
+  if [[ ! -s "$work/exit" ]]; then
+    fail "the show did not end"
+    return 1
+  fi
+  [[ "$(cat "$work/exit")" == 0 ]] || fail "exit code $(cat "$work/exit")"
+  cmp -s "$work/stty.before" "$work/stty.after" || fail "the terminal's settings were not restored"
+}
+
+# The picture through the whole opening to the menu, then the menu's last screen left as cells.
+picture_case() {  # picture_case TERMINAL COLUMNS ROWS
+  case_name="$1-$2x$3"
+  # shellcheck disable=SC2086
+  start_terminal "$1" "$2" "$3" none --graphics auto $keys --stop-at "$stop_at" || return
+  at_virtual "$bar_from"
+  shoot_until bar "$bar_to" band "${bar_references[@]}"
+  at_virtual "$menu_at"
+  shoot_until menu "$((stop_at - 1))" same "$artifacts/menu-reference.png"
+  wait_exit || { stop_terminal; return; }
+  sleep 0.5
+  local shot="$artifacts/$case_name-after.png"
+  import -window root "$shot"
+  # shellcheck disable=SC2086
+  if "$check" same "$shot" $area "$artifacts/menu-reference.png" > "$work/check.log" 2>&1; then
+    fail "the picture stayed on the screen after the end"
+  fi
+  if [[ "$1" == kitty ]]; then
+    kitty @ --to "unix:$work/kitty.sock" get-text > "$work/text" 2> "$work/get-text.log" ||
+      fail "kitty's get-text: $(cat "$work/get-text.log")"
+    grep -qF "Type the number and press Enter." "$work/text" || fail "the last screen is not the menu in text cells"
+  fi
+  stop_terminal
+}
+
+# The band as text cells, though the terminal shows pictures.
+cells_case() {  # cells_case NAME TERMINAL WRAPPER OPTIONS...
+  case_name="$1"
+  local terminal=$2 wrapper=$3
+  shift 3
+  start_terminal "$terminal" 80 25 "$wrapper" "$@" --stop-at "$bar_to" || return
+  at_virtual "$bar_from"
+  shoot_until bar "$bar_to" cells
+  stop_terminal
+}
+
+for terminal in "${terminals[@]}"; do
+  picture_case "$terminal" 80 25
+done
+[[ " ${terminals[*]} " == *" xterm "* ]] && picture_case xterm 90 28
+[[ " ${terminals[*]} " == *" kitty "* ]] && picture_case kitty 100 30
+cells_host="${terminals[0]}"
+cells_case cells-forced "$cells_host" none --graphics cells
+command -v tmux > /dev/null && cells_case cells-in-tmux "$cells_host" tmux --graphics auto
+cells_case cells-without-answers "$cells_host" silent --graphics auto
+
+echo "screenshots in $artifacts"
+if ((failures)); then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo "all graphics terminal cases passed"

@@ -34,7 +34,8 @@ trap cleanup EXIT
 
 now() { date +%s.%N; }
 # CPU nanoseconds of every thread of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# (%.0f: mawk's %d stops at 2^31 nanoseconds, past which every figure would be 0.)
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 # One line per thread: TID NAME SWITCHES WCHAR SYSCW (the name made one word).
 threads() {
   local task name switches io

@@ -2,8 +2,10 @@
 # The real nocarrier in real graphics terminals on an Xvfb display: kitty (kitty graphics) and
 # xterm as a VT340 (sixel). Screenshots during the raster bar must show one of the bar's frames
 # scanline for scanline, the menu must be the headless menu frame, and at the end the last
-# screen must be text cells with the terminal's settings as they were. Auto must choose text
-# cells inside tmux and in a terminal that does not answer, and --graphics cells must be obeyed.
+# screen must be text cells with the terminal's settings as they were. The picture must give way
+# to a document's program and to the too-small message, and come back after each. Auto must
+# choose text cells inside tmux and in a terminal that does not answer, and --graphics cells
+# must be obeyed.
 # usage: graphics_e2e_test.sh NOCARRIER SCREENSHOT_CHECK DOCUMENTS_DIR ARTIFACT_DIR
 # Exit code 77 (skipped) when Xvfb, import or python3 is missing, or neither terminal is.
 set -uo pipefail
@@ -64,6 +66,7 @@ echo "display $DISPLAY"
 cat > "$work/show.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
+[ -f "$work/env" ] && . "$work/env"
 stty -g > "$work/stty.before"
 python3 -c 'import fcntl, struct, termios; print(*struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))))' > "$work/winsize"
 date +%s.%N > "$work/started"
@@ -100,7 +103,15 @@ case "\$(cat "$work/wrapper")" in
   *) exec sh "$work/show.sh" ;;
 esac
 SCRIPT
-chmod +x "$work/show.sh" "$work/run.sh"
+# The document's program: says so where the cursor is (clearing nothing itself), and ends when
+# the test lets it.
+cat > "$work/comspec" << SCRIPT
+#!/bin/sh
+printf 'THE CHILD HAS THE TERMINAL\\r\\n'
+: > "$work/child.started"
+while [ ! -e "$work/child.done" ]; do sleep 0.05; done
+SCRIPT
+chmod +x "$work/show.sh" "$work/run.sh" "$work/comspec"
 
 failures=0
 fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
@@ -110,7 +121,9 @@ start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
   echo "$4" > "$work/wrapper"
   shift 4
   echo "$*" > "$work/arguments"
-  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/winsize" "$work/started" "$work/kitty.sock"
+  rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/winsize" "$work/started" "$work/kitty.sock" \
+    "$work/child.started" "$work/child.done"
+  echo "${environment:-}" > "$work/env"
   case "$terminal" in
     kitty)
       kitty --config NONE -o font_family="DejaVu Sans Mono" -o font_size=10 -o placement_strategy=top-left \
@@ -144,15 +157,40 @@ at_virtual() {
   sleep "$(awk -v s="$(started_at)" -v t="$1" -v speed="$speed" -v now="$(date +%s.%N)" \
     'BEGIN { w = s + t / speed - now; printf "%.3f", (w > 0 ? w : 0) }')"
 }
-before_virtual() {
-  awk -v s="$(started_at)" -v t="$1" -v speed="$speed" -v now="$(date +%s.%N)" 'BEGIN { exit !(now < s + t / speed) }'
+# Real seconds from now to virtual time SECONDS (0 when it has passed).
+seconds_to_virtual() {
+  awk -v s="$(started_at)" -v t="$1" -v speed="$speed" -v now="$(date +%s.%N)" \
+    'BEGIN { w = s + t / speed - now; printf "%.3f", (w > 0 ? w : 0) }'
+}
+# Not the picture of the menu (a picture left behind would be).
+expect_no_picture() {  # expect_no_picture NAME
+  local shot="$artifacts/$case_name-$1.png"
+  import -window root "$shot"
+  # shellcheck disable=SC2086
+  if "$check" same "$shot" $area "$artifacts/menu-reference.png" > "$work/check.log" 2>&1; then
+    fail "$1: the picture is still on the screen"
+  fi
+}
+# kitty's screen as text contains TEXT, within 20 s.
+wait_kitty_text() {
+  for _ in $(seq 100); do
+    kitty @ --to "unix:$work/kitty.sock" get-text > "$work/text" 2> "$work/get-text.log" && grep -qF "$1" "$work/text" && return 0
+    sleep 0.2
+  done
+  fail "kitty never showed '$1' in text cells ($(cat "$work/get-text.log"))"
+  return 1
+}
+wait_file() {  # wait_file PATH: up to 20 s
+  for _ in $(seq 200); do [[ -e "$1" ]] && return 0; sleep 0.1; done
+  return 1
 }
 
-# shoot_until NAME UNTIL CHECK ARGS...: screenshots into $artifacts/$case_name-NAME.png until
+# shoot_until NAME SECONDS CHECK ARGS...: screenshots into $artifacts/$case_name-NAME.png until
 # the check passes with them (the screenshot's path and the cell area come first in ARGS), or
-# virtual time UNTIL has passed.
+# SECONDS of real time have passed.
 shoot_until() {
-  local name=$1 until=$2 kind=$3 shot="$artifacts/$case_name-$1.png"
+  local name=$1 until kind=$3 shot="$artifacts/$case_name-$1.png"
+  until=$(awk -v now="$(date +%s.%N)" -v s="$2" 'BEGIN { printf "%.3f", now + s }')
   shift 3
   while :; do
     import -window root "$shot"
@@ -161,7 +199,7 @@ shoot_until() {
       echo "$case_name $name: $(cat "$work/check.log")"
       return 0
     fi
-    before_virtual "$until" || break
+    awk -v now="$(date +%s.%N)" -v until="$until" 'BEGIN { exit !(now < until) }' || break
     sleep 0.2
   done
   fail "$name: $(cat "$work/check.log")"
@@ -187,21 +225,39 @@ picture_case() {  # picture_case TERMINAL COLUMNS ROWS
   # shellcheck disable=SC2086
   start_terminal "$1" "$2" "$3" none --graphics auto $keys --stop-at "$stop_at" || return
   at_virtual "$bar_from"
-  shoot_until bar "$bar_to" band "${bar_references[@]}"
+  shoot_until bar "$(seconds_to_virtual "$bar_to")" band "${bar_references[@]}"
   at_virtual "$menu_at"
-  shoot_until menu "$((stop_at - 1))" same "$artifacts/menu-reference.png"
+  shoot_until menu "$(seconds_to_virtual "$((stop_at - 1))")" same "$artifacts/menu-reference.png"
   wait_exit || { stop_terminal; return; }
   sleep 0.5
-  local shot="$artifacts/$case_name-after.png"
-  import -window root "$shot"
+  expect_no_picture after
+  [[ "$1" == kitty ]] && wait_kitty_text "Type the number and press Enter."
+  stop_terminal
+}
+
+# From the menu a document's program, then (kitty) a terminal made too small and large again:
+# the picture gives way each time and comes back.
+hand_over_case() {  # hand_over_case TERMINAL
+  case_name="$1-hand-over"
   # shellcheck disable=SC2086
-  if "$check" same "$shot" $area "$artifacts/menu-reference.png" > "$work/check.log" 2>&1; then
-    fail "the picture stayed on the screen after the end"
+  environment="export COMSPEC='$work/comspec'" start_terminal "$1" 80 25 none --graphics auto $keys \
+    --key "$((menu_at + 2))s=1" --key "$((menu_at + 2)).1s=Enter" || return
+  at_virtual "$menu_at"
+  shoot_until menu "$(seconds_to_virtual "$((menu_at + 2))")" same "$artifacts/menu-reference.png"
+  if ! wait_file "$work/child.started"; then
+    fail "the document's program did not start"
+    stop_terminal
+    return
   fi
+  shoot_until child 10 lit
+  [[ "$1" == kitty ]] && wait_kitty_text "THE CHILD HAS THE TERMINAL"
+  touch "$work/child.done"
+  shoot_until menu-again 20 same "$artifacts/menu-reference.png"
   if [[ "$1" == kitty ]]; then
-    kitty @ --to "unix:$work/kitty.sock" get-text > "$work/text" 2> "$work/get-text.log" ||
-      fail "kitty's get-text: $(cat "$work/get-text.log")"
-    grep -qF "Type the number and press Enter." "$work/text" || fail "the last screen is not the menu in text cells"
+    kitty @ --to "unix:$work/kitty.sock" resize-os-window --width 70 --height 20 --unit cells
+    wait_kitty_text "The presentation needs at least 80x25." && expect_no_picture too-small
+    kitty @ --to "unix:$work/kitty.sock" resize-os-window --width 80 --height 25 --unit cells
+    shoot_until menu-larger-again 20 same "$artifacts/menu-reference.png"
   fi
   stop_terminal
 }
@@ -213,7 +269,7 @@ cells_case() {  # cells_case NAME TERMINAL WRAPPER OPTIONS...
   shift 3
   start_terminal "$terminal" 80 25 "$wrapper" "$@" --stop-at "$bar_to" || return
   at_virtual "$bar_from"
-  shoot_until bar "$bar_to" cells
+  shoot_until bar "$(seconds_to_virtual "$bar_to")" cells
   stop_terminal
 }
 
@@ -222,6 +278,9 @@ for terminal in "${terminals[@]}"; do
 done
 [[ " ${terminals[*]} " == *" xterm "* ]] && picture_case xterm 90 28
 [[ " ${terminals[*]} " == *" kitty "* ]] && picture_case kitty 100 30
+for terminal in "${terminals[@]}"; do
+  hand_over_case "$terminal"
+done
 cells_host="${terminals[0]}"
 cells_case cells-forced "$cells_host" none --graphics cells
 command -v tmux > /dev/null && cells_case cells-in-tmux "$cells_host" tmux --graphics auto

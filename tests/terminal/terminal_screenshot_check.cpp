@@ -9,6 +9,8 @@
 //   terminal_screenshot_check same SHOT.png AREA REFERENCE.png
 //     the picture is REFERENCE.png: nearly every pixel of the box is one of the reference pixels
 //     it may have been scaled from
+//   terminal_screenshot_check lit SHOT.png AREA
+//     something is drawn in the area: no picture of a black screen hides the text there
 //   terminal_screenshot_check cells SHOT.png AREA
 //     the band is drawn in text cells: the area's first column shows it in a few coarse steps,
 //     not in the 63 levels of the picture
@@ -187,6 +189,23 @@ bool CheckCells(const Picture& shot, const Box& area) {
   return true;
 }
 
+bool CheckLit(const Picture& shot, const Box& area) {
+  if (!Inside(shot, area)) return false;
+  long lit = 0;
+  for (int y = area.top; y < area.top + area.height; ++y) {
+    for (int x = area.left; x < area.left + area.width; ++x) {
+      const unsigned char* p = shot.at(x, y);
+      if (p[0] | p[1] | p[2]) ++lit;
+    }
+  }
+  std::printf("lit: %ld pixels\n", lit);
+  if (lit < 300) {  // a line of text lights some 800, a cursor 136
+    std::fprintf(stderr, "lit: the area is black\n");
+    return false;
+  }
+  return true;
+}
+
 bool ParseArea(char** argv, Box& area) {
   int* fields[] = {&area.left, &area.top, &area.width, &area.height};
   for (int i = 0; i < 4; ++i) {
@@ -211,10 +230,11 @@ int main(int argc, char** argv) {
       return Load(argv[2], shot) && Load(argv[7], reference) && CheckSame(shot, area, reference) ? 0 : 1;
     }
     if (check == "cells" && argc == 7) return Load(argv[2], shot) && CheckCells(shot, area) ? 0 : 1;
+    if (check == "lit" && argc == 7) return Load(argv[2], shot) && CheckLit(shot, area) ? 0 : 1;
   }
   std::fprintf(stderr,
                "usage: %s band SHOT.png LEFT TOP WIDTH HEIGHT REFERENCE.png... | same SHOT.png LEFT TOP WIDTH HEIGHT "
-               "REFERENCE.png | cells SHOT.png LEFT TOP WIDTH HEIGHT\n",
+               "REFERENCE.png | cells|lit SHOT.png LEFT TOP WIDTH HEIGHT\n",
                argv[0]);
   return 2;
 }

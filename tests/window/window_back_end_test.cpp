@@ -1,7 +1,7 @@
 // The window's event handling on SDL's display-less video driver ("dummy") and its disk audio
 // driver: key events become keystrokes, a second break halts, closing halts the program, the
 // last screen is held until a key, beeps reach the speaker, a child on the window's terminal
-// gets the keys. The window sees only a host port: its own key controller, halt line and
+// gets the keys; the window's pixels show the frames, after a resize too. The window sees only a host port: its own key controller, halt line and
 // program end.
 
 #include "platform/host/window/window_back_end.h"
@@ -15,13 +15,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/window/window_picture.h"
 #include "platform/machine/host_port.h"
+#include "tests/window/prompt_frame.h"
 
 namespace platform::host::window {
 namespace {
@@ -149,6 +153,59 @@ TEST_F(WindowBackEndTest, ABeepCountedInAFrameSoundsTheSpeakerUnlessMuted) {
   RunOverPushedEvents();
   usleep(300'000);
   EXPECT_EQ(SoundSamples(), 0u) << "--mute";
+}
+
+// The nocarrier window's pixels (SDL's window surface, which the dummy driver keeps in memory).
+SDL_Surface* WindowPixels() {
+  for (Uint32 id = 1; id < 1000; ++id) {
+    SDL_Window* window = SDL_GetWindowFromID(id);
+    if (window && std::string(SDL_GetWindowTitle(window)) == "nocarrier") return SDL_GetWindowSurface(window);
+  }
+  return nullptr;
+}
+
+// The first pixel where the window does not show `frame` as a whole redraw would, or "".
+std::string DifferenceFromWholeRedraw(const machine::Frame& frame) {
+  SDL_Surface* surface = WindowPixels();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return "no window surface in RGB888";
+  auto picture = std::make_unique<WindowPicture>();
+  picture->Draw(frame);
+  std::vector<std::uint8_t> want(static_cast<std::size_t>(surface->pitch) * static_cast<std::size_t>(surface->h));
+  picture->ScaleAll(WindowLayout(surface->w, surface->h), {want.data(), surface->pitch, surface->w, surface->h});
+  for (int y = 0; y < surface->h; ++y) {
+    for (int x = 0; x < surface->w; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch) + static_cast<std::size_t>(x) * 4;
+      if (std::memcmp(static_cast<const std::uint8_t*>(surface->pixels) + at, want.data() + at, 3) != 0) {
+        return std::to_string(surface->w) + "x" + std::to_string(surface->h) + " window differs at " + std::to_string(x) +
+               "," + std::to_string(y);
+      }
+    }
+  }
+  return "";
+}
+
+TEST_F(WindowBackEndTest, TheWindowShowsEachFrameAfterABlinkAndAResizeToo) {
+  auto prompt = PromptFrame();
+  frames_.OnFrame(*prompt);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "the first frame";
+
+  auto blink_off = PromptFrame();
+  blink_off->cursor_blink_on = false;
+  frames_.OnFrame(*blink_off);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*blink_off), "") << "the cursor's blink";
+
+  // Full screen on a 4:3 display: SDL's window surface is made anew, bars beside the picture.
+  SDL_Window* window = nullptr;
+  for (Uint32 id = 1; id < 1000 && !window; ++id) window = SDL_GetWindowFromID(id);
+  ASSERT_NE(window, nullptr);
+  SDL_SetWindowSize(window, 1024, 768);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*blink_off), "") << "after the resize";
+  frames_.OnFrame(*prompt);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "a blink in the resized window";
 }
 
 TEST_F(WindowBackEndTest, ClosingTheWindowHaltsTheProgramWithExitCode255) {

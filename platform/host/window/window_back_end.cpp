@@ -15,19 +15,17 @@
 #include "platform/host/window/child_terminal.h"
 #include "platform/host/window/pc_speaker.h"
 #include "platform/host/window/sdl_keys.h"
+#include "platform/host/window/window_picture.h"
 
 namespace platform::host::window {
 
 namespace {
 
-using pixels::kImageHeight;
-using pixels::kImageWidth;
-
 // A VGA monitor shows the 400 scanlines over 3/4 of the width the 720 dots take: each
-// scanline 1.35 dots high. The border scales with the picture. The texture already has this
+// scanline 1.35 dots high. The border scales with the picture. The picture already has this
 // shape (the renderer repeats rows), so a window of this size shows it without scaling.
-constexpr int kLogicalWidth = kImageWidth;
-constexpr int kLogicalHeight = (kImageHeight * 135 + 50) / 100;  // 562
+constexpr int kLogicalWidth = kPictureWidth;
+constexpr int kLogicalHeight = kPictureHeight;
 
 // Frames faster than the display's 70 a second (a speed above 1) are presented at most this
 // often; a little under a frame, so that frames in step with the display are never held back.
@@ -80,9 +78,8 @@ bool IsModifierKey(SDL_Keycode key) {
   }
 }
 
-bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+bool DrawsWithSoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   constexpr unsigned kGlRenderer = 0x1F01;
   using GetString = const unsigned char* (*)(unsigned);
   const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -94,9 +91,21 @@ bool DrawsWithSoftwareOpenGl(SDL_Renderer* renderer) {
   return false;
 }
 
+// A renderer that draws on a GPU: copying and scaling the picture costs the CPU nothing there.
+bool DrawsOnGpu(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  return (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !DrawsWithSoftwareOpenGl(info);
+}
+
 // Sleeps in SDL's event wait until there is something to do: an event of the window, a frame
 // that changes what it shows (the frame slot's waker), the child's screen changing, the display
 // handed back. Nothing wakes it while the show holds a still screen.
+//
+// Without a GPU the window's own pixels (SDL's window surface: shared memory with the X server)
+// get only the rows of the picture that changed, scaled by WindowPicture, and only those rows
+// are presented; a cursor blink is a few rows. With a GPU a renderer's texture gets the changed
+// rows and the GPU scales and presents the rest.
 class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
   explicit WindowBackEnd(bool sound) : sound_(sound) {}
@@ -126,18 +135,28 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void ToggleFullScreen();
   void ShowNewerFrame(machine::HostPort& port);
   void ShowChildScreen();
-  void Render(const machine::Frame& frame, pixels::ImageRows rows = {});
   void Show(const machine::Frame& frame);
-  void CreateWindowAndRenderer();
-  bool ClearTexture();
-  void Present();
+  bool CreateDisplay();
+  SDL_Window* CreateWindow();
+  void DestroyDisplay();
+  // Shows the picture rows `rows` of picture_ in the window.
+  void Present(RowBand rows);
+  // The whole window again: after it opens, is exposed or resized, or is taken back.
+  void PresentAll();
+  void PresentTexture();
+  // The window surface, laid out for its size; null when it is gone (the window hidden).
+  SDL_Surface* WindowSurface();
   void RequestClose(machine::HostPort& port);
 
   bool sound_;
   int open_failure_exit_code_ = 1;
   SDL_Window* window_ = nullptr;
+  // Either the window surface (drawing without a GPU) or a renderer with its texture.
+  bool draws_into_surface_ = false;
+  WindowLayout layout_;  // of the window surface
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
+  WindowPicture picture_;
   bool sdl_started_ = false;
   bool close_requested_ = false;
   bool shown_any_ = false;
@@ -161,10 +180,54 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   std::uint32_t child_bells_sounded_ = 0;
 };
 
-void WindowBackEnd::CreateWindowAndRenderer() {
+SDL_Window* WindowBackEnd::CreateWindow() {
   window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth, kLogicalHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  return window_;
+}
+
+void WindowBackEnd::DestroyDisplay() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  draws_into_surface_ = false;
+}
+
+// A renderer on a GPU where there is one; otherwise the window surface in the format the
+// picture has (X11's at 24 bits), and else SDL's software renderer into the window.
+bool WindowBackEnd::CreateDisplay() {
+  if (!CreateWindow()) return false;
+  if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ && DrawsOnGpu(renderer_)) {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                   kPictureHeight);
+      return texture_ && SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) == 0;
+    }
+    // An OpenGL without a GPU (llvmpipe under Xvfb or a remote display) costs many times the
+    // CPU of drawing straight into the window; SDL's window surface is X11's shared memory
+    // only while SDL does not draw it through a renderer of its own.
+    DestroyDisplay();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!CreateWindow()) return false;
+    const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface && surface->format->format == SDL_PIXELFORMAT_RGB888) {
+      draws_into_surface_ = true;
+      return true;
+    }
+    DestroyDisplay();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    if (!CreateWindow()) return false;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_) {
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
+  }
+  return texture_ && SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) == 0;
 }
 
 // A display to open the window on, and SDL's video on it: otherwise "no display" and the
@@ -207,31 +270,16 @@ bool WindowBackEnd::Open() {
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (!OpenDisplay()) return false;
-  CreateWindowAndRenderer();
-  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && DrawsWithSoftwareOpenGl(renderer_)) {
-    // An OpenGL without a GPU (llvmpipe under Xvfb or a remote display) costs many times the
-    // CPU of SDL's own software renderer drawing straight into the window.
-    SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    CreateWindowAndRenderer();
-  }
-  if (renderer_) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kImageWidth, kLogicalHeight);
-  }
-  if (!texture_ || !ClearTexture() || SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) != 0) {
+  if (!CreateDisplay()) {
     std::fprintf(stderr, "nocarrier: no window: %s\n", SDL_GetError());
     Close();
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, kImageWidth / 2, kLogicalHeight / 2);
+  SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
   wake_event_ = SDL_RegisterEvents(1);
   if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
-  Present();
+  PresentAll();
   if (sound_) speaker_.Open();  // without audio the beeps are silent
   return true;
 }
@@ -267,7 +315,7 @@ void WindowBackEnd::Run(machine::HostPort& port) {
       // Too soon after the last frame: the newest is taken when the interval is over.
       timeout_ms = static_cast<int>(next_present_ - now);
     }
-    if (redraw_.exchange(false, std::memory_order_acq_rel)) Present();
+    if (redraw_.exchange(false, std::memory_order_acq_rel)) PresentAll();
     if (ended) break;
   }
   // The slot may outlive the window; the held last screen needs no frames.
@@ -290,7 +338,7 @@ void WindowBackEnd::HoldLastScreen(machine::HostPort& port) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Present();
+          PresentAll();
         }
         break;
       case SDL_KEYDOWN:
@@ -334,8 +382,7 @@ void WindowBackEnd::ShowChildScreen() {
     child_cursor_on_ = cursor_on;
     child_frame_->cursor_blink_on = cursor_on;
     child_frame_->attribute_blink_on = true;
-    Render(*child_frame_);
-    Present();
+    Present(picture_.Draw(*child_frame_));
   }
   const std::uint32_t bells = child_.bells();
   if (bells > child_bells_sounded_) speaker_.Beep(bells - child_bells_sounded_);
@@ -406,37 +453,61 @@ void WindowBackEnd::RequestClose(machine::HostPort& port) {
   child_.HangUp();
 }
 
-void WindowBackEnd::Render(const machine::Frame& frame, pixels::ImageRows rows) {
-  // Only the texture rows of `rows` are locked, drawn and uploaded.
-  const int top = pixels::OutputRowOf(rows.first, kLogicalHeight);
-  const SDL_Rect area{0, top, kImageWidth, pixels::OutputRowOf(rows.end, kLogicalHeight) - top};
-  if (rows.empty() || area.h <= 0) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
-  pixels::RenderFrameXrgb8888(frame, static_cast<std::uint8_t*>(pixels), pitch, kLogicalHeight, rows);
-  SDL_UnlockTexture(texture_);
-}
-
 void WindowBackEnd::Show(const machine::Frame& frame) {
   // A frame after the one on the screen: the rows where they differ.
   const bool after_shown = shown_any_ && &frame != &shown_;
-  Render(frame, after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{});
+  const RowBand drawn = picture_.Draw(frame, after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{});
   if (&frame != &shown_) machine::CopyFrame(frame, shown_);
-  Present();
+  Present(drawn);
 }
 
-// Black until the first frame.
-bool WindowBackEnd::ClearTexture() {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
-  std::memset(pixels, 0, static_cast<std::size_t>(pitch) * kLogicalHeight);
-  SDL_UnlockTexture(texture_);
-  return true;
+SDL_Surface* WindowBackEnd::WindowSurface() {
+  // SDL makes the surface anew after a resize; the layout follows its size.
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface && (surface->w != layout_.width() || surface->h != layout_.height())) {
+    layout_ = WindowLayout(surface->w, surface->h);
+  }
+  return surface;
 }
 
-void WindowBackEnd::Present() {
+PixelTarget TargetOf(SDL_Surface* surface) {
+  return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h};
+}
+
+void WindowBackEnd::Present(RowBand rows) {
+  if (rows.empty()) return;
+  if (!draws_into_surface_) {
+    const SDL_Rect area{0, rows.first, kPictureWidth, rows.end - rows.first};
+    SDL_UpdateTexture(texture_, &area, picture_.pixels() + static_cast<std::size_t>(rows.first) * WindowPicture::kPitch,
+                      WindowPicture::kPitch);
+    PresentTexture();
+    return;
+  }
+  const int width = layout_.width(), height = layout_.height();
+  SDL_Surface* surface = WindowSurface();
+  if (!surface) return;
+  if (surface->w != width || surface->h != height) {
+    PresentAll();  // resized before its event came
+    return;
+  }
+  const PixelArea written = picture_.ScaleRows(layout_, TargetOf(surface), rows);
+  const SDL_Rect area{written.x, written.y, written.w, written.h};
+  if (!written.empty()) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+}
+
+void WindowBackEnd::PresentAll() {
+  if (!draws_into_surface_) {
+    SDL_UpdateTexture(texture_, nullptr, picture_.pixels(), WindowPicture::kPitch);
+    PresentTexture();
+    return;
+  }
+  SDL_Surface* surface = WindowSurface();
+  if (!surface) return;
+  picture_.ScaleAll(layout_, TargetOf(surface));
+  SDL_UpdateWindowSurface(window_);
+}
+
+void WindowBackEnd::PresentTexture() {
   // Black bars where the window's shape is not 4:3; a picture that fills the window covers
   // every pixel, and clearing first would only double the pixels written.
   int width = 0, height = 0;
@@ -451,12 +522,7 @@ void WindowBackEnd::Present() {
 
 void WindowBackEnd::Close() {
   speaker_.Close();
-  if (texture_) SDL_DestroyTexture(texture_);
-  if (renderer_) SDL_DestroyRenderer(renderer_);
-  if (window_) SDL_DestroyWindow(window_);
-  texture_ = nullptr;
-  renderer_ = nullptr;
-  window_ = nullptr;
+  DestroyDisplay();
   if (sdl_started_) SDL_Quit();
   sdl_started_ = false;
 }

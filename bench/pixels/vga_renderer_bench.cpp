@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "pages/page_store.h"
 #include "platform/host/pixels/vga_renderer.h"
 
 namespace {
@@ -78,5 +79,28 @@ void BM_RenderTextPageXrgb8888At4By3(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderTextPageXrgb8888At4By3)->Unit(benchmark::kMicrosecond);
+
+// A frame of the title's raster bar as the window draws it: the title page faded to black, 128
+// scanlines of the band in DAC register 0, only the rows the band covers (and the rows it left).
+void BM_RenderTitleBarRowsXrgb8888(benchmark::State& state) {
+  auto frame = std::make_unique<Frame>();
+  frame->attributes = platform::machine::Mode3AttributeRegisters();
+  frame->text = pages::PageStore[pages::TitlePage];
+  for (int v = 0; v < 128; ++v) {
+    frame->dac_changes[static_cast<std::size_t>(v)] = {static_cast<std::uint16_t>(100 + v), 0, 0,
+                                                       DacEntry{static_cast<std::uint8_t>(v < 64 ? v : 127 - v), 0, 0}};
+  }
+  frame->dac_change_count = 128;
+  frame->attribute_blink_on = true;
+  constexpr int kHeight = 562;
+  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
+  const platform::host::pixels::ImageRows band{100, 240};
+  for (auto _ : state) {
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4,
+                                                kHeight, band);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_RenderTitleBarRowsXrgb8888)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

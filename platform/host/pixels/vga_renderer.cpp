@@ -138,11 +138,19 @@ void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, in
     }
     const int cell_x = column * kCellWidth;
     std::uint8_t* const pixel = active_row + cell_x * Format::kBytesPerPixel;
+    const std::uint32_t background = palette[cell.background];
     if (cell_x >= x0 && cell_x + kCellWidth <= x1) {
-      DrawDots<Format>(pixel, dots, foreground, palette[cell.background], 0, kCellWidth);  // unrolled
+      // Most cells are blank or a block's full line on most of their scanlines: one colour.
+      if (dots == 0 || foreground == background) {
+        FillPixels<Format>(pixel, kCellWidth, background);
+      } else if (dots == 0x1FF) {
+        FillPixels<Format>(pixel, kCellWidth, foreground);
+      } else {
+        DrawDots<Format>(pixel, dots, foreground, background, 0, kCellWidth);  // unrolled
+      }
     } else {
       const int first = std::max(x0 - cell_x, 0);
-      DrawDots<Format>(pixel + first * Format::kBytesPerPixel, dots, foreground, palette[cell.background], first,
+      DrawDots<Format>(pixel + first * Format::kBytesPerPixel, dots, foreground, background, first,
                        std::min(x1 - cell_x, kCellWidth));
     }
   }

@@ -206,6 +206,22 @@ TEST_F(WindowBackEndTest, TheWindowShowsEachFrameAfterABlinkAndAResizeToo) {
   frames_.OnFrame(*prompt);
   RunOverPushedEvents();
   EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "a blink in the resized window";
+
+  // Back at the picture's own size, where frames are drawn into the window's pixels.
+  SDL_SetWindowSize(window, kPictureWidth, kPictureHeight);
+  frames_.OnFrame(*blink_off);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*blink_off), "") << "back at the first size";
+  frames_.OnFrame(*prompt);
+  SDL_Event exposed{};
+  exposed.type = SDL_WINDOWEVENT;
+  exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+  SDL_PushEvent(&exposed);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "exposed after a blink";
+  SDL_SetWindowSize(window, 1000, 700);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "resized once more, nothing drawn between";
 }
 
 TEST_F(WindowBackEndTest, ClosingTheWindowHaltsTheProgramWithExitCode255) {

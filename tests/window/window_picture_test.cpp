@@ -27,7 +27,10 @@ struct WindowPixels {
   PixelTarget target() { return {bytes.data(), width * 4, width, height}; }
   std::uint32_t at(int x, int y) const {
     std::uint32_t pixel = 0;
-    std::memcpy(&pixel, bytes.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4, 4);
+    std::memcpy(&pixel,
+                bytes.data() +
+                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4,
+                4);
     return pixel & 0xFFFFFF;  // the colour; X shows no more of a 24-bit pixel
   }
   int width, height;
@@ -37,11 +40,11 @@ struct WindowPixels {
 // The picture through SDL's software renderer with the logical size set, as the window drew it.
 WindowPixels ThroughSdlsRenderer(const WindowPicture& picture, int width, int height) {
   WindowPixels window(width, height, 0);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(window.bytes.data(), width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(window.bytes.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                           kPictureWidth, kPictureHeight);
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
   SDL_UpdateTexture(texture, nullptr, picture.pixels(), WindowPicture::kPitch);
   SDL_RenderSetLogicalSize(renderer, kPictureWidth, kPictureHeight);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -59,8 +62,9 @@ void CodeEachPixel(WindowPicture& picture) {
   for (int y = 0; y < kPictureHeight; ++y) {
     for (int x = 0; x < kPictureWidth; ++x) {
       const std::uint32_t pixel = 0xFF000000u | static_cast<std::uint32_t>(x) << 10 | static_cast<std::uint32_t>(y);
-      std::memcpy(picture.pixels() + static_cast<std::size_t>(y) * WindowPicture::kPitch + static_cast<std::size_t>(x) * 4,
-                  &pixel, 4);
+      std::memcpy(
+          picture.pixels() + static_cast<std::size_t>(y) * WindowPicture::kPitch + static_cast<std::size_t>(x) * 4,
+          &pixel, 4);
     }
   }
 }
@@ -111,7 +115,7 @@ TEST(WindowPictureTest, ScalesAsSdlsSoftwareRendererDid) {
 struct StepCase {
   const machine::Frame* frame;
   const machine::Frame* before;  // the frame the window shows
-  int last_text_row;              // the cursor's rows: scanline 14 of the prompt's row to the end of this one
+  int last_text_row;             // the cursor's rows: scanline 14 of the prompt's row to the end of this one
   const char* why;
 };
 

@@ -136,6 +136,9 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void ShowNewerFrame(machine::HostPort& port);
   void ShowChildScreen();
   void Show(const machine::Frame& frame);
+  // Draws the frame's image rows `rows` (all by default) and presents them: `frame` is then
+  // the one on the screen.
+  void Draw(const machine::Frame& frame, pixels::ImageRows rows = {});
   bool CreateDisplay();
   SDL_Window* CreateWindow();
   void DestroyDisplay();
@@ -144,7 +147,7 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   // The whole window again: after it opens, is exposed or resized, or is taken back.
   void PresentAll();
   void PresentTexture();
-  // The window surface, laid out for its size; null when it is gone (the window hidden).
+  // The window surface, laid out for its size; null when there is none.
   SDL_Surface* WindowSurface();
   void RequestClose(machine::HostPort& port);
 
@@ -154,6 +157,12 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   // Either the window surface (drawing without a GPU) or a renderer with its texture.
   bool draws_into_surface_ = false;
   WindowLayout layout_;  // of the window surface
+  // The window surface is new (resized): what it holds is not the picture yet.
+  bool window_pixels_stale_ = true;
+  // At the picture's size the frames are drawn straight into the window surface, the
+  // picture's rows not copied there; picture_ is then behind, drawn again on a resize.
+  bool picture_in_window_ = false;
+  const machine::Frame* on_screen_ = nullptr;  // shown_ or the child's screen
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   WindowPicture picture_;
@@ -382,7 +391,7 @@ void WindowBackEnd::ShowChildScreen() {
     child_cursor_on_ = cursor_on;
     child_frame_->cursor_blink_on = cursor_on;
     child_frame_->attribute_blink_on = true;
-    Present(picture_.Draw(*child_frame_));
+    Draw(*child_frame_);
   }
   const std::uint32_t bells = child_.bells();
   if (bells > child_bells_sounded_) speaker_.Beep(bells - child_bells_sounded_);
@@ -456,9 +465,25 @@ void WindowBackEnd::RequestClose(machine::HostPort& port) {
 void WindowBackEnd::Show(const machine::Frame& frame) {
   // A frame after the one on the screen: the rows where they differ.
   const bool after_shown = shown_any_ && &frame != &shown_;
-  const RowBand drawn = picture_.Draw(frame, after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{});
+  const pixels::ImageRows rows = after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{};
   if (&frame != &shown_) machine::CopyFrame(frame, shown_);
-  Present(drawn);
+  Draw(shown_, rows);
+}
+
+PixelTarget TargetOf(SDL_Surface* surface) {
+  return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h};
+}
+
+void WindowBackEnd::Draw(const machine::Frame& frame, pixels::ImageRows rows) {
+  on_screen_ = &frame;
+  SDL_Surface* surface = draws_into_surface_ ? WindowSurface() : nullptr;
+  if (surface && picture_in_window_) {
+    const RowBand drawn = WindowPicture::DrawInto(TargetOf(surface), frame, rows);
+    const SDL_Rect area{0, drawn.first, kPictureWidth, drawn.end - drawn.first};
+    if (!drawn.empty()) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    return;
+  }
+  Present(picture_.Draw(frame, rows));
 }
 
 SDL_Surface* WindowBackEnd::WindowSurface() {
@@ -466,12 +491,11 @@ SDL_Surface* WindowBackEnd::WindowSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface && (surface->w != layout_.width() || surface->h != layout_.height())) {
     layout_ = WindowLayout(surface->w, surface->h);
+    window_pixels_stale_ = true;
+    if (picture_in_window_ && on_screen_) picture_.Draw(*on_screen_);  // it was in the old surface alone
+    picture_in_window_ = false;
   }
   return surface;
-}
-
-PixelTarget TargetOf(SDL_Surface* surface) {
-  return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h};
 }
 
 void WindowBackEnd::Present(RowBand rows) {
@@ -483,10 +507,9 @@ void WindowBackEnd::Present(RowBand rows) {
     PresentTexture();
     return;
   }
-  const int width = layout_.width(), height = layout_.height();
   SDL_Surface* surface = WindowSurface();
   if (!surface) return;
-  if (surface->w != width || surface->h != height) {
+  if (window_pixels_stale_) {
     PresentAll();  // resized before its event came
     return;
   }
@@ -503,7 +526,9 @@ void WindowBackEnd::PresentAll() {
   }
   SDL_Surface* surface = WindowSurface();
   if (!surface) return;
-  picture_.ScaleAll(layout_, TargetOf(surface));
+  if (!picture_in_window_) picture_.ScaleAll(layout_, TargetOf(surface));
+  window_pixels_stale_ = false;
+  picture_in_window_ = layout_.one_to_one();
   SDL_UpdateWindowSurface(window_);
 }
 

@@ -13,7 +13,8 @@ namespace {
 std::vector<int> NearestMap(int source, int destination) {
   std::vector<int> map(static_cast<std::size_t>(std::max(destination, 0)));
   if (destination <= 0) return map;
-  const auto step = static_cast<std::uint32_t>((static_cast<std::uint64_t>(source) << 16) / static_cast<std::uint64_t>(destination));
+  const auto step =
+      static_cast<std::uint32_t>((static_cast<std::uint64_t>(source) << 16) / static_cast<std::uint64_t>(destination));
   std::uint32_t position = step / 2;
   for (int& picture_pixel : map) {
     picture_pixel = static_cast<int>(position >> 16);
@@ -63,12 +64,17 @@ RowBand WindowLayout::WindowRowsOf(RowBand picture_rows) const {
 WindowPicture::WindowPicture() : pixels_(static_cast<std::size_t>(kPitch) * kPictureHeight) {}
 
 RowBand WindowPicture::Draw(const machine::Frame& frame, pixels::ImageRows rows) {
+  return DrawInto({pixels_.data(), kPitch, kPictureWidth, kPictureHeight}, frame, rows);
+}
+
+RowBand WindowPicture::DrawInto(const PixelTarget& target, const machine::Frame& frame, pixels::ImageRows rows) {
   rows.first = std::max(rows.first, 0);
   rows.end = std::min(rows.end, pixels::kImageHeight);
-  if (rows.empty()) return {};
+  if (rows.empty() || target.width != kPictureWidth || target.height != kPictureHeight) return {};
   const RowBand drawn{pixels::OutputRowOf(rows.first, kPictureHeight), pixels::OutputRowOf(rows.end, kPictureHeight)};
-  pixels::RenderFrameXrgb8888(frame, pixels_.data() + static_cast<std::size_t>(drawn.first) * kPitch, kPitch,
-                              kPictureHeight, rows);
+  pixels::RenderFrameXrgb8888(
+      frame, target.pixels + static_cast<std::size_t>(drawn.first) * static_cast<std::size_t>(target.pitch),
+      target.pitch, kPictureHeight, rows);
   return drawn;
 }
 
@@ -83,7 +89,8 @@ PixelArea WindowPicture::ScaleRows(const WindowLayout& layout, const PixelTarget
   for (int y = window_rows.first; y < window_rows.end; ++y) {
     std::uint8_t* const out = target.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(target.pitch) +
                               static_cast<std::size_t>(area.x) * 4;
-    const std::uint8_t* const source = pixels_.data() + static_cast<std::size_t>(layout.PictureRow(y - area.y)) * kPitch;
+    const std::uint8_t* const source =
+        pixels_.data() + static_cast<std::size_t>(layout.PictureRow(y - area.y)) * kPitch;
     if (source == previous_source) {
       // A picture row shown on several window rows is scaled once.
       std::memcpy(out, previous, row_bytes);

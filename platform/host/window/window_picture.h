@@ -15,7 +15,7 @@
 
 namespace platform::host::window {
 
-inline constexpr int kPictureWidth = pixels::kImageWidth;                          // 736
+inline constexpr int kPictureWidth = pixels::kImageWidth;                       // 736
 inline constexpr int kPictureHeight = (pixels::kImageHeight * 135 + 50) / 100;  // 562
 
 // 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_RGB888), rows `pitch` bytes apart.
@@ -56,6 +56,8 @@ class WindowLayout {
   int PictureRow(int y) const { return rows_[static_cast<std::size_t>(y)]; }
   // Every column its own picture column: a row is copied, not scaled.
   bool columns_one_to_one() const { return columns_one_to_one_; }
+  // The window is the picture's size: its pixels are the picture's.
+  bool one_to_one() const { return width_ == kPictureWidth && height_ == kPictureHeight; }
   // The window rows that show the picture rows `picture_rows`.
   RowBand WindowRowsOf(RowBand picture_rows) const;
 
@@ -74,6 +76,8 @@ class WindowPicture {
   // Draws the frame's image rows `rows` (all of them by default) into the picture; returns the
   // picture rows drawn.
   RowBand Draw(const machine::Frame& frame, pixels::ImageRows rows = {});
+  // The same into `target` of the picture's size (a window as large as the picture).
+  static RowBand DrawInto(const PixelTarget& target, const machine::Frame& frame, pixels::ImageRows rows = {});
 
   // The picture's pixels, kPictureWidth x kPictureHeight, rows kPictureWidth * 4 bytes apart.
   std::uint8_t* pixels() { return pixels_.data(); }

@@ -16,6 +16,7 @@
 #include "pages/page_store.h"
 #include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/terminal/graphics/indexed_image.h"
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
 #include "platform/host/terminal/graphics/picture_sender.h"
@@ -75,8 +76,8 @@ void BM_PictureMenuFrame(benchmark::State& state) {
 BENCHMARK(BM_PictureMenuFrame)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
 // Where a raster-bar frame's time goes, for the band of rows that changed from the frame
-// before: 0 rendering them, 1 fitting them as colour numbers, 2 the PNG, 3 its base64,
-// 4 the sixels.
+// before: 0 rendering them as colour numbers, 1 fitting them, 2 the PNG, 3 its base64, 4 the
+// sixels, 5 finding the band.
 void BM_PictureRasterBarPhases(benchmark::State& state) {
   auto frame = PageFrame(pages::TitlePage);
   auto before = PageFrame(pages::TitlePage);
@@ -87,28 +88,39 @@ void BM_PictureRasterBarPhases(benchmark::State& state) {
   scaler.SetSizes(pixels::kImageWidth, pixels::kImageHeight, kPlace.cell_width * 80, kPlace.cell_height * 25);
   const OutputRows rows = scaler.RowsShowing(pixels::ChangedImageRows(*frame, *before));
   const pixels::ImageRows picture_rows = scaler.PictureRowsOf(rows);
-  pixels::Image picture;
-  pixels::RenderFrame(*frame, picture);
+  ColourNumbers numbers;
   IndexedImage band;
-  scaler.Scale(picture, rows, band);
+  numbers.Start(band.colours);
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight);
+  pixels::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
+  band.width = scaler.width();
+  band.height = rows.end - rows.first;
+  band.pixels.resize(static_cast<std::size_t>(band.width) * band.height);
+  const std::uint8_t black = numbers.NumberOf(0u);
+  scaler.Scale(picture.data(), rows, black, band.pixels.data());
   PngWriter png;
   SixelEncoder sixel;
   const std::vector<std::uint8_t> encoded = png.Encode(band);
+  std::vector<std::uint32_t> colours;
   std::string out;
   for (auto _ : state) {
     out.clear();
     switch (state.range(0)) {
-      case 0: pixels::RenderFrame(*frame, picture, picture_rows); break;
-      case 1: scaler.Scale(picture, rows, band); break;
+      case 0:
+        numbers.Start(colours);
+        pixels::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
+        break;
+      case 1: scaler.Scale(picture.data(), rows, black, band.pixels.data()); break;
       case 2: benchmark::DoNotOptimize(png.Encode(band).data()); break;
       case 3: AppendBase64(encoded.data(), encoded.size(), out); break;
       case 4: sixel.Append(band, out); break;
+      case 5: benchmark::DoNotOptimize(pixels::ChangedImageRows(*frame, *before)); break;
     }
     benchmark::ClobberMemory();
   }
   state.counters["rows"] = rows.end - rows.first;
 }
-BENCHMARK(BM_PictureRasterBarPhases)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PictureRasterBarPhases)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace platform::host::terminal::graphics

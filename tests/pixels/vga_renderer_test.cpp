@@ -181,6 +181,48 @@ TEST_F(RasterBarFrameTest, CanvasPixelsShowTheSamePicture) {
   }
 }
 
+// Colour numbers in the order the colours come, for the numbered picture.
+class NumbersInOrder final : public ColourNumbering {
+ public:
+  std::uint8_t NumberOf(std::uint32_t rgb) override {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      if (colours[i] == rgb) return static_cast<std::uint8_t>(i);
+    }
+    colours.push_back(rgb);
+    return static_cast<std::uint8_t>(colours.size() - 1);
+  }
+  std::vector<std::uint32_t> colours;
+};
+
+TEST_F(RasterBarFrameTest, NumberedPixelsShowTheSamePictureAndOnlyTheRowsAsked) {
+  AddDacChange(*frame_, 300, 100, 3, DacEntry{1, 2, 3});
+  frame_->cursor_enabled = frame_->cursor_blink_on = true;
+  frame_->cursor_cell = static_cast<std::uint16_t>(machine::TextCell(2, kTitleRow));
+  frame_->cursor_start = 3;
+  frame_->cursor_end = 9;
+  RenderFrame(*frame_, image_);
+  for (const ImageRows rows : {ImageRows{}, ImageRows{150, 320}, ImageRows{0, 1}, ImageRows{415, 416}}) {
+    NumbersInOrder numbers;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kImageWidth) * kImageHeight + 3, 0xEE);
+    RenderFrameNumbered(*frame_, pixels.data(), numbers, rows);
+    ASSERT_LE(numbers.colours.size(), 0xEEu);
+    for (int y = 0; y < kImageHeight; ++y) {
+      for (int x = 0; x < kImageWidth; ++x) {
+        const std::uint8_t number = pixels[static_cast<std::size_t>(y) * kImageWidth + x];
+        if (y < rows.first || y >= rows.end) {
+          ASSERT_EQ(number, 0xEE) << "drawn outside the rows at " << x << "," << y;
+          continue;
+        }
+        const std::uint32_t rgb = numbers.colours.at(number);
+        ASSERT_EQ((Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)}),
+                  ImagePixel(image_, x, y))
+            << x << "," << y;
+      }
+    }
+    EXPECT_EQ(pixels.back(), 0xEE) << "nothing past the picture";
+  }
+}
+
 TEST(VgaRendererTest, BorderRowsAboveAndBelowTakeTheFirstAndLastScanlinesColour) {
   auto frame = Mode3Frame();
   frame->dac[0] = {10, 0, 0};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/terminal/graphics/indexed_image.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
 
 namespace platform::host::terminal::graphics {
@@ -27,11 +28,23 @@ std::uint32_t At(const IndexedImage& image, int x, int y) {
   return image.colours.at(image.pixels[static_cast<std::size_t>(y) * image.width + x]);
 }
 
+// Output rows `rows` of `picture` fitted by `scaler` (its sizes set), read back as colours.
+IndexedImage Fit(const PictureScaler& scaler, const pixels::Image& picture, OutputRows rows) {
+  ColourNumbers numbers;
+  IndexedImage indexed;
+  IndexColours(picture, numbers, indexed);
+  IndexedImage out;
+  out.width = scaler.width();
+  out.height = rows.end - rows.first;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  scaler.Scale(indexed.pixels.data(), rows, numbers.NumberOf(0u), out.pixels.data());
+  out.colours = indexed.colours;
+  return out;
+}
+
 IndexedImage ScaleWhole(PictureScaler& scaler, const pixels::Image& picture, int width, int height) {
   scaler.SetSizes(picture.width, picture.height, width, height);
-  IndexedImage out;
-  scaler.Scale(picture, {0, height}, out);
-  return out;
+  return Fit(scaler, picture, {0, height});
 }
 
 TEST(PictureScale, WholeStepsInACentred4To3Box) {
@@ -112,10 +125,10 @@ TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
     EXPECT_GE(needed.end, rows.end);
     pixels::Image spoilt = picture;
     for (int y = 0; y < picture.height; ++y) {
-      if (y < needed.first || y >= needed.end) spoilt.rgb[static_cast<std::size_t>(y) * 600 + 1] = 99;
+      // Another row's colour: the picture keeps its 240 colours.
+      if (y < needed.first || y >= needed.end) spoilt.rgb[static_cast<std::size_t>(y) * 600] = static_cast<std::uint8_t>((y + 1) % 240);
     }
-    IndexedImage part;
-    scaler.Scale(spoilt, band, part);
+    const IndexedImage part = Fit(scaler, spoilt, band);
     ASSERT_EQ(part.height, band.end - band.first);
     for (int y = band.first; y < band.end; ++y) {
       for (int x = 0; x < whole.width; ++x) ASSERT_EQ(At(part, x, y - band.first), At(whole, x, y)) << x << "," << y;

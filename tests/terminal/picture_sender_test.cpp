@@ -10,7 +10,6 @@
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/terminal/graphics/picture_scale.h"
 #include "platform/host/terminal/graphics/picture_sender.h"
 #include "tests/terminal/base64_text.h"
 #include "tests/terminal/picture_reading.h"
@@ -258,14 +257,20 @@ TEST(PictureSender, TheWholePictureIsTheRenderersFittedIntoTheCells) {
   sender.Append(*frame, nullptr, kPlace, out);
   Screen screen;
   Play(out, screen);
+  // The renderer's own RGB picture, each output pixel the picture pixel under its centre.
   pixels::Image picture;
   pixels::RenderFrame(*frame, picture);
-  PictureScaler scaler;
-  scaler.SetSizes(picture.width, picture.height, kWidth, kHeight);
-  IndexedImage expected;
-  scaler.Scale(picture, {0, kHeight}, expected);
+  const int left = (kWidth - kHeight * 4 / 3) / 2;
+  const auto expected = [&](std::size_t i) -> std::uint32_t {
+    const int x = static_cast<int>(i % kWidth) - left, y = static_cast<int>(i / kWidth);
+    if (x < 0 || x >= kHeight * 4 / 3) return 0;
+    const int picture_x = (2 * x + 1) * picture.width / (2 * (kHeight * 4 / 3));
+    const int picture_y = (2 * y + 1) * picture.height / (2 * kHeight);
+    const std::uint8_t* rgb = &picture.rgb[(static_cast<std::size_t>(picture_y) * picture.width + picture_x) * 3];
+    return std::uint32_t{rgb[0]} << 16 | rgb[1] << 8 | rgb[2];
+  };
   for (std::size_t i = 0; i < screen.pixels.size(); ++i) {
-    ASSERT_EQ(screen.pixels[i], expected.colours[expected.pixels[i]]) << i % kWidth << "," << i / kWidth;
+    ASSERT_EQ(screen.pixels[i], expected(i)) << i % kWidth << "," << i / kWidth;
   }
 }
 

@@ -39,6 +39,14 @@ struct Rgba8888 {  // bytes red, green, blue, alpha: a canvas's image data
   }
 };
 
+struct Numbered {  // a colour number a byte (a 4-byte store writes the three pixels after it too)
+  static constexpr int kBytesPerPixel = 1;
+  std::uint32_t Pack(Rgb c) const {
+    return numbering->NumberOf(std::uint32_t{c.red} << 16 | std::uint32_t{c.green} << 8 | c.blue);
+  }
+  ColourNumbering* numbering;
+};
+
 // The 16 text colours and the border as the DAC shows them at some pixel.
 using Palette = std::array<std::uint32_t, 17>;
 
@@ -54,7 +62,7 @@ struct Cell {
 template <typename Format>
 class PaletteTracker {
  public:
-  explicit PaletteTracker(const Frame& frame) : dac_(frame.dac) {
+  PaletteTracker(const Frame& frame, Format format) : format_(format), dac_(frame.dac) {
     for (int colour = 0; colour < 16; ++colour) {
       dac_index_[static_cast<std::size_t>(colour)] =
           machine::DacIndexOfColour(frame.attributes, colour) & frame.pel_mask;
@@ -73,10 +81,11 @@ class PaletteTracker {
 
  private:
   void Refresh() {
-    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = Format::Pack(ToRgb(dac_[dac_index_[i]]));
+    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = format_.Pack(ToRgb(dac_[dac_index_[i]]));
     stale_ = false;
   }
 
+  Format format_;
   machine::DacTable dac_;
   std::array<std::uint8_t, 17> dac_index_{};
   Palette palette_{};
@@ -183,7 +192,7 @@ class OutputRows {
 };
 
 template <typename Format>
-void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
+void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}, Format format = {}) {
   const VgaFont& font = SharedVgaFont();
   constexpr int kBytes = Format::kBytesPerPixel;
   const auto in_band = [&](int y) { return y >= band.first && y < band.end; };
@@ -194,7 +203,7 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
     }
   };
 
-  PaletteTracker<Format> colours(frame);
+  PaletteTracker<Format> colours(frame, format);
   machine::DacChangeWalker changes(frame);
   const auto apply = [&colours](const machine::DacChange& change) { colours.Apply(change); };
 
@@ -242,20 +251,14 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}) {
 
 }  // namespace
 
-void RenderFrame(const Frame& frame, Image& image) { RenderFrame(frame, image, ImageRows{}); }
-
-void RenderFrame(const Frame& frame, Image& image, ImageRows rows) {
+void RenderFrame(const Frame& frame, Image& image) {
   constexpr std::size_t kStride = static_cast<std::size_t>(kImageWidth) * 3;
   if (image.width != kImageWidth || image.height != kImageHeight || image.rgb.size() != kStride * kImageHeight) {
     image.width = kImageWidth;
     image.height = kImageHeight;
     image.rgb.assign(kStride * kImageHeight, 0);
-    rows = ImageRows{};
   }
-  rows.first = std::max(rows.first, 0);
-  rows.end = std::min(rows.end, kImageHeight);
-  if (rows.empty()) return;
-  Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride), rows);
+  Render<Rgb24>(frame, OutputRows(image.rgb.data(), kStride, kImageHeight, kStride));
 }
 
 int OutputRowOf(int y, int height) {
@@ -280,6 +283,14 @@ void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels, ImageRows row
   rows.first = std::max(rows.first, 0);
   rows.end = std::min(rows.end, kImageHeight);
   Render<Rgba8888>(frame, OutputRows(pixels, kStride, kImageHeight, kStride), rows);
+}
+
+void RenderFrameNumbered(const Frame& frame, std::uint8_t* pixels, ColourNumbering& numbering, ImageRows rows) {
+  constexpr std::size_t kStride = kImageWidth;
+  rows.first = std::max(rows.first, 0);
+  rows.end = std::min(rows.end, kImageHeight);
+  if (rows.empty()) return;
+  Render<Numbered>(frame, OutputRows(pixels, kStride, kImageHeight, kStride), rows, Numbered{&numbering});
 }
 
 }  // namespace platform::host::pixels

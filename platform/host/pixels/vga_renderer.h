@@ -47,9 +47,6 @@ struct ImageRows {
 //   frame from the pixel it shows on. The border has the overscan colour of its scanline; the
 //   rows above and below the active area have that of the first and last displayed scanline.
 void RenderFrame(const machine::Frame& frame, Image& image);
-// The same, drawing only the picture rows in `rows` and leaving the others as they are (all
-// of them are drawn when the image is new or has another size).
-void RenderFrame(const machine::Frame& frame, Image& image, ImageRows rows);
 
 // The same picture as 32-bit pixels 0xFFRRGGBB (SDL_PIXELFORMAT_RGB888, the format of most
 // window surfaces and textures), kImageWidth wide, rows `pitch` bytes apart, and `height` rows
@@ -67,5 +64,20 @@ int OutputRowOf(int y, int height);
 // kImageHeight, rows without padding. Only the picture rows in `rows` are drawn, the others
 // left as they are: a display redraws where the picture changed (ChangedImageRows).
 void RenderFrameRgba8888(const machine::Frame& frame, std::uint8_t* pixels, ImageRows rows = {});
+
+// Gives each colour a picture shows its number in a table of at most 256 colours.
+class ColourNumbering {
+ public:
+  virtual std::uint8_t NumberOf(std::uint32_t rgb) = 0;  // 0xRRGGBB
+
+ protected:
+  ~ColourNumbering() = default;
+};
+
+// The same picture as colour numbers, one byte a pixel, kImageWidth x kImageHeight, rows
+// without padding: a colour is numbered once each time the colours in effect change, not once
+// a pixel. Only the picture rows in `rows` are drawn, the others left as they are.
+void RenderFrameNumbered(const machine::Frame& frame, std::uint8_t* pixels, ColourNumbering& numbering,
+                         ImageRows rows = {});
 
 }  // namespace platform::host::pixels

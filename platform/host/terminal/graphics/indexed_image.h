@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/host/pixels/image.h"
+#include "platform/host/pixels/vga_renderer.h"
 
 namespace platform::host::terminal::graphics {
 
@@ -22,12 +23,12 @@ struct IndexedImage {
   std::vector<std::uint32_t> colours;  // 0xRRGGBB by number
 };
 
-// Numbers the colours of one picture as they come.
-class ColourNumbers {
+// Numbers the colours of one picture as they come (for the renderer too).
+class ColourNumbers final : public pixels::ColourNumbering {
  public:
   // Starts a picture whose table is `colours` (emptied).
   void Start(std::vector<std::uint32_t>& colours);
-  std::uint8_t NumberOf(std::uint32_t colour);
+  std::uint8_t NumberOf(std::uint32_t colour) override;
   std::uint8_t NumberOf(const std::uint8_t* rgb) {
     return NumberOf(std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2]);
   }

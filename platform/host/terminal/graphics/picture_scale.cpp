@@ -40,19 +40,14 @@ pixels::ImageRows PictureScaler::PictureRowsOf(OutputRows rows) const {
   return {source_row_[static_cast<std::size_t>(first)], source_row_[static_cast<std::size_t>(end - 1)] + 1};
 }
 
-void PictureScaler::Scale(const pixels::Image& picture, OutputRows rows, IndexedImage& out) {
+void PictureScaler::Scale(const std::uint8_t* picture, OutputRows rows, std::uint8_t black, std::uint8_t* out) const {
   const std::size_t width = static_cast<std::size_t>(width_);
-  out.width = width_;
-  out.height = std::max(rows.end - rows.first, 0);
-  out.pixels.resize(width * static_cast<std::size_t>(out.height));
-  numbers_.Start(out.colours);
-  const std::size_t picture_stride = static_cast<std::size_t>(picture.width) * 3;
   int previous_source = -1;
   for (int y = rows.first; y < rows.end; ++y) {
-    std::uint8_t* const row = out.pixels.data() + static_cast<std::size_t>(y - rows.first) * width;
+    std::uint8_t* const row = out + static_cast<std::size_t>(y - rows.first) * width;
     const int box_y = y - top_;
     if (box_y < 0 || box_y >= box_height_) {
-      std::memset(row, numbers_.NumberOf(0u), width);
+      std::memset(row, black, width);
       previous_source = -1;
       continue;
     }
@@ -63,25 +58,11 @@ void PictureScaler::Scale(const pixels::Image& picture, OutputRows rows, Indexed
       continue;
     }
     previous_source = source;
-    if (box_width_ < width_) {
-      const std::uint8_t black = numbers_.NumberOf(0u);
-      std::memset(row, black, static_cast<std::size_t>(left_));
-      std::memset(row + left_ + box_width_, black, width - static_cast<std::size_t>(left_ + box_width_));
-    }
-    const std::uint8_t* const from = picture.rgb.data() + static_cast<std::size_t>(source) * picture_stride;
+    std::memset(row, black, static_cast<std::size_t>(left_));
+    std::memset(row + left_ + box_width_, black, width - static_cast<std::size_t>(left_ + box_width_));
+    const std::uint8_t* const from = picture + static_cast<std::size_t>(source) * static_cast<std::size_t>(picture_width_);
     std::uint8_t* const to = row + left_;
-    // Runs of one colour are the rule: the number is looked up once a run.
-    std::uint32_t last_colour = 0xFFFFFFFFu;
-    std::uint8_t last_number = 0;
-    for (int x = 0; x < box_width_; ++x) {
-      const std::uint8_t* const rgb = from + static_cast<std::size_t>(source_column_[static_cast<std::size_t>(x)]) * 3;
-      const std::uint32_t colour = std::uint32_t{rgb[0]} << 16 | std::uint32_t{rgb[1]} << 8 | rgb[2];
-      if (colour != last_colour) {
-        last_colour = colour;
-        last_number = numbers_.NumberOf(colour);
-      }
-      to[x] = last_number;
-    }
+    for (int x = 0; x < box_width_; ++x) to[x] = from[source_column_[static_cast<std::size_t>(x)]];
   }
 }
 

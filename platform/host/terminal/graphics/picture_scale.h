@@ -3,13 +3,14 @@
 // The rendered VGA picture fitted into the pixels of the 80x25 cell area: the largest 4:3
 // rectangle there, as a monitor shows the mode, centred, black around it, each pixel the nearest
 // picture pixel (whole steps where the sizes are multiples), so that every level stays exact.
-// Any band of output rows can be made on its own, from just the picture rows it shows.
+// Any band of output rows can be made on its own, from just the picture rows it shows. The
+// pixels are colour numbers (IndexedImage), so a pixel is a byte to copy.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/host/pixels/image.h"
 #include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/terminal/graphics/indexed_image.h"
 
 namespace platform::host::terminal::graphics {
 
@@ -35,16 +36,16 @@ class PictureScaler {
   // The picture rows that output rows `rows` show.
   pixels::ImageRows PictureRowsOf(OutputRows rows) const;
 
-  // Output rows `rows` of the fit of `picture` (of the sizes set; only the picture rows they
-  // show are read) into `out`, width() x the band's height, as colour numbers.
-  void Scale(const pixels::Image& picture, OutputRows rows, IndexedImage& out);
+  // Output rows `rows` of the fit of `picture` (colour numbers, of the picture size set; only
+  // the picture rows the band shows are read) into `out`, width() numbers a row, `black` around
+  // the box.
+  void Scale(const std::uint8_t* picture, OutputRows rows, std::uint8_t black, std::uint8_t* out) const;
 
  private:
   int picture_width_ = 0, picture_height_ = 0, width_ = 0, height_ = 0;
   int left_ = 0, top_ = 0, box_width_ = 0, box_height_ = 0;
   std::vector<int> source_column_;  // for each column of the box
   std::vector<int> source_row_;     // for each row of the box
-  ColourNumbers numbers_;
 };
 
 }  // namespace platform::host::terminal::graphics

@@ -52,8 +52,14 @@ void PictureSender::Append(const machine::Frame& frame, const machine::Frame* be
               std::min((rows.end + place.cell_height - 1) / place.cell_height * place.cell_height, scaler_.height())};
     }
   }
-  pixels::RenderFrame(frame, picture_, scaler_.PictureRowsOf(rows));
-  scaler_.Scale(picture_, rows, band_);
+  // One table of colours for the band: the renderer numbers them, the black around is one more.
+  numbers_.Start(band_.colours);
+  picture_.resize(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight);
+  pixels::RenderFrameNumbered(frame, picture_.data(), numbers_, scaler_.PictureRowsOf(rows));
+  band_.width = scaler_.width();
+  band_.height = rows.end - rows.first;
+  band_.pixels.resize(static_cast<std::size_t>(band_.width) * static_cast<std::size_t>(band_.height));
+  scaler_.Scale(picture_.data(), rows, numbers_.NumberOf(0u), band_.pixels.data());
   switch (protocol_) {
     case PictureProtocol::kKitty:
       AppendCursorTo(place.row, place.column, out);

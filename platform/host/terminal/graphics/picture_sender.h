@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pixels/image.h"
 #include "platform/host/terminal/graphics/indexed_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
 #include "platform/host/terminal/graphics/picture_scale.h"
@@ -41,7 +40,8 @@ class PictureSender {
   PictureProtocol protocol_;
   PicturePlace place_{};
   PictureScaler scaler_;
-  pixels::Image picture_;
+  ColourNumbers numbers_;
+  std::vector<std::uint8_t> picture_;  // the renderer's picture as colour numbers
   IndexedImage band_;
   PngWriter png_;
   SixelEncoder sixel_;

@@ -23,14 +23,10 @@ void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green,
 }
 
 void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  machine::Machine& pc = AttachedMachine();
-  pc.Out(machine::kDacWriteAddressPort, index);
-  pc.Out(machine::kDacDataPort, red);
-  pc.Out(machine::kDacDataPort, green);
-  pc.Out(machine::kDacDataPort, blue);
+  AttachedMachine().WriteDacEntry(index, red, green, blue);
 }
 
-std::uint8_t ReadInputStatus() { return AttachedMachine().In(machine::kInputStatusPort); }
+std::uint8_t ReadInputStatus() { return AttachedMachine().ReadInputStatus(); }
 
 void MaskInterrupts() { AttachedMachine().SetInterruptFlag(false); }
 void UnmaskInterrupts() { AttachedMachine().SetInterruptFlag(true); }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # What the presentation costs in an 80x25 tmux pane, phase by phase, at speed 1: our CPU share
 # and the tmux server's (from /proc/PID/schedstat, in nanoseconds), the wake-ups per second of
-# each of our threads (its voluntary context switches), and what reaches the terminal (bytes
-# per second, and bytes per write of the back end: one write is one drawn frame). Then the
-# raster bar held at --speed 64.
+# each of our threads (its voluntary context switches), what reaches the terminal (bytes per
+# second, and bytes per write of the back end: one write is one drawn frame) and our resident
+# memory (now and at its peak, VmHWM). Then the raster bar held at --speed 64.
 #
 # usage: terminal_phases.sh [--runs N] [--quick] [--256] NOCARRIER [NOCARRIER...]
 # Several builds are run in turn, N times each (default 1), and the medians printed per build:
@@ -57,6 +57,9 @@ measure() {  # measure BUILD_INDEX PHASE SECONDS
   sleep "$seconds"
   t1=$(now) our1=$(cpu_ns "$pid") tmux1=$(cpu_ns "$server")
   threads "$pid" > "$work/threads.1"
+  # Resident memory at the phase's end and the peak so far, in MB.
+  awk -v p="$build|$phase" '/^VmRSS/ { printf "%s|RSS MB|%.2f\n", p, $2 / 1024 }
+    /^VmHWM/ { printf "%s|peak RSS MB (VmHWM)|%.2f\n", p, $2 / 1024 }' "/proc/$pid/status" >> "$data"
   elapsed=$(awk -v a="$t0" -v b="$t1" 'BEGIN { print b - a }')
   {
     awk -v e="$elapsed" -v o="$((our1 - our0))" -v t="$((tmux1 - tmux0))" -v p="$build|$phase" 'BEGIN {

@@ -85,6 +85,7 @@ void Machine::RunEventsUpTo(Dots time) {
     }
   }
   next_event_ = NextEventTime();
+  NoteAttentionAt();
 }
 
 void Machine::PublishFinalScreen() {
@@ -94,6 +95,18 @@ void Machine::PublishFinalScreen() {
   }
   Publish(card_.FinishFrame(beep_count_, true));
   next_event_ = NextEventTime();
+  NoteAttentionAt();
+}
+
+std::uint8_t Machine::PollInputStatus() {
+  return Poll(
+      PollRun::Source::kInputStatus, kPortReadCost,
+      [this] {
+        card_.attribute_controller().ResetFlipFlop();
+        if (now_ >= status_until_) RefreshInputStatus();
+        return status_;
+      },
+      [this] { return status_until_; });
 }
 
 void Machine::DeliverKeys() {
@@ -142,12 +155,7 @@ void Machine::Spend(Dots duration) {
 }
 
 std::uint8_t Machine::In(std::uint16_t port) {
-  // 3DAh is the port a program polls, for a retrace or a blanking.
-  if (port == kInputStatusPort) {
-    return Poll(
-        PollRun::Source::kInputStatus, kPortReadCost, [this] { return card_.ReadInputStatus(now_); },
-        [this] { return NextInputStatusChange(now_); });
-  }
+  if (port == kInputStatusPort) return ReadInputStatus();
   BeginAccess();
   const std::uint8_t value = card_.In(port, now_);
   Advance(kPortReadCost);
@@ -158,6 +166,23 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
   BeginAccess();
   card_.Out(port, value, now_);
   Advance(kPortWriteCost);
+}
+
+void Machine::WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  constexpr Dots kLastOut = 3 * kPortWriteCost;
+  BeginAccess();
+  // The four OUTs in one go when nothing can happen between them (no frame event, key or time
+  // limit at their times); otherwise one by one.
+  if (!shortcuts_ || now_ + kLastOut >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(now_ + kLastOut))) {
+    card_.Out(kDacWriteAddressPort, index, now_);
+    Advance(kPortWriteCost);
+    Out(kDacDataPort, red);
+    Out(kDacDataPort, green);
+    Out(kDacDataPort, blue);
+    return;
+  }
+  card_.WriteDacEntry(index, red, green, blue, now_ + kLastOut);
+  Advance(kLastOut + kPortWriteCost);
 }
 
 void Machine::WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count) {

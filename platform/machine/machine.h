@@ -10,10 +10,12 @@
 // The program runs on one thread and alone calls the access operations; host threads use only
 // keys(), halt() and the frame sinks they were given (gathered in a HostPort).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/machine/access_costs.h"
 #include "platform/machine/bios_data_area.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/frame_sink.h"
@@ -24,6 +26,7 @@
 #include "platform/machine/poll_run.h"
 #include "platform/machine/vga_card.h"
 #include "platform/machine/video_bios.h"
+#include "platform/machine/video_timing.h"
 
 namespace platform::machine {
 
@@ -37,11 +40,50 @@ class Machine {
   static constexpr int kMaxSinks = 8;
   void AddFrameSink(FrameSink& sink);
   // A test's watchdog: any access at or after `limit` throws VirtualTimeLimitReached.
-  void SetVirtualTimeLimit(Dots limit) { time_limit_ = limit; }
+  void SetVirtualTimeLimit(Dots limit) {
+    time_limit_ = limit;
+    NoteAttentionAt();
+  }
+
+  // Whether polls in a row skip to the first that can read something new, and the four OUTs of
+  // a DAC entry go in one (on unless turned off). Off, every access is made one by one: the
+  // reference that the shortcuts must agree with, frame for frame, in tests.
+  void SetShortcuts(bool on) {
+    shortcuts_ = on;
+    NoteQuietUntil();
+  }
 
   // --- The program's accesses -------------------------------------------------------------
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
+  // IN from 3DAh, the port a program polls for a retrace or a blanking: In(3DAh), with the
+  // common cases inline (a polling loop spends its time here), where nothing falls due before
+  // the poll that reads: the status is the one read last, or a poll run skips to its change.
+  [[gnu::always_inline]] std::uint8_t ReadInputStatus() {
+    if (now_ < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now_))) [[likely]] {
+      constexpr PollRun::Source kSource = PollRun::Source::kInputStatus;
+      if (!poll_run_.Continues(kSource, status_)) {
+        poll_run_.Start(kSource, status_);
+      } else if (!poll_run_.LongEnough()) {
+        poll_run_.Lengthen();
+      } else {
+        // Every poll up to the change reads the same: on to the first that reads the new status.
+        const Dots landing = now_ + (status_until_ - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
+        if (landing >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(landing))) return PollInputStatus();
+        now_ = landing;
+        RefreshInputStatus();
+        poll_run_.Record(kSource, status_);
+      }
+      key_wait_ = KeyWait::kNone;
+      card_.attribute_controller().ResetFlipFlop();
+      Advance(kPortReadCost);
+      return status_;
+    }
+    return PollInputStatus();
+  }
+  // One DAC entry written as a program writes it: `index` to 3C8h, then red, green and blue to
+  // 3C9h, four OUTs one after another.
+  void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
   // A block copy into text memory at B800:offset, byte by byte in ascending order.
   void WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count);
   void SetInterruptFlag(bool enabled);
@@ -87,7 +129,7 @@ class Machine {
     if (source != PollRun::Source::kKeyTest) key_wait_ = KeyWait::kNone;
     CatchUp();
     std::uint8_t value = read();
-    if (poll_run_.Waiting(source, value) && SkipPolls(next_change(), cost)) value = read();
+    if (shortcuts_ && poll_run_.Waiting(source, value) && SkipPolls(next_change(), cost)) value = read();
     Advance(cost);
     poll_run_.Record(source, value);
     if (source == PollRun::Source::kKeyTest) {
@@ -128,12 +170,36 @@ class Machine {
   }
   // A halt, the time limit, frame events and due keys, all at now.
   void CatchUp() {
-    if (now_ >= next_event_ || now_ >= time_limit_ || halt_.pending() ||
-        (interrupts_enabled_ && keys_.MaybeDue(now_))) {
+    if (now_ >= attention_at_ || halt_.pending() || (interrupts_enabled_ && keys_.MaybeDue(now_))) {
       CatchUpWithWork();
     }
   }
-  void CatchUpWithWork();
+  [[gnu::noinline]] void CatchUpWithWork();
+  // ReadInputStatus whatever falls due.
+  [[gnu::noinline]] std::uint8_t PollInputStatus();
+  // The input status as it reads from now until it next changes. The beam's scanline is
+  // followed from the one of the last refresh, without dividing the whole time.
+  void RefreshInputStatus() {
+    Dots into_line = now_ - line_start_;
+    if (into_line >= kDotsPerScanline) {
+      const Dots lines = into_line / kDotsPerScanline;
+      line_start_ += lines * kDotsPerScanline;
+      into_line -= lines * kDotsPerScanline;
+      scanline_ += lines;
+      if (scanline_ >= kScanlinesPerFrame) scanline_ %= kScanlinesPerFrame;
+    }
+    const InputStatusSpan span =
+        InputStatusSpanIn(static_cast<int>(scanline_), static_cast<int>(into_line), line_start_);
+    status_ = span.value;
+    status_until_ = span.until;
+    NoteQuietUntil();
+  }
+  // Until when ReadInputStatus needs no work: nothing falls due and the status stays.
+  void NoteQuietUntil() { quiet_until_ = shortcuts_ ? std::min(attention_at_, status_until_) : 0; }
+  void NoteAttentionAt() {
+    attention_at_ = std::min(next_event_, time_limit_);
+    NoteQuietUntil();
+  }
   // The one place the clock moves. What falls due meanwhile happens at the next access.
   void Advance(Dots duration) { now_ += duration; }
   void DeliverKeys();
@@ -146,9 +212,8 @@ class Machine {
   // the clock to its first poll that can. False when that is this one. Nothing else can happen
   // before the next frame event, key or time limit either. (Inline: it is on every poll.)
   [[gnu::always_inline]] bool SkipPolls(Dots change, Dots cost) {
-    Dots stop = change < next_event_ ? change : next_event_;
+    Dots stop = change < attention_at_ ? change : attention_at_;
     if (interrupts_enabled_ && keys_.EarliestDue() < stop) stop = keys_.EarliestDue();
-    if (time_limit_ < stop) stop = time_limit_;
     if (stop <= now_) return false;
     Advance((stop - now_ + cost - 1) / cost * cost);
     CatchUp();
@@ -168,6 +233,14 @@ class Machine {
   Dots now_ = 0;
   Dots time_limit_ = ~Dots{0};
   Dots next_event_ = 0;                 // NextEventTime(), kept up to date
+  Dots attention_at_ = 0;               // the earlier of next_event_ and time_limit_
+  // The input status and the first time after which it reads otherwise (video_timing.h).
+  std::uint8_t status_ = 0;
+  Dots status_until_ = 0;
+  Dots quiet_until_ = 0;  // NoteQuietUntil()
+  bool shortcuts_ = true;
+  Dots line_start_ = 0;   // the beam's scanline at the last refresh, and when it began
+  Dots scanline_ = 0;
   std::uint64_t next_frame_ = 0;        // the next frame whose scanline 0 is still to come
   std::uint64_t frames_published_ = 0;  // frames whose display end has passed
   bool interrupts_enabled_ = true;

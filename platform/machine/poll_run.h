@@ -24,14 +24,23 @@ class PollRun {
   // Any access that is not a poll ends the run.
   void End() { source_ = Source::kNone; }
   // Whether a poll of `source` that reads `value` continues a run long enough to skip.
-  bool Waiting(Source source, std::uint8_t value) const {
-    return source == source_ && value == value_ && length_ >= kPollsBeforeSkipping;
-  }
+  bool Waiting(Source source, std::uint8_t value) const { return Continues(source, value) && LongEnough(); }
   // The poll of `source` read `value`.
   void Record(Source source, std::uint8_t value) {
-    length_ = source == source_ && value == value_ ? length_ + 1 : 1;
+    if (Continues(source, value)) {
+      ++length_;
+    } else {
+      Start(source, value);
+    }
+  }
+  // The same, in the steps of a caller that has looked already.
+  bool Continues(Source source, std::uint8_t value) const { return source == source_ && value == value_; }
+  bool LongEnough() const { return length_ >= kPollsBeforeSkipping; }
+  void Lengthen() { ++length_; }
+  void Start(Source source, std::uint8_t value) {
     source_ = source;
     value_ = value;
+    length_ = 1;
   }
 
  private:

@@ -48,11 +48,18 @@ void VgaCard::Out(std::uint16_t port, std::uint8_t value, Dots now) {
   }
 }
 
+void VgaCard::WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                            Dots blue_time) {
+  dac_.WriteEntry(index, red, green, blue);
+  RecordDacChange(index, blue_time);
+}
+
 void VgaCard::RecordDacChange(std::uint8_t index, Dots now) {
-  const BeamPosition beam = BeamAt(now);
-  if (beam.frame != frame_->number || beam.scanline >= kDisplayedScanlines) return;  // shows from the next frame
-  int scanline = beam.scanline;
-  int x = beam.dot + 1;  // the pixel being drawn keeps its colour; the next one has the new
+  // Where the beam is in the frame being drawn (a time before it wraps round to a large value).
+  const Dots in_frame = now - frame_->number * kDotsPerFrame;
+  if (in_frame >= kPublishOffsetInFrame) return;  // shows from the next frame
+  int scanline = static_cast<int>(in_frame / kDotsPerScanline);
+  int x = static_cast<int>(in_frame % kDotsPerScanline) + 1;  // the pixel being drawn keeps its colour; the next one has the new
   if (x >= kDisplayedDotsPerScanline) {
     ++scanline;
     x = 0;

@@ -39,6 +39,10 @@ class VgaCard {
     return InputStatusAt(now);
   }
 
+  // The four writes of one DAC entry: `index` to 3C8h, then red, green and blue to 3C9h, the
+  // blue one at `blue_time`, which is when the entry changes.
+  void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue, Dots blue_time);
+
   std::array<std::uint8_t, kTextMemoryBytes>& text_memory() { return text_memory_; }
   const std::array<std::uint8_t, kTextMemoryBytes>& text_memory() const { return text_memory_; }
   VgaDac& dac() { return dac_; }

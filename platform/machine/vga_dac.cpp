@@ -49,7 +49,7 @@ std::uint8_t VgaDac::ReadData() {
 }
 
 std::optional<std::uint8_t> VgaDac::WriteData(std::uint8_t value) {
-  const std::uint8_t level = value & 0x3F;
+  const std::uint8_t level = value & kDacLevelMask;
   switch (write_phase_) {
     case Phase::kRed:
       pending_red_ = level;

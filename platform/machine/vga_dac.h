@@ -21,6 +21,8 @@ inline constexpr std::uint16_t kDacReadAddressPort = 0x3C7;  // reads give the D
 inline constexpr std::uint16_t kDacWriteAddressPort = 0x3C8;
 inline constexpr std::uint16_t kDacDataPort = 0x3C9;
 
+inline constexpr std::uint8_t kDacLevelMask = 0x3F;  // the 6 bits of a level that are kept
+
 inline constexpr std::uint8_t kDacStateWriting = 0x00;
 inline constexpr std::uint8_t kDacStateReading = 0x03;
 
@@ -49,6 +51,16 @@ class VgaDac {
   std::uint8_t ReadData();                                       // 3C9h read
   // 3C9h write: the entry it completed, once its blue level is in.
   [[nodiscard]] std::optional<std::uint8_t> WriteData(std::uint8_t value);
+
+  // 3C8h write, then three 3C9h writes: what those four accesses do, in one.
+  void WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    pending_red_ = static_cast<std::uint8_t>(red & kDacLevelMask);
+    pending_green_ = static_cast<std::uint8_t>(green & kDacLevelMask);
+    entries_[index] = {pending_red_, pending_green_, static_cast<std::uint8_t>(blue & kDacLevelMask)};
+    write_address_ = static_cast<std::uint8_t>(index + 1);
+    write_phase_ = Phase::kRed;
+    last_address_was_read_ = false;
+  }
 
   const DacTable& entries() const { return entries_; }
   DacEntry entry(int index) const { return entries_[static_cast<std::size_t>(index)]; }

@@ -53,35 +53,39 @@ constexpr BeamPosition BeamAt(Dots time) {
           static_cast<int>(in_frame % kDotsPerScanline)};
 }
 
-constexpr std::uint8_t InputStatusAt(Dots time) {
-  const BeamPosition beam = BeamAt(time);
-  std::uint8_t status = 0;
-  if (beam.scanline >= kDisplayedScanlines || beam.dot >= kDisplayedDotsPerScanline) {
-    status |= kStatusDisplayDisabled;
+// The status from a time on, and the first time after it at which the status reads otherwise.
+struct InputStatusSpan {
+  std::uint8_t value;
+  Dots until;
+};
+
+// The span at `dot` into scanline `scanline`, which began at `line_start`.
+constexpr InputStatusSpan InputStatusSpanIn(int scanline, int dot, Dots line_start) {
+  const Dots frame_start = line_start - static_cast<Dots>(scanline) * kDotsPerScanline;
+  if (scanline < kDisplayedScanlines) {
+    if (dot < kDisplayedDotsPerScanline) return {0, line_start + kDisplayedDotsPerScanline};
+    // Display end of the last displayed scanline is also the vertical display end.
+    if (scanline + 1 < kDisplayedScanlines) return {kStatusDisplayDisabled, line_start + kDotsPerScanline};
   }
-  if (beam.scanline >= kVerticalRetraceFirstScanline && beam.scanline < kVerticalRetraceEndScanline) {
-    status |= kStatusVerticalRetrace;
+  if (scanline < kVerticalRetraceFirstScanline) {
+    return {kStatusDisplayDisabled, frame_start + static_cast<Dots>(kVerticalRetraceFirstScanline) * kDotsPerScanline};
   }
-  return status;
+  if (scanline < kVerticalRetraceEndScanline) {
+    return {kStatusDisplayDisabled | kStatusVerticalRetrace,
+            frame_start + static_cast<Dots>(kVerticalRetraceEndScanline) * kDotsPerScanline};
+  }
+  return {kStatusDisplayDisabled, frame_start + kDotsPerFrame};
 }
 
-// The first time after `time` at which InputStatusAt gives another value.
-constexpr Dots NextInputStatusChange(Dots time) {
+// The span at `time`.
+constexpr InputStatusSpan InputStatusSpanAt(Dots time) {
   const BeamPosition beam = BeamAt(time);
-  const Dots frame_start = time - time % kDotsPerFrame;
-  const Dots line_start = frame_start + static_cast<Dots>(beam.scanline) * kDotsPerScanline;
-  if (beam.scanline < kDisplayedScanlines) {
-    if (beam.dot < kDisplayedDotsPerScanline) return line_start + kDisplayedDotsPerScanline;
-    // Display end of the last displayed scanline is also the vertical display end.
-    if (beam.scanline + 1 < kDisplayedScanlines) return line_start + kDotsPerScanline;
-  }
-  if (beam.scanline < kVerticalRetraceFirstScanline) {
-    return frame_start + static_cast<Dots>(kVerticalRetraceFirstScanline) * kDotsPerScanline;
-  }
-  if (beam.scanline < kVerticalRetraceEndScanline) {
-    return frame_start + static_cast<Dots>(kVerticalRetraceEndScanline) * kDotsPerScanline;
-  }
-  return frame_start + kDotsPerFrame;
+  return InputStatusSpanIn(beam.scanline, beam.dot, time - static_cast<Dots>(beam.dot));
 }
+
+constexpr std::uint8_t InputStatusAt(Dots time) { return InputStatusSpanAt(time).value; }
+
+// The first time after `time` at which InputStatusAt gives another value.
+constexpr Dots NextInputStatusChange(Dots time) { return InputStatusSpanAt(time).until; }
 
 }  // namespace platform::machine

@@ -76,6 +76,24 @@ void BM_FadeFrame(benchmark::State& state) {
 BENCHMARK(BM_FadeFrame)
     ->ArgsProduct({{24, 8, 4, 1}, {pages::TitlePage, pages::MenuPage, pages::IntroPage, pages::CreditsPage}});
 
+// The same where the terminal repeats ASCII characters only (tmux).
+void BM_FadeFrameRepeatingAscii(benchmark::State& state) {
+  auto frame = PageFrame(static_cast<pages::PageId>(state.range(1)));
+  Pipeline pipeline(DepthOf(state));
+  pipeline.writer.SetRepeat(ScreenWriter::Repeat::kAscii);
+  pipeline.Show(*frame);
+  std::size_t bytes = 0, frames = 0;
+  int step = 0;
+  for (auto _ : state) {
+    step = step % kFadeSteps + 1;
+    FadeTo(*frame, step);
+    bytes += pipeline.Show(*frame);
+    ++frames;
+  }
+  state.counters["bytes_per_frame"] = static_cast<double>(bytes) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FadeFrameRepeatingAscii)->ArgsProduct({{24}, {pages::TitlePage, pages::MenuPage}});
+
 // Shows `frame`, then the bar moving over it as the title moves it, one frame per iteration.
 void ShowBarFrames(benchmark::State& state, Pipeline& pipeline, machine::Frame& frame) {
   pipeline.Show(frame);
@@ -97,6 +115,14 @@ void BM_RasterBarFrame(benchmark::State& state) {
   ShowBarFrames(state, pipeline, *frame);
 }
 BENCHMARK(BM_RasterBarFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
+
+void BM_RasterBarFrameRepeatingAscii(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  Pipeline pipeline(DepthOf(state));
+  pipeline.writer.SetRepeat(ScreenWriter::Repeat::kAscii);
+  ShowBarFrames(state, pipeline, *frame);
+}
+BENCHMARK(BM_RasterBarFrameRepeatingAscii)->Arg(24);
 
 // The bar in a 120x40 terminal, whose surround shows the band too.
 void BM_RasterBarFrameWithSurround(benchmark::State& state) {

@@ -71,7 +71,10 @@ TEST_F(ScreenWriterTest, ColoursAreSetOnlyWhereTheyChange) {
   // Row 2: ten runs of eight cells, alternating two attributes.
   for (int column = 0; column < 80; ++column) SetCell(*frame, column, 2, 'y', (column / 8) % 2 ? 0x1E : 0x07);
   const std::string full = Render(*frame);
-  EXPECT_EQ(CountSgr(full), 1 + 9 + 1);  // the page, the nine changes along row 2, the page again
+  // The page down to row 2's cells in its colours, row 2's others, the page again: the row is
+  // written colour by colour, not with a change at each of its nine edges.
+  EXPECT_EQ(CountSgr(full), 3);
+  EXPECT_EQ(PrintedText(full).size(), 2000u);
   // A blank needs no foreground: a row of blanks among letters changes only the background.
   auto blanks = MakeFrame('x', 0x07);
   for (int column = 0; column < 80; ++column) SetCell(*blanks, column, 2, ' ', 0x0E);
@@ -86,8 +89,37 @@ TEST_F(ScreenWriterTest, TheScreenIsDrawnAtItsOrigin) {
   EXPECT_NE(full.find("\x1b[4;11H"), std::string::npos);
   EXPECT_EQ(full.find("\x1b[1;1H"), std::string::npos);
   EXPECT_EQ(writer_.RowBelowScreen(), 28);
-  SetCell(*frame, 79, 24, 'Z', 0x07);
-  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[28;90HZ\x1b[?2026l");
+  SetCell(*frame, 79, 10, 'Z', 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[14;90HZ\x1b[?2026l");
+}
+
+TEST_F(ScreenWriterTest, TheCursorTakesItsShortestMove) {
+  struct Case {
+    const char* what;
+    int from_column, from_row;  // the cell written before: the cursor stands after it
+    int column, row;
+    const char* move;
+  };
+  const Case cases[] = {
+      {"forward along the row", 10, 5, 20, 5, "\x1b[9C"},
+      {"back along the row", 10, 5, 5, 5, "\x1b[6D"},
+      {"to the row's start", 10, 5, 0, 5, "\r"},
+      {"to the next row's start", 10, 5, 0, 6, "\r\n"},
+      {"to the next row, a column in", 10, 5, 1, 6, "\r\n\x1b[C"},
+      {"from the last column, where the terminal may hold a wrap", 79, 5, 0, 6, "\r\n"},
+      {"from the last column along its row", 79, 5, 40, 5, "\x1b[41G"},
+      {"to another row", 10, 5, 40, 12, "\x1b[13;41H"},
+      {"to the top left", 10, 5, 0, 0, "\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    writer_ = ScreenWriter(depth_);
+    auto frame = MakeFrame('A', 0x07);
+    Render(*frame);
+    SetCell(*frame, c.from_column, c.from_row, 'B', 0x07);
+    Render(*frame);
+    SetCell(*frame, c.column, c.row, 'C', 0x07);
+    EXPECT_EQ(Render(*frame), std::string("\x1b[?2026h") + c.move + "C\x1b[?2026l") << c.what;
+  }
 }
 
 TEST_F(ScreenWriterTest, TheEmulatedCursorIsTheTerminalCursor) {
@@ -190,7 +222,7 @@ TEST_F(ScreenWriterTest, ARepeatedRunStopsAtTheLastCellThatChanged) {
   Render(*frame);
   // The first cell becomes an x like the 79 after it: the row needs that one cell only.
   SetCell(*frame, 0, 0, 'x', 0x07);
-  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[1;1Hx\x1b[?2026l");
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[Hx\x1b[?2026l");
   // A full redraw of a page of one character is a repeat per row.
   writer_.Invalidate();
   const std::string full = Render(*frame);

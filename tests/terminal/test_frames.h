@@ -36,7 +36,9 @@ inline void AddDacChange(machine::Frame& frame, int scanline, std::uint8_t index
 }
 
 // The characters a terminal would print from `bytes`: escape sequences (CSI and the two-byte
-// ones) removed, UTF-8 decoded. Control bytes outside sequences are kept, so a test sees them.
+// ones) and the carriage returns and line feeds that the writer moves the cursor with removed,
+// UTF-8 decoded. Other control bytes are kept, so a test sees them (and a test that counts the
+// characters sees a page byte that became a CR or LF).
 inline std::u32string PrintedText(const std::string& bytes) {
   std::u32string printed;
   std::size_t i = 0;
@@ -52,6 +54,10 @@ inline std::u32string PrintedText(const std::string& bytes) {
     }
     if (byte == 0x1B) {
       i += 2;
+      continue;
+    }
+    if (byte == '\r' || byte == '\n') {
+      ++i;
       continue;
     }
     const int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;

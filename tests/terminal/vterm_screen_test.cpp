@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <random>
 #include <tuple>
 
+#include "bench/terminal/show_frames.h"
 #include "platform/host/terminal/cell_resolver.h"
 #include "platform/host/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
@@ -42,17 +44,27 @@ class VTermScreenTest : public testing::Test {
     return out.size();
   }
 
-  VTermScreenCell CellAt(int column, int row) {
+  VTermScreenCell CellAt(int column, int row, bool as_rgb = true) {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row + origin_row_, column + origin_column_}, &cell);
-    vterm_screen_convert_color_to_rgb(screen_, &cell.fg);
-    vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
+    if (as_rgb) {
+      vterm_screen_convert_color_to_rgb(screen_, &cell.fg);
+      vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
+    }
     return cell;
   }
 
   static Rgb RgbOf(const VTermColor& colour) { return {colour.rgb.red, colour.rgb.green, colour.rgb.blue}; }
-  static Rgb Unpack(ColourKey key) {
-    return {static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+  // The key of a colour the terminal shows: its RGB in 24-bit colour (where the writer also
+  // names black and white by index), else the index of the palette entry (none for the
+  // terminal's default colour, which no cell is written in).
+  static constexpr ColourKey kNoKey = ~ColourKey{0};
+  ColourKey KeyShown(VTermColor colour) const {
+    if (depth_ == ColourDepth::kTrueColour) {
+      vterm_screen_convert_color_to_rgb(screen_, &colour);
+      return PackRgb(RgbOf(colour));
+    }
+    return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : kNoKey;
   }
   static char32_t GlyphOf(const VTermScreenCell& cell) { return cell.chars[0] == 0 ? U' ' : cell.chars[0]; }
 
@@ -61,13 +73,13 @@ class VTermScreenTest : public testing::Test {
     for (int row = 0; row < machine::kTextRows; ++row) {
       for (int column = 0; column < machine::kTextColumns; ++column) {
         const TerminalCell& want = grid_[static_cast<std::size_t>(row * 80 + column)];
-        const VTermScreenCell got = CellAt(column, row);
+        const VTermScreenCell got = CellAt(column, row, false);
         ASSERT_EQ(GlyphOf(got), want.glyph) << when << " at " << column << "," << row;
         if (want.uses_foreground) {
-          ASSERT_EQ(RgbOf(got.fg), Unpack(want.foreground)) << when << " at " << column << "," << row;
+          ASSERT_EQ(KeyShown(got.fg), want.foreground) << when << " at " << column << "," << row;
         }
         if (want.uses_background) {
-          ASSERT_EQ(RgbOf(got.bg), Unpack(want.background)) << when << " at " << column << "," << row;
+          ASSERT_EQ(KeyShown(got.bg), want.background) << when << " at " << column << "," << row;
         }
       }
     }
@@ -75,6 +87,7 @@ class VTermScreenTest : public testing::Test {
 
   std::unique_ptr<VTerm, VTermDeleter> vt_;
   VTermScreen* screen_ = nullptr;
+  ColourDepth depth_ = ColourDepth::kTrueColour;
   ScreenWriter writer_{ColourDepth::kTrueColour};
   ScanlineColours colours_{};
   CellGrid grid_{};
@@ -160,6 +173,82 @@ TEST_F(VTermScreenTest, AnySequenceOfFramesEndsWithTheTerminalShowingTheLast) {
       EXPECT_EQ(Show(*frame), 0u) << "step " << step;
     }
   }
+}
+
+// The frames the show makes most, through the resolver and the writer into the terminal at each
+// colour depth and with each kind of repeat: the bar sweeping behind the black title, a page
+// fading in, its blinking cells blinking, the next page. Each frame's grid is what the
+// terminal then shows.
+TEST_F(VTermScreenTest, TheShowsFramesArriveAtEveryColourDepth) {
+  using Repeat = ScreenWriter::Repeat;
+  for (const ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::kPalette256, ColourDepth::kAnsi16}) {
+    for (const Repeat repeat : {Repeat::kNone, Repeat::kAscii, Repeat::kAny}) {
+      SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(depth) << ", repeats " << static_cast<int>(repeat));
+      OpenTerminal(80, 25);
+      depth_ = depth;
+      writer_ = ScreenWriter(depth);
+      writer_.SetRepeat(repeat);
+      CellResolver resolver(depth);
+      const auto show = [&](const machine::Frame& frame, const std::string& what) {
+        const RowMask rows = resolver.Resolve(frame);
+        std::string out;
+        writer_.Render(resolver.grid(), CursorOf(frame), out, rows);
+        vterm_input_write(vt_.get(), out.data(), out.size());
+        grid_ = resolver.grid();
+        ExpectTerminalShowsGrid(what.c_str());
+      };
+      auto title = PageFrame(pages::TitlePage);
+      show(*title, "title");
+      for (int top = 0; top < 280; top += 7) {
+        BarFrame(*title, top);
+        show(*title, "bar at " + std::to_string(top));
+        if (HasFailure()) return;
+      }
+      auto menu = PageFrame(pages::MenuPage);
+      for (int cell = 0; cell < 2000; cell += 37) {
+        SetCell(*menu, cell % 80, cell / 80, 'B', static_cast<std::uint8_t>(0x80 | cell % 128));
+      }
+      const machine::DacTable standard = menu->dac;
+      for (int step = 0; step <= 16; ++step) {
+        for (std::size_t entry = 0; entry < standard.size(); ++entry) {
+          const machine::DacEntry& full = standard[entry];
+          menu->dac[entry] = {static_cast<std::uint8_t>(full.red * step / 16), static_cast<std::uint8_t>(full.green * step / 16),
+                              static_cast<std::uint8_t>(full.blue * step / 16)};
+        }
+        show(*menu, "fade step " + std::to_string(step));
+      }
+      for (int flip = 0; flip < 3; ++flip) {
+        menu->attribute_blink_on = !menu->attribute_blink_on;
+        show(*menu, "blink " + std::to_string(flip));
+      }
+      show(*PageFrame(pages::IntroPage), "the next page");
+    }
+  }
+}
+
+// Behind the title the bar changes every cell of its rows in every frame. Written colour by
+// colour, in the forms that need the fewest changes, a frame takes under 2.5 KB in 24-bit colour
+// on a terminal that repeats only ASCII (as tmux does); left to right as it comes it took 3.6.
+TEST_F(VTermScreenTest, ARasterBarFrameBehindTheTitleTakesUnderTwoAndAHalfKilobytes) {
+  OpenTerminal(80, 25);
+  writer_.SetRepeat(ScreenWriter::Repeat::kAscii);
+  CellResolver resolver(ColourDepth::kTrueColour);
+  auto frame = PageFrame(pages::TitlePage);
+  std::string out;
+  writer_.Render(resolver.grid(), CursorOf(*frame), out, resolver.Resolve(*frame));
+  std::size_t bytes = 0;
+  constexpr int kFrames = 128;  // one sweep down and up, as the title's table moves it
+  for (int i = 0; i < kFrames; ++i) {
+    BarFrame(*frame, static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+    const RowMask rows = resolver.Resolve(*frame);
+    out.clear();
+    writer_.Render(resolver.grid(), CursorOf(*frame), out, rows);
+    bytes += out.size();
+    vterm_input_write(vt_.get(), out.data(), out.size());
+  }
+  grid_ = resolver.grid();
+  ExpectTerminalShowsGrid("after the sweep");
+  EXPECT_LT(bytes / kFrames, 2500u);
 }
 
 // Feeds the writer's bytes to the terminal, doing the palette changes (OSC 4, OSC 104) that

@@ -155,6 +155,11 @@ std::uint8_t NearestPalette256(Rgb colour) {
   return Nearest(colour, kPalette, kPalette.size());
 }
 
+int UniversalPalette256(Rgb colour) {
+  if (colour.red != colour.green || colour.green != colour.blue) return -1;
+  return colour.red == 0 ? 16 : colour.red == 255 ? 231 : -1;
+}
+
 std::uint8_t NearestAnsi(Rgb colour) {
   static const std::array<Entry, 16> kAnsi = MakeAnsi();
   return Nearest(colour, kAnsi, kAnsi.size());

@@ -26,6 +26,11 @@ ColourDepth DetectColourDepth();
 
 // The nearest entry of the 6x6x6 cube (16-231) or the grey ramp (232-255).
 std::uint8_t NearestPalette256(Rgb colour);
+// The entry of the 256 that every terminal holds as exactly `colour` (black 16 and white 231,
+// the cube's corners), or -1: such a colour is named by its index in fewer bytes than by its
+// levels. Terminals agree on no other entry: the cube's levels between differ (xterm's, from
+// 5Fh in steps of 28h, libvterm's in steps of 33h), and entries 0-15 are themed.
+int UniversalPalette256(Rgb colour);
 // The nearest of the 16 ANSI colours, taken to be the VGA's own 16 colours in ANSI order
 // (black, red, green, yellow, blue, magenta, cyan, white, then the bright ones).
 std::uint8_t NearestAnsi(Rgb colour);

@@ -22,6 +22,27 @@ void AppendNumber(int value, std::string& out) {
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
+int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+
+// ESC [ n b
+int RepeatBytes(int count) { return 3 + Digits(count); }
+
+// A cursor move: at most "ESC [ rrr ; ccc H" and a CR LF before a forward move.
+struct Move {
+  char bytes[16];
+  int length = 0;
+  void Add(std::string_view text) {
+    for (const char c : text) bytes[length++] = c;
+  }
+  void AddNumber(int value) { length = static_cast<int>(std::to_chars(bytes + length, bytes + sizeof bytes, value).ptr - bytes); }
+  // CSI n <final>, the count left out where it is 1.
+  void AddCountedMove(int count, char final) {
+    Add("\x1b[");
+    if (count > 1) AddNumber(count);
+    bytes[length++] = final;
+  }
+};
+
 }  // namespace
 
 CursorState CursorOf(const machine::Frame& frame) {
@@ -61,7 +82,7 @@ void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, Col
   } else {
     for (int k = 1; k < count; ++k) WriteCell(cell, out);
   }
-  position_known_ = false;
+  pen_.row_known = pen_.column_known = false;
 }
 
 void ScreenWriter::PaintSurround(bool full, std::string& out) {
@@ -86,44 +107,85 @@ void ScreenWriter::PaintSurround(bool full, std::string& out) {
 }
 
 void ScreenWriter::MoveTo(int column, int row, std::string& out) {
-  if (position_known_ && row == row_ && column == column_) return;
-  if (position_known_ && row == row_ && column > column_) {
-    out += "\x1b[";
-    if (column - column_ > 1) AppendNumber(column - column_, out);
-    out += 'C';
-  } else {
-    out += "\x1b[";
-    AppendNumber(origin_row_ + row + 1, out);
-    out += ';';
-    AppendNumber(origin_column_ + column + 1, out);
-    out += 'H';
+  if (pen_.row_known && pen_.column_known && row == pen_.row && column == pen_.column) return;
+  const int terminal_column = origin_column_ + column + 1;  // 1-based
+  const int terminal_row = origin_row_ + row + 1;
+  // The shortest of: the absolute place; along the row (forward, back, or from its start); from
+  // the start of the next row (CR LF: never at the terminal's last row, so it never scrolls).
+  Move best;
+  best.Add("\x1b[");
+  if (terminal_row > 1 || terminal_column > 1) best.AddNumber(terminal_row);
+  if (terminal_column > 1) {
+    best.Add(";");
+    best.AddNumber(terminal_column);
   }
-  position_known_ = true;
-  column_ = column;
-  row_ = row;
+  best.Add("H");
+  const auto consider = [&best](const Move& move) {
+    if (move.length < best.length) best = move;
+  };
+  if (pen_.row_known && row == pen_.row) {
+    if (pen_.column_known) {
+      Move along;
+      along.AddCountedMove(column > pen_.column ? column - pen_.column : pen_.column - column,
+                           column > pen_.column ? 'C' : 'D');
+      consider(along);
+    }
+    Move absolute;
+    if (terminal_column == 1) {
+      absolute.Add("\r");
+    } else {
+      absolute.Add("\x1b[");
+      absolute.AddNumber(terminal_column);
+      absolute.Add("G");
+    }
+    consider(absolute);
+  }
+  if (pen_.row_known && row == pen_.row + 1) {
+    Move next_row;
+    next_row.Add("\r\n");
+    if (terminal_column > 1) next_row.AddCountedMove(terminal_column - 1, 'C');
+    consider(next_row);
+  }
+  out.append(best.bytes, static_cast<std::size_t>(best.length));
+  pen_.row_known = pen_.column_known = true;
+  pen_.column = column;
+  pen_.row = row;
 }
 
-void ScreenWriter::AppendColour(bool foreground, ColourKey key, std::string& out) const {
+int ScreenWriter::FormatColour(bool foreground, ColourKey key, char* out) const {
+  char* at = out;
+  const auto number = [&at](int value) { at = std::to_chars(at, at + 3, value).ptr; };
+  const auto text = [&at](std::string_view part) {
+    for (const char c : part) *at++ = c;
+  };
   const bool entry = (key & kPaletteEntry) != 0;
   if (entry) key &= 15;
   if (depth_ == ColourDepth::kAnsi16 || entry) {
     // 30-37 and 40-47, the bright ones 90-97 and 100-107.
     const int base = (foreground ? 30 : 40) + (key >= 8 ? 60 : 0);
-    AppendNumber(base + static_cast<int>(key % 8), out);
-    return;
+    number(base + static_cast<int>(key % 8));
+    return static_cast<int>(at - out);
   }
-  out += foreground ? "38;" : "48;";
+  text(foreground ? "38;" : "48;");
   if (depth_ == ColourDepth::kTrueColour) {
-    out += "2;";
-    AppendNumber(static_cast<int>(key >> 16), out);
-    out += ';';
-    AppendNumber(static_cast<int>((key >> 8) & 0xFF), out);
-    out += ';';
-    AppendNumber(static_cast<int>(key & 0xFF), out);
+    const Rgb colour{static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
+                     static_cast<std::uint8_t>(key)};
+    if (const int index = UniversalPalette256(colour); index >= 0) {
+      text("5;");
+      number(index);
+    } else {
+      text("2;");
+      number(colour.red);
+      text(";");
+      number(colour.green);
+      text(";");
+      number(colour.blue);
+    }
   } else if (depth_ == ColourDepth::kPalette256) {
-    out += "5;";
-    AppendNumber(static_cast<int>(key), out);
+    text("5;");
+    number(static_cast<int>(key));
   }
+  return static_cast<int>(at - out);
 }
 
 void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
@@ -131,22 +193,24 @@ void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
     SetMonochrome(cell, out);
     return;
   }
-  const bool set_foreground = cell.uses_foreground && (!foreground_known_ || foreground_ != cell.foreground);
-  const bool set_background = cell.uses_background && (!background_known_ || background_ != cell.background);
+  const bool set_foreground = cell.uses_foreground && (!pen_.foreground_known || pen_.foreground != cell.foreground);
+  const bool set_background = cell.uses_background && (!pen_.background_known || pen_.background != cell.background);
   if (!set_foreground && !set_background) return;
-  out += "\x1b[";
+  char sequence[48] = "\x1b[";
+  int length = 2;
   if (set_foreground) {
-    AppendColour(true, cell.foreground, out);
-    foreground_known_ = true;
-    foreground_ = cell.foreground;
+    length += FormatColour(true, cell.foreground, sequence + length);
+    pen_.foreground_known = true;
+    pen_.foreground = cell.foreground;
   }
   if (set_background) {
-    if (set_foreground) out += ';';
-    AppendColour(false, cell.background, out);
-    background_known_ = true;
-    background_ = cell.background;
+    if (set_foreground) sequence[length++] = ';';
+    length += FormatColour(false, cell.background, sequence + length);
+    pen_.background_known = true;
+    pen_.background = cell.background;
   }
-  out += 'm';
+  sequence[length++] = 'm';
+  out.append(sequence, static_cast<std::size_t>(length));
 }
 
 void ScreenWriter::SetMonochrome(const TerminalCell& cell, std::string& out) {
@@ -154,16 +218,16 @@ void ScreenWriter::SetMonochrome(const TerminalCell& cell, std::string& out) {
   // dark on lit (reverse), or a space.
   const bool reverse = cell.uses_background && cell.background != 0;
   const bool bold = cell.uses_foreground && cell.foreground == 2;
-  const bool known = foreground_known_;
-  if (known && reverse == reverse_ && (bold == bold_ || !cell.uses_foreground)) return;
+  const bool known = pen_.foreground_known;
+  if (known && reverse == pen_.reverse && (bold == pen_.bold || !cell.uses_foreground)) return;
   out += "\x1b[0";
-  const bool keep_bold = !cell.uses_foreground && known && bold_;
+  const bool keep_bold = !cell.uses_foreground && known && pen_.bold;
   if (bold || keep_bold) out += ";1";
   if (reverse) out += ";7";
   out += 'm';
-  foreground_known_ = true;
-  bold_ = bold || keep_bold;
-  reverse_ = reverse;
+  pen_.foreground_known = true;
+  pen_.bold = bold || keep_bold;
+  pen_.reverse = reverse;
 }
 
 int ScreenWriter::WriteCell(const TerminalCell& cell, std::string& out) {
@@ -253,6 +317,96 @@ void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
   valid_ = false;
 }
 
+bool ScreenWriter::Repeatable(const TerminalCell& cell) const {
+  return repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80);
+}
+
+void ScreenWriter::WriteRun(const TerminalCell& cell, int column, int last, std::string& out) {
+  const int glyph_bytes = WriteCell(cell, out);
+  const int repeats = last - column;
+  if (repeats > 0 && Repeatable(cell) && repeats * glyph_bytes > RepeatBytes(repeats)) {
+    out += "\x1b[";
+    AppendNumber(repeats, out);
+    out += 'b';
+  } else {
+    char glyph[4];
+    const auto length = static_cast<std::size_t>(glyph_bytes);
+    out.copy(glyph, length, out.size() - length);
+    for (int k = 0; k < repeats; ++k) out.append(glyph, length);
+  }
+  // After the last column the terminal may hold the cursor in its pending wrap: the next move
+  // places it anew.
+  if (last + 1 == machine::kTextColumns) {
+    pen_.column_known = false;
+  } else {
+    pen_.column = last + 1;
+  }
+}
+
+void ScreenWriter::WriteRunsInOrder(const CellGrid& grid, int row, std::string& out) {
+  const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
+  for (int k = 0; k < run_count_; ++k) {
+    const Run run = runs_[static_cast<std::size_t>(k)];
+    MoveTo(run.first, row, out);
+    WriteRun(grid[first + static_cast<std::size_t>(run.first)], run.first, run.last, out);
+  }
+}
+
+void ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, std::string& out) {
+  const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
+  const auto cell_of = [&](const Run& run) -> const TerminalCell& { return grid[first + static_cast<std::size_t>(run.first)]; };
+  // runs_[0, left) are the runs not yet written, in column order. Each pass writes those that
+  // the colours as they stand suit; where none is, the colours change to the leftmost run's.
+  int left = run_count_;
+  while (left > 0) {
+    bool any_suits = false;
+    for (int k = 0; k < left && !any_suits; ++k) any_suits = Suits(cell_of(runs_[static_cast<std::size_t>(k)]));
+    if (!any_suits) SetColours(cell_of(runs_[0]), out);
+    int kept = 0;
+    for (int k = 0; k < left; ++k) {
+      const Run run = runs_[static_cast<std::size_t>(k)];
+      const TerminalCell& cell = cell_of(run);
+      if (!Suits(cell)) {
+        runs_[static_cast<std::size_t>(kept++)] = run;
+        continue;
+      }
+      MoveTo(run.first, row, out);
+      WriteRun(cell, run.first, run.last, out);
+    }
+    left = kept;
+  }
+}
+
+void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty, std::string& out) {
+  const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
+  run_count_ = 0;
+  for (int column = 0; column < machine::kTextColumns; ++column) {
+    if (!dirty[static_cast<std::size_t>(column)]) continue;
+    const TerminalCell& cell = grid[first + static_cast<std::size_t>(column)];
+    // A run that the terminal may repeat goes on over cells that already look the same, to the
+    // last that does not; any other covers only cells that need writing.
+    const bool repeatable = Repeatable(cell);
+    int last = column;
+    for (int next = column + 1; next < machine::kTextColumns && grid[first + static_cast<std::size_t>(next)].LooksLike(cell); ++next) {
+      if (dirty[static_cast<std::size_t>(next)]) {
+        last = next;
+      } else if (!repeatable) {
+        break;
+      }
+    }
+    // Some terminals (libvterm) take a repeat that stops one short of the last column into the
+    // pending wrap: such a run stops a cell earlier.
+    if (last == machine::kTextColumns - 2 && last > column) --last;
+    runs_[static_cast<std::size_t>(run_count_++)] = {column, last};
+    column = last;
+  }
+  if (ByColours()) {
+    WriteRunsByColours(grid, row, out);
+  } else {
+    WriteRunsInOrder(grid, row, out);
+  }
+}
+
 void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows) {
   const std::size_t start = out.size();
   if (synchronized_output_) out += kBeginUpdate;
@@ -261,47 +415,23 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   if (full) {
     out += kResetAndClear;
     out += kUnderlineCursor;
-    foreground_known_ = background_known_ = false;
-    position_known_ = false;
+    pen_.foreground_known = pen_.background_known = false;
+    pen_.row_known = pen_.column_known = false;
   }
   if (palette_mode_) AppendPaletteChanges(out);
   for (int row = 0; row < machine::kTextRows; ++row) {
     if (!full && (rows & RowMask{1} << row) == 0) continue;
+    const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
+    Columns dirty;
     for (int column = 0; column < machine::kTextColumns; ++column) {
-      const auto index = static_cast<std::size_t>(machine::TextCell(column, row));
-      const TerminalCell& cell = grid[index];
-      if (!full && cell.LooksLike(shown_[index])) continue;
-      MoveTo(column, row, out);
-      const int glyph_bytes = WriteCell(cell, out);
-      shown_[index] = cell;
-      if (repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80)) {
-        // The cells after it that look the same, up to the last of them that needs writing:
-        // repeated when the count is shorter than the characters.
-        int last = column;
-        for (int next = column + 1; next < machine::kTextColumns && grid[index + static_cast<std::size_t>(next - column)].LooksLike(cell); ++next) {
-          if (full || !cell.LooksLike(shown_[index + static_cast<std::size_t>(next - column)])) last = next;
-        }
-        // Some terminals (libvterm) take a repeat that stops one short of the last column into
-        // the pending wrap: such a run stops a cell earlier.
-        if (last == machine::kTextColumns - 2) --last;
-        const int repeats = last - column;
-        const int repeat_bytes = 3 + (repeats >= 100 ? 3 : repeats >= 10 ? 2 : 1);  // ESC [ n b
-        if (repeats > 0 && repeats * glyph_bytes > repeat_bytes) {
-          out += "\x1b[";
-          AppendNumber(repeats, out);
-          out += 'b';
-          for (int k = 1; k <= repeats; ++k) shown_[index + static_cast<std::size_t>(k)] = grid[index + static_cast<std::size_t>(k)];
-          column_ += repeats;
-          column = last;
-        }
-      }
-      // After the last column the terminal may hold the cursor in its pending wrap: place it
-      // anew for whatever comes next.
-      if (column + 1 == machine::kTextColumns) {
-        position_known_ = false;
-      } else {
-        ++column_;
-      }
+      const std::size_t index = first + static_cast<std::size_t>(column);
+      if (full || !grid[index].LooksLike(shown_[index])) dirty.set(static_cast<std::size_t>(column));
+    }
+    if (dirty.none()) continue;
+    WriteRow(grid, row, dirty, out);
+    for (int column = 0; column < machine::kTextColumns; ++column) {
+      const std::size_t index = first + static_cast<std::size_t>(column);
+      if (dirty[static_cast<std::size_t>(column)]) shown_[index] = grid[index];
     }
   }
   if (HasSurround()) PaintSurround(full, out);

@@ -6,8 +6,16 @@
 // terminal can, and where the terminal knows synchronized output (mode 2026) the whole update
 // sits inside its brackets so that the terminal shows it at once. An unchanged grid gives no
 // bytes at all.
+//
+// A changed row is written colour by colour: every cell of the row that the colours as they
+// stand can write, then those of the next pair of colours, which changes colours once a pair
+// instead of at every edge between them (the raster bar behind the title's letters: a third
+// fewer bytes). Colours take their shortest code and the cursor its shortest move.
+// (Monochrome and the 8-bit glyph sets, where a cell becomes what it is written as on the way,
+// go left to right.)
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -80,12 +88,45 @@ class ScreenWriter {
   int RowBelowScreen() const { return origin_row_ + machine::kTextRows; }
 
  private:
+  // What the terminal is known to have: colours (unknown after a full redraw's reset) and the
+  // cursor's place (of the screen, not of the terminal).
+  struct Pen {
+    bool foreground_known = false;
+    bool background_known = false;
+    ColourKey foreground = 0;
+    ColourKey background = 0;
+    // Monochrome: bold and reverse video, as the terminal has them (known with the colours).
+    bool bold = false;
+    bool reverse = false;
+    bool row_known = false;
+    bool column_known = false;  // not after the last column, where the terminal may hold a wrap
+    int column = 0;
+    int row = 0;
+  };
+  using Columns = std::bitset<machine::kTextColumns>;
+
+  // The cells of `row` in `dirty`, cut into runs of cells that look alike: left to right, or
+  // colour by colour.
+  void WriteRow(const CellGrid& grid, int row, const Columns& dirty, std::string& out);
+  void WriteRunsInOrder(const CellGrid& grid, int row, std::string& out);
+  void WriteRunsByColours(const CellGrid& grid, int row, std::string& out);
+  // Whether the terminal's colours write `cell` as they are.
+  bool Suits(const TerminalCell& cell) const {
+    return (!cell.uses_foreground || (pen_.foreground_known && pen_.foreground == cell.foreground)) &&
+           (!cell.uses_background || (pen_.background_known && pen_.background == cell.background));
+  }
+  // Writes `cell` at the cursor over columns `column` to `last`, repeated where that is shorter.
+  void WriteRun(const TerminalCell& cell, int column, int last, std::string& out);
+  bool Repeatable(const TerminalCell& cell) const;
+  bool ByColours() const { return glyphs_ == GlyphSet::kUtf8 && depth_ != ColourDepth::kMonochrome; }
+
   void MoveTo(int column, int row, std::string& out);
   void SetColours(const TerminalCell& cell, std::string& out);
   void SetMonochrome(const TerminalCell& cell, std::string& out);
   // Colours and the glyph; returns the bytes of the glyph.
   int WriteCell(const TerminalCell& cell, std::string& out);
-  void AppendColour(bool foreground, ColourKey key, std::string& out) const;
+  // The colour's SGR parameters into `out`; returns their length.
+  int FormatColour(bool foreground, ColourKey key, char* out) const;
   void AppendPaletteChanges(std::string& out);
   void PaintSurround(bool full, std::string& out);
   // `count` cells from terminal column `column` of terminal row `row` in the half colours.
@@ -108,19 +149,16 @@ class ScreenWriter {
   bool valid_ = false;
   CellGrid shown_{};
   CursorState shown_cursor_{};
-
-  // What the terminal is known to have; unknown after a full redraw's reset.
-  bool foreground_known_ = false;
-  bool background_known_ = false;
-  ColourKey foreground_ = 0;
-  ColourKey background_ = 0;
-  // Monochrome: bold and reverse video, as the terminal has them (known with the colours).
-  bool bold_ = false;
-  bool reverse_ = false;
+  Pen pen_;
   bool line_graphics_ = false;  // the DEC special graphics set is in use (always known)
-  bool position_known_ = false;
-  int column_ = 0;  // of the screen, not of the terminal
-  int row_ = 0;
+  // Of the changed row: its runs to write (from a changed cell over the cells after it that look
+  // the same, up to the last of them that changed), in column order.
+  struct Run {
+    int first;
+    int last;
+  };
+  std::array<Run, machine::kTextColumns> runs_{};
+  int run_count_ = 0;
 };
 
 }  // namespace platform::host::terminal

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "platform/host/pixels/vga_renderer.h"
 
@@ -22,39 +24,92 @@ std::unique_ptr<Frame> TextFrame(std::uint8_t character) {
   return frame;
 }
 
+int frames_waiting = 0;
+int beeps = 0;
+
 class PageDisplayTest : public ::testing::Test {
  protected:
-  void Publish(Frame& frame) { frames_.OnFrame(frame); }
+  PageDisplayTest() { frames_waiting = beeps = 0; }
 
-  machine::LatestFrameSlot frames_;
+  static std::vector<std::uint8_t> Rendered(const Frame& frame) {
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight * 4);
+    pixels::RenderFrameRgba8888(frame, pixels.data());
+    return pixels;
+  }
+  bool Shows(const Frame& frame) const {
+    const std::vector<std::uint8_t> expected = Rendered(frame);
+    return std::equal(expected.begin(), expected.end(), display_.pixels());
+  }
+
   machine::KeyController keys_;
-  PageDisplay display_{frames_, keys_};
+  PageDisplay display_{keys_, {[] { ++frames_waiting; }, [] { ++beeps; }}};
 };
 
-TEST_F(PageDisplayTest, DrawsEachNewPictureOnceAsTheRenderersPixels) {
-  EXPECT_FALSE(display_.DrawNewer());  // nothing published yet
+TEST_F(PageDisplayTest, AFrameThatLooksDifferentWaitsUntilDrawnAsTheRenderersPixels) {
+  EXPECT_FALSE(display_.DrawWaiting());  // nothing published yet
   auto frame = TextFrame('A');
   frame->start_time = machine::Milliseconds(500);
-  frame->beep_count = 2;
-  Publish(*frame);
-  ASSERT_TRUE(display_.DrawNewer());
-  std::vector<std::uint8_t> expected(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight * 4);
-  pixels::RenderFrameRgba8888(*frame, expected.data());
-  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), display_.pixels()));
+  display_.OnFrame(*frame);
+  EXPECT_EQ(frames_waiting, 1);
+  ASSERT_TRUE(display_.DrawWaiting());
+  EXPECT_TRUE(Shows(*frame));
   EXPECT_EQ(display_.drawn_frame_ms(), 500u);
-  EXPECT_EQ(display_.beep_count(), 2u);
+  EXPECT_FALSE(display_.DrawWaiting());  // drawn once
 
-  // A later frame showing the same: not drawn again, but its time and beeps count.
+  // A later frame showing the same waits for nothing, but the canvas now stands for it.
   frame->start_time = machine::Milliseconds(514);
-  frame->beep_count = 3;
-  Publish(*frame);
-  EXPECT_FALSE(display_.DrawNewer());
+  display_.OnFrame(*frame);
+  EXPECT_EQ(frames_waiting, 1);
+  EXPECT_FALSE(display_.DrawWaiting());
   EXPECT_EQ(display_.drawn_frame_ms(), 514u);
-  EXPECT_EQ(display_.beep_count(), 3u);
 
-  auto other = TextFrame('B');
-  Publish(*other);
-  EXPECT_TRUE(display_.DrawNewer());
+  // Blue turned red: the canvas keeps the drawn frame's time until the new one is drawn.
+  frame->dac.at(1) = {63, 0, 0};
+  frame->start_time = machine::Milliseconds(528);
+  display_.OnFrame(*frame);
+  EXPECT_EQ(frames_waiting, 2);
+  EXPECT_EQ(display_.drawn_frame_ms(), 514u);
+  ASSERT_TRUE(display_.DrawWaiting());
+  EXPECT_TRUE(Shows(*frame));
+  EXPECT_EQ(display_.drawn_frame_ms(), 528u);
+}
+
+// The page draws at the display's pace, so frames are passed over: the one drawn is the newest,
+// and its rows are those where it differs from the picture on the canvas, not from the frame
+// passed over (which changed rows the newest keeps).
+TEST_F(PageDisplayTest, OnlyTheNewestWaitingFrameIsDrawnOverWhatTheCanvasShows) {
+  auto first = TextFrame('A');
+  display_.OnFrame(*first);
+  ASSERT_TRUE(display_.DrawWaiting());
+
+  auto passed_over = TextFrame('A');
+  passed_over->text[0] = 'B';
+  auto newest = TextFrame('A');
+  newest->text[0] = 'B';
+  newest->text[static_cast<std::size_t>(20 * machine::kTextColumns * 2)] = 'C';
+  display_.OnFrame(*passed_over);
+  display_.OnFrame(*newest);
+  ASSERT_TRUE(display_.DrawWaiting());
+  EXPECT_TRUE(Shows(*newest));
+  EXPECT_FALSE(display_.DrawWaiting());
+
+  // A change that went back before it was drawn leaves nothing waiting.
+  display_.OnFrame(*first);
+  display_.OnFrame(*newest);
+  EXPECT_FALSE(display_.DrawWaiting());
+  EXPECT_TRUE(Shows(*newest));
+}
+
+TEST_F(PageDisplayTest, EachBeepIsToldOnceWhetherOrNotThePictureChanges) {
+  auto frame = TextFrame('A');
+  display_.OnFrame(*frame);
+  frame->beep_count = 1;
+  display_.OnFrame(*frame);
+  display_.OnFrame(*frame);
+  frame->beep_count = 2;
+  frame->text[0] = 'B';
+  display_.OnFrame(*frame);
+  EXPECT_EQ(beeps, 2);
 }
 
 TEST_F(PageDisplayTest, KeysReachTheKeyboardAndTellThePageWhatTheyWere) {
@@ -75,28 +130,6 @@ TEST_F(PageDisplayTest, KeysReachTheKeyboardAndTellThePageWhatTheyWere) {
   ASSERT_TRUE(keys_.TakeDue(0, key));
   EXPECT_TRUE(key.is_break);
   EXPECT_FALSE(keys_.TakeDue(0, key));
-}
-
-int notices = 0;
-void CountNotice() { ++notices; }
-
-TEST(ChangeNoticeTest, AsksThePageToDrawOnlyFramesThatLookDifferentOrBeep) {
-  notices = 0;
-  ChangeNotice notice(&CountNotice);
-  auto frame = TextFrame('A');
-  notice.OnFrame(*frame);
-  EXPECT_EQ(notices, 1);  // the first frame is always drawn
-  frame->start_time = machine::Milliseconds(14);
-  notice.OnFrame(*frame);
-  EXPECT_EQ(notices, 1);  // the same picture later: nothing to draw
-  frame->beep_count = 1;
-  notice.OnFrame(*frame);
-  EXPECT_EQ(notices, 2);  // a beep is to be heard
-  frame->dac.at(1) = {63, 0, 0};
-  notice.OnFrame(*frame);
-  EXPECT_EQ(notices, 3);  // blue turned red: the picture changed
-  notice.OnFrame(*frame);
-  EXPECT_EQ(notices, 3);
 }
 
 }  // namespace

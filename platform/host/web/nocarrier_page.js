@@ -22,18 +22,21 @@
   const byId = (id) => document.getElementById(id);
   const status = {
     firstFrameMs: null,  // page time of the first frame drawn
-    drawnFrameMs: -1,    // virtual time of the frame on the canvas
     heldFrameMs: null,   // virtual time of the frame a hold stopped at
     holds: 0,            // holds reached so far
     exitCode: null,
     documentName: null,  // the document in the viewer
   };
-  window.nocarrierStatus = () => Object.assign({}, status, { documentText: status.documentName ? byId('viewer-text').textContent : null });
+  window.nocarrierStatus = () => Object.assign({}, status, {
+    drawnFrameMs: context ? Module._nocarrier_drawn_frame_ms() : -1,  // virtual time of the frame on the canvas
+    documentText: status.documentName ? byId('viewer-text').textContent : null,
+  });
   window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); Wake(); };
 
   // The program's waits: a timer, cut short when the page has something for it.
   let wake = null;
   function Sleep(milliseconds) {
+    DrawWhenDue(performance.now() + milliseconds);
     return new Promise((resolve) => {
       const timer = setTimeout(() => Wake(), milliseconds);
       wake = () => { clearTimeout(timer); resolve(); };
@@ -52,7 +55,6 @@
 
   let audio = null;
   let muted = false;
-  let beeps = 0;
   function Beep() {
     if (!audio || muted) return;
     const oscillator = audio.createOscillator();
@@ -71,34 +73,78 @@
     if (Context) audio = new Context();
   }
 
-  // An animation frame is asked for only when the program published a picture that changed.
-  let drawPending = false;
-  function FrameChanged() {
-    if (drawPending) return;
-    drawPending = true;
-    requestAnimationFrame(Draw);
+  // The display's refresh, from a few of the browser's animation frames: its period, and the time
+  // of one of its frames. The page draws from the program's own turns, when it yields, at most once
+  // in each refresh; it asks for animation frames only to keep in step, now and then, as each one
+  // makes the browser go through its whole rendering of the page, which costs more than the drawing.
+  const kRefreshFramesMeasured = 8;
+  const kRefreshLookEveryMs = 2000;
+  const refresh = { periodMs: 1000 / 60, atMs: 0, lookedAtMs: -Infinity, looking: false };
+  function LookAtRefresh(frames) {
+    if (refresh.looking) return;
+    refresh.looking = true;
+    const times = [];
+    function Step(time) {
+      times.push(time);
+      if (times.length < frames) {
+        requestAnimationFrame(Step);
+        return;
+      }
+      refresh.looking = false;
+      refresh.lookedAtMs = performance.now();
+      refresh.atMs = time;
+      if (frames < 2) return;
+      // A frame the browser skipped makes one step two periods long.
+      const steps = times.slice(1).map((t, i) => t - times[i]).sort((x, y) => x - y);
+      const span = times[times.length - 1] - times[0];
+      const median = steps[steps.length >> 1];
+      if (median > 0) refresh.periodMs = span / Math.max(1, Math.round(span / median));
+    }
+    requestAnimationFrame(Step);
+  }
+  const RefreshAt = (ms) => Math.floor((ms - refresh.atMs) / refresh.periodMs);
+
+  // Drawing: a published frame that looks different waits (the newest only) until the program
+  // yields; it is drawn then if this refresh has none yet, else in the next one: by the program
+  // when it is back by then, else by a timer.
+  let frameWaiting = false;
+  let drawnAtMs = -Infinity;
+  let drawTimer = null;
+  function DrawWhenDue(programBackMs) {
+    if (!frameWaiting) return;
+    const now = performance.now();
+    if (now - refresh.lookedAtMs > kRefreshLookEveryMs) LookAtRefresh(1);
+    const current = RefreshAt(now);
+    if (current > RefreshAt(drawnAtMs)) {
+      Draw(now);
+      return;
+    }
+    const nextMs = refresh.atMs + (current + 1) * refresh.periodMs;
+    if (programBackMs < nextMs + refresh.periodMs || drawTimer !== null) return;
+    drawTimer = setTimeout(() => {
+      drawTimer = null;
+      DrawWhenDue(Infinity);
+    }, Math.ceil(nextMs - now));
   }
 
   let context = null;
   let image = null;
-  let imageAddress = 0;
-  function Draw() {
-    drawPending = false;
-    if (Module._nocarrier_draw()) {
-      // The image over the program's memory, made again only when that memory grew or moved.
-      const address = Module._nocarrier_pixels();
-      if (!image || image.data.buffer !== Module.HEAPU8.buffer || imageAddress !== address) {
-        image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
-        imageAddress = address;
-      }
-      const first = Module._nocarrier_drawn_first_row();
-      context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_end_row() - first);
-      if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+  function Draw(now) {
+    drawnAtMs = now;
+    frameWaiting = false;
+    if (drawTimer !== null) {
+      clearTimeout(drawTimer);
+      drawTimer = null;
     }
-    status.drawnFrameMs = Module._nocarrier_drawn_frame_ms();
-    const count = Module._nocarrier_beep_count();
-    if (count > beeps) Beep();
-    beeps = count;
+    if (!Module._nocarrier_draw()) return;
+    // The image over the program's memory, made again only when that memory grew or moved.
+    const address = Module._nocarrier_pixels();
+    if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.data.byteOffset !== address) {
+      image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
+    }
+    const first = Module._nocarrier_drawn_first_row();
+    context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_end_row() - first);
+    if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
   }
 
   function ToggleFullScreen() {
@@ -113,6 +159,7 @@
   let playAgain = null;
   Module['nocarrier'] = {
     showDocument(name, text) {
+      DrawWhenDue(Infinity);
       status.documentName = name;
       byId('viewer-name').textContent = name;
       byId('viewer-text').textContent = text;
@@ -121,16 +168,17 @@
       return new Promise((resolve) => { closeViewer = resolve; });
     },
     programEnded(code) {
+      DrawWhenDue(Infinity);
       status.exitCode = code;
       byId('ended').classList.add('shown');
     },
     playAgainPressed() { return new Promise((resolve) => { playAgain = resolve; }); },
-    frameChanged: FrameChanged,
+    frameWaiting() { frameWaiting = true; },
+    beep: Beep,
     sleep: Sleep,
     held(frameMs) {
       status.heldFrameMs = frameMs;
       ++status.holds;
-      FrameChanged();  // the canvas is to show the held frame even when it looks like the last
     },
   };
 
@@ -167,6 +215,7 @@
     window.addEventListener('keydown', KeyDown);
     document.addEventListener('visibilitychange', () => {
       Module._nocarrier_set_hidden(document.hidden ? 1 : 0);
+      if (!document.hidden) LookAtRefresh(kRefreshFramesMeasured);
       Wake();
     });
     document.addEventListener('pointerdown', UnlockAudio);
@@ -191,6 +240,7 @@
       if (resolve) resolve();
     });
     byId('screen').focus();
+    LookAtRefresh(kRefreshFramesMeasured);
   });
 
 })();

@@ -1,28 +1,44 @@
 #include "platform/host/web/page_display.h"
 
+#include <utility>
+
 #include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
 #include "platform/host/web/page_keys.h"
 
 namespace platform::host::web {
 
-PageDisplay::PageDisplay(machine::LatestFrameSlot& frames, machine::KeyController& keys)
-    : frames_(frames),
-      keys_(keys),
+PageDisplay::PageDisplay(machine::KeyController& keys, PageNotices notices)
+    : keys_(keys),
+      notices_(notices),
       pixels_(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight * 4),
-      drawn_(std::make_unique<machine::Frame>()) {}
+      drawn_(std::make_unique<machine::Frame>()),
+      waiting_(std::make_unique<machine::Frame>()) {}
 
-bool PageDisplay::DrawNewer() {
-  const machine::Frame* frame = frames_.TakeNewer();
-  if (frame == nullptr) return false;
-  drawn_frame_ms_ = machine::ToMilliseconds(frame->start_time);
-  beep_count_ = frame->beep_count;
-  const pixels::ImageRows rows = has_drawn_ ? pixels::ChangedImageRows(*frame, *drawn_) : pixels::ImageRows{};
-  if (rows.empty()) return false;
-  pixels::RenderFrameRgba8888(*frame, pixels_.data(), rows);
-  drawn_rows_ = rows;
-  machine::CopyFrame(*frame, *drawn_);
+void PageDisplay::OnFrame(const machine::Frame& frame) {
+  if (frame.beep_count > beep_count_) notices_.beep();
+  beep_count_ = frame.beep_count;
+  const pixels::ImageRows rows = has_drawn_ ? pixels::ChangedImageRows(frame, *drawn_) : pixels::ImageRows{};
+  if (rows.empty()) {
+    // Looks as the canvas does (again): nothing waits.
+    has_waiting_ = false;
+    drawn_frame_ms_ = machine::ToMilliseconds(frame.start_time);
+    return;
+  }
+  machine::CopyFrame(frame, *waiting_);
+  waiting_rows_ = rows;
+  has_waiting_ = true;
+  notices_.frame_waiting();
+}
+
+bool PageDisplay::DrawWaiting() {
+  if (!has_waiting_) return false;
+  pixels::RenderFrameRgba8888(*waiting_, pixels_.data(), waiting_rows_);
+  drawn_rows_ = waiting_rows_;
+  drawn_frame_ms_ = machine::ToMilliseconds(waiting_->start_time);
+  std::swap(drawn_, waiting_);
   has_drawn_ = true;
+  has_waiting_ = false;
   return true;
 }
 
@@ -40,14 +56,5 @@ KeyAction::Kind PageDisplay::KeyDown(std::string_view key, KeyModifiers modifier
 }
 
 void PageDisplay::PressBreak() { keys_.PressBreak(); }
-
-ChangeNotice::ChangeNotice(void (*notify)()) : notify_(notify), last_(std::make_unique<machine::Frame>()) {}
-
-void ChangeNotice::OnFrame(const machine::Frame& frame) {
-  if (has_last_ && frame.beep_count == last_->beep_count && pixels::ChangedImageRows(frame, *last_).empty()) return;
-  machine::CopyFrame(frame, *last_);
-  has_last_ = true;
-  notify_();
-}
 
 }  // namespace platform::host::web

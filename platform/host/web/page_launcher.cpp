@@ -1,6 +1,7 @@
 // The nocarrier command in the browser: the program runs on the page's main thread and yields to
-// the browser in its pacer (asyncify keeps its stack meanwhile); the page draws the newest frame
-// on each animation frame and passes its keys on through the functions exported below. When the
+// the browser in its pacer (asyncify keeps its stack meanwhile); as it yields, the page draws the
+// newest frame when the display can show it, and passes its keys on through the functions
+// exported below. When the
 // program has ended the page keeps its last screen and offers to play again.
 
 #include <emscripten.h>
@@ -19,7 +20,6 @@
 #include "platform/host/web/page_clock.h"
 #include "platform/host/web/page_display.h"
 #include "platform/host/web/web_pacer.h"
-#include "platform/machine/latest_frame_slot.h"
 #include "platform/machine/machine.h"
 #include "platform/start.h"
 
@@ -29,7 +29,8 @@ EM_JS(void, PageHeld, (double frame_ms), { Module.nocarrier.held(frame_ms); });
 EM_ASYNC_JS(void, PageShowDocument, (const char* name, const char* text),
             { await Module.nocarrier.showDocument(UTF8ToString(name), UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageWaitForPlayAgain, (), { await Module.nocarrier.playAgainPressed(); });
-EM_JS(void, PageFrameChanged, (), { Module.nocarrier.frameChanged(); });
+EM_JS(void, PageFrameWaiting, (), { Module.nocarrier.frameWaiting(); });
+EM_JS(void, PageBeep, (), { Module.nocarrier.beep(); });
 EM_ASYNC_JS(void, PageSleep, (double milliseconds), { await Module.nocarrier.sleep(milliseconds); });
 
 namespace platform::host {
@@ -43,7 +44,7 @@ constexpr const char* kDocumentFolder = "/documents";
 constexpr const char* kCommandInterpreter = "C:\\COMMAND.COM";
 
 // The program waits on a timer (cheaper than waking at every display refresh) that the page's keys
-// cut short; the page asks for an animation frame only when there is a new picture to draw.
+// cut short.
 class BrowserClock final : public web::PageClock {
  public:
   double NowMilliseconds() override { return emscripten_get_now(); }
@@ -84,21 +85,17 @@ struct PageRun {
         machine(pacer),
         holds(pacer, std::move(holds_ms)),
         dos(viewer),
-        display(frames, machine.keys()),
-        change_notice(&PageFrameChanged) {
-    machine.AddFrameSink(frames);
+        display(machine.keys(), {&PageFrameWaiting, &PageBeep}) {
     machine.AddFrameSink(holds);
-    machine.AddFrameSink(change_notice);
+    machine.AddFrameSink(display);
   }
   BrowserClock clock;
   web::WebPacer pacer;
   machine::Machine machine;
-  machine::LatestFrameSlot frames;
   Holds holds;
   PageViewer viewer;
   web::DocumentHost dos;
   web::PageDisplay display;
-  web::ChangeNotice change_notice;
 };
 
 // The run the page sees; kept after the program ended, for its last screen.
@@ -175,15 +172,12 @@ using platform::host::page_run;
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE int nocarrier_draw() { return page_run && page_run->display.DrawNewer() ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int nocarrier_draw() { return page_run && page_run->display.DrawWaiting() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* nocarrier_pixels() { return page_run ? page_run->display.pixels() : nullptr; }
 EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_first_row() { return page_run ? page_run->display.drawn_rows().first : 0; }
 EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_end_row() { return page_run ? page_run->display.drawn_rows().end : 0; }
 EMSCRIPTEN_KEEPALIVE double nocarrier_drawn_frame_ms() {
   return page_run ? static_cast<double>(page_run->display.drawn_frame_ms()) : -1;
-}
-EMSCRIPTEN_KEEPALIVE int nocarrier_beep_count() {
-  return page_run ? static_cast<int>(page_run->display.beep_count()) : 0;
 }
 EMSCRIPTEN_KEEPALIVE int nocarrier_key_down(const char* key, int ctrl, int alt) {
   if (!page_run) return 0;

@@ -54,7 +54,7 @@ done
 # shellcheck disable=SC2086
 "$nocarrier" $keys --screenshot-at "$menu_at" "$artifacts/menu-reference.png" || { echo "FAIL: the menu reference"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }
@@ -276,7 +276,7 @@ cells_case() {  # cells_case NAME TERMINAL WRAPPER OPTIONS...
 for terminal in "${terminals[@]}"; do
   picture_case "$terminal" 80 25
 done
-[[ " ${terminals[*]} " == *" xterm "* ]] && picture_case xterm 90 28
+[[ " ${terminals[*]} " == *" xterm "* ]] && picture_case xterm 180 30  # an offset sixel would pass 1000 pixels: xterm would drop it
 [[ " ${terminals[*]} " == *" kitty "* ]] && picture_case kitty 100 30
 for terminal in "${terminals[@]}"; do
   hand_over_case "$terminal"

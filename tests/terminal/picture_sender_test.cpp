@@ -19,6 +19,8 @@ namespace platform::host::terminal::graphics {
 namespace {
 
 constexpr PicturePlace kPlace{2, 5, 9, 18};  // the screen from row 3, column 6 of the terminal
+// The screen over the terminal's last row, as in an 80x25 terminal (with columns to spare).
+constexpr PicturePlace kPlaceOnLastRow{0, 5, 9, 18, true};
 constexpr int kWidth = 9 * 80, kHeight = 18 * 25;
 
 // The terminal's pixels over the 80x25 cells, each 0xRRGGBB (sixels: their percentages), and
@@ -55,8 +57,9 @@ int Key(const std::string& text, const std::string& key) {
   return std::stoi(text.substr(at + key.size() + 1));
 }
 
-// Plays `bytes` (cursor moves, sixel display mode and pictures, nothing else) on `screen`.
-void Play(const std::string& bytes, Screen& screen) {
+// Plays `bytes` (cursor moves, sixel display mode and pictures, nothing else) on `screen`, the
+// screen at `place` in the terminal.
+void Play(const std::string& bytes, Screen& screen, const PicturePlace& place = kPlace) {
   int row = 0;
   bool sixel_display_mode = false;  // sixels from the terminal's corner, undrawn up to the screen
   std::vector<Command> kitty;  // the chunks of the kitty command being received
@@ -90,7 +93,7 @@ void Play(const std::string& bytes, Screen& screen) {
       const pixels::Image image = ReadPng(FromBase64(data));
       const std::string action = kitty[0].keys.at("a");
       if (action == "T") {
-        EXPECT_EQ(row, kPlace.row);
+        EXPECT_EQ(row, place.row);
         EXPECT_EQ(image.height, kHeight);
         screen.Draw(image, 0);
       } else {
@@ -103,19 +106,28 @@ void Play(const std::string& bytes, Screen& screen) {
       const std::size_t end = bytes.find("\x1b\\", at);
       ASSERT_NE(end, std::string::npos);
       const Decoded sixel = DecodeSixel(bytes.substr(at, end + 2 - at));
-      // Where the sixel's pixels begin, and where the screen's own are in it.
-      EXPECT_TRUE(sixel_display_mode) << "a sixel out of display mode scrolls at the last row";
-      EXPECT_EQ(row, 0) << "from the home position";
-      const int left = kPlace.column * kPlace.cell_width;
-      int first = 0;
-      while (first < sixel.height && sixel.pixels[static_cast<std::size_t>(first) * sixel.width + left] < 0) ++first;
-      const int top = first - kPlace.row * kPlace.cell_height;
+      // In display mode from the terminal's corner, undrawn up to the screen's pixels; else at
+      // the cursor's row.
+      int left = 0, first = 0, top = 0;
+      if (sixel_display_mode) {
+        EXPECT_EQ(row, 0) << "from the home position";
+        left = place.column * place.cell_width;
+        while (first < sixel.height && sixel.pixels[static_cast<std::size_t>(first) * sixel.width + left] < 0) ++first;
+        top = first - place.row * place.cell_height;
+      } else {
+        top = (row - place.row) * place.cell_height;
+      }
       const int height = sixel.height - first;
+      if (place.on_last_row) {
+        EXPECT_TRUE(sixel_display_mode || top + height < kHeight) << "a sixel over the last row scrolls the terminal";
+      } else {
+        EXPECT_FALSE(sixel_display_mode) << "display mode where the last row is not the screen's";
+      }
       ASSERT_EQ(sixel.width, left + kWidth);
       ASSERT_GE(top, 0);
       ASSERT_LE(top + height, kHeight);
-      EXPECT_EQ(top % kPlace.cell_height, 0) << "whole cell rows";
-      EXPECT_EQ(height % kPlace.cell_height, 0) << "whole cell rows";
+      EXPECT_EQ(top % place.cell_height, 0) << "whole cell rows";
+      EXPECT_EQ(height % place.cell_height, 0) << "whole cell rows";
       for (int y = 0; y < sixel.height; ++y) {
         for (int x = 0; x < sixel.width; ++x) {
           const int colour = sixel.pixels[static_cast<std::size_t>(y) * sixel.width + x];
@@ -139,8 +151,8 @@ void Play(const std::string& bytes, Screen& screen) {
       const std::string arguments = bytes.substr(at, colon - at);
       const pixels::Image image = ReadPng(FromBase64(bytes.substr(colon + 1, end - colon - 1)));
       EXPECT_EQ(Key(arguments, "width"), 80);
-      EXPECT_EQ(Key(arguments, "height") * kPlace.cell_height, image.height) << "stretched over exactly its cells";
-      screen.Draw(image, (row - kPlace.row) * kPlace.cell_height);
+      EXPECT_EQ(Key(arguments, "height") * place.cell_height, image.height) << "stretched over exactly its cells";
+      screen.Draw(image, (row - place.row) * place.cell_height);
       at = end + 1;
     }
   }
@@ -199,30 +211,32 @@ class PictureSenderTest : public ::testing::TestWithParam<PictureProtocol> {};
 
 TEST_P(PictureSenderTest, ChangedRowsOverThePictureBeforeGiveTheNewPicture) {
   if (!FontLoads()) GTEST_SKIP() << "no VGA font";
-  for (const Change& change : Changes()) {
-    SCOPED_TRACE(change.what);
-    PictureSender sender(GetParam());
-    std::string out;
-    sender.Append(*change.before, nullptr, kPlace, out);
-    Screen updated;
-    Play(out, updated);
-    EXPECT_EQ(updated.first_row_drawn, 0);
-    EXPECT_EQ(updated.end_row_drawn, kHeight);
-    const std::size_t whole_bytes = out.size();
-    out.clear();
-    sender.Append(*change.after, change.before.get(), kPlace, out);
-    updated.first_row_drawn = kHeight;
-    updated.end_row_drawn = 0;
-    Play(out, updated);
-    EXPECT_LE(updated.end_row_drawn - updated.first_row_drawn, change.most_rows);
-    EXPECT_LT(out.size(), whole_bytes);
+  for (const PicturePlace& place : {kPlace, kPlaceOnLastRow}) {
+    for (const Change& change : Changes()) {
+      SCOPED_TRACE(std::string(change.what) + (place.on_last_row ? ", on the terminal's last row" : ""));
+      PictureSender sender(GetParam());
+      std::string out;
+      sender.Append(*change.before, nullptr, place, out);
+      Screen updated;
+      Play(out, updated, place);
+      EXPECT_EQ(updated.first_row_drawn, 0);
+      EXPECT_EQ(updated.end_row_drawn, kHeight);
+      const std::size_t whole_bytes = out.size();
+      out.clear();
+      sender.Append(*change.after, change.before.get(), place, out);
+      updated.first_row_drawn = kHeight;
+      updated.end_row_drawn = 0;
+      Play(out, updated, place);
+      EXPECT_LE(updated.end_row_drawn - updated.first_row_drawn, change.most_rows);
+      EXPECT_LT(out.size(), whole_bytes);
 
-    PictureSender fresh(GetParam());
-    out.clear();
-    fresh.Append(*change.after, nullptr, kPlace, out);
-    Screen whole;
-    Play(out, whole);
-    EXPECT_TRUE(updated.pixels == whole.pixels);
+      PictureSender fresh(GetParam());
+      out.clear();
+      fresh.Append(*change.after, nullptr, place, out);
+      Screen whole;
+      Play(out, whole, place);
+      EXPECT_TRUE(updated.pixels == whole.pixels);
+    }
   }
 }
 

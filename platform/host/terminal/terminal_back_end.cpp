@@ -117,6 +117,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   bool picture_shown_ = false;  // the terminal holds our image
   int screen_column_ = 0;       // where the 80x25 screen sits (0-based)
   int screen_row_ = 0;
+  int terminal_rows_ = machine::kTextRows;
   machine::HostPort* port_ = nullptr;
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
@@ -363,6 +364,7 @@ void TerminalBackEnd::UpdateSize() {
   if (fits_) {
     screen_column_ = (columns - machine::kTextColumns) / 2;
     screen_row_ = (rows - machine::kTextRows) / 2;
+    terminal_rows_ = rows;
     writer_->SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
     writer_->SetTerminalSize(columns, rows);
     needs_redraw_ = true;
@@ -418,7 +420,8 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   // The cells around a new picture are cleared.
   if (anew) output_ += "\x1b[0m\x1b[?25l\x1b[2J";
   picture_->Append(frame, anew ? nullptr : shown_frame_.get(),
-                   {screen_row_, screen_column_, picture_environment_.cell_width, picture_environment_.cell_height},
+                   {screen_row_, screen_column_, picture_environment_.cell_width, picture_environment_.cell_height,
+                    screen_row_ + machine::kTextRows >= terminal_rows_},
                    output_);
   if (abilities_.synchronized_output) output_ += "\x1b[?2026l";
   machine::CopyFrame(frame, *shown_frame_);

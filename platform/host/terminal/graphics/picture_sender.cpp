@@ -70,12 +70,19 @@ void PictureSender::Append(const machine::Frame& frame, const machine::Frame* be
       }
       break;
     case PictureProtocol::kSixel:
-      // Sixel display mode: the image starts at the screen's corner and never scrolls it, as
-      // one that reaches the last row would (by a row, at 80x25). It goes from the home position
-      // too where the terminal does not know the mode; the offset inside it puts it on its cells.
-      out += "\x1b[H\x1b[?80h";
-      sixel_.Append(band_, out, place.column * place.cell_width, (place.row + cell_row) * place.cell_height);
-      out += "\x1b[?80l";
+      if (place.on_last_row && rows.end == scaler_.height()) {
+        // A sixel over the terminal's last row scrolls the screen (xterm: by a row, at 80x25),
+        // except in sixel display mode, where an image starts at the screen's corner and never
+        // scrolls. It goes from the home position too where the terminal does not know the
+        // mode; an offset inside it puts it on its cells. (Only here: xterm draws no image
+        // larger than 1000x1000 pixels, offset included.)
+        out += "\x1b[H\x1b[?80h";
+        sixel_.Append(band_, out, place.column * place.cell_width, (place.row + cell_row) * place.cell_height);
+        out += "\x1b[?80l";
+      } else {
+        AppendCursorTo(place.row + cell_row, place.column, out);
+        sixel_.Append(band_, out);
+      }
       break;
     case PictureProtocol::kInlineImages: {
       const int cell_rows = cells_known ? (rows.end - rows.first) / place.cell_height : machine::kTextRows;

@@ -25,6 +25,7 @@ struct PicturePlace {
   int column = 0;
   int cell_width = 0;
   int cell_height = 0;
+  bool on_last_row = false;  // the screen's last row is the terminal's
 };
 
 class PictureSender {

@@ -233,20 +233,22 @@ class Machine {
   Dots now_ = 0;
   Dots time_limit_ = ~Dots{0};
   Dots next_event_ = 0;                 // NextEventTime(), kept up to date
-  Dots attention_at_ = 0;               // the earlier of next_event_ and time_limit_
-  // The input status and the first time after which it reads otherwise (video_timing.h).
-  std::uint8_t status_ = 0;
-  Dots status_until_ = 0;
-  Dots quiet_until_ = 0;  // NoteQuietUntil()
-  bool shortcuts_ = true;
-  Dots line_start_ = 0;   // the beam's scanline at the last refresh, and when it began
-  Dots scanline_ = 0;
   std::uint64_t next_frame_ = 0;        // the next frame whose scanline 0 is still to come
   std::uint64_t frames_published_ = 0;  // frames whose display end has passed
+  Dots attention_at_ = 0;               // the earlier of next_event_ and time_limit_
   bool interrupts_enabled_ = true;
   bool break_pressed_ = false;
   std::uint32_t beep_count_ = 0;
   HaltRequest halt_;
+
+  // The input status and the first time after which it reads otherwise (video_timing.h), and
+  // the beam's scanline at the last refresh with the time it began.
+  std::uint8_t status_ = 0;
+  Dots status_until_ = 0;
+  Dots line_start_ = 0;
+  Dots scanline_ = 0;
+  Dots quiet_until_ = 0;  // NoteQuietUntil()
+  bool shortcuts_ = true;
 
   PollRun poll_run_;
   // Whether the program only waits for a key: its last key test found nothing (kTested), and

@@ -59,7 +59,8 @@ void VgaCard::RecordDacChange(std::uint8_t index, Dots now) {
   const Dots in_frame = now - frame_->number * kDotsPerFrame;
   if (in_frame >= kPublishOffsetInFrame) return;  // shows from the next frame
   int scanline = static_cast<int>(in_frame / kDotsPerScanline);
-  int x = static_cast<int>(in_frame % kDotsPerScanline) + 1;  // the pixel being drawn keeps its colour; the next one has the new
+  // The pixel being drawn keeps its colour; the next one has the new.
+  int x = static_cast<int>(in_frame % kDotsPerScanline) + 1;
   if (x >= kDisplayedDotsPerScanline) {
     ++scanline;
     x = 0;

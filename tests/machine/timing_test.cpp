@@ -90,6 +90,23 @@ TEST(InputStatus, PollingLoopsEndAtTheSameTimesAsReadByRead) {
   }
 }
 
+// The machine keeps the status it read until it changes and follows the beam from there: after
+// waits of any length (a few dots to several frames) a read gives what the beam says.
+TEST(InputStatus, ReadsFollowTheBeamAfterWaitsOfAnyLength) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  constexpr Dots kFrame = kDotsPerFrame;
+  const Dots waits[] = {1, 27, 150, 700, kLine, kLine * 13 + 5, kFrame - 1, kFrame * 2 + 333, kFrame * 5 + kLine * 7};
+  std::uint32_t seed = 12345;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    pc.Spend(waits[seed % std::size(waits)] + (seed >> 16) % kLine);
+    const Dots time = pc.now();
+    ASSERT_EQ(pc.In(kInputStatusPort), InputStatusAt(time)) << "at " << time;
+    ASSERT_EQ(pc.In(kInputStatusPort), InputStatusAt(time + kPortReadCost)) << "at " << time + kPortReadCost;
+  }
+}
+
 TEST(Clock, SpendPublishesEveryFrameOnTheWay) {
   FreeRunningPacer pacer;
   Machine pc(pacer);

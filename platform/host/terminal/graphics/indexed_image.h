@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/pixels/image.h"
@@ -47,6 +48,17 @@ class ColourNumbers final : public pixels::ColourNumbering {
   std::size_t filled_ = 0;
   std::vector<std::uint32_t>* colours_ = nullptr;
 };
+
+// The end of the run of equal numbers that starts at `at` (before `end`), looked at eight at a
+// time where it is long: a text-mode picture's rows are runs of one colour.
+inline std::size_t RunEnd(const std::uint8_t* numbers, std::size_t at, std::size_t end) {
+  const std::uint8_t value = numbers[at];
+  const std::uint64_t eight = 0x0101010101010101u * value;
+  std::size_t x = at + 1;
+  for (std::uint64_t word; x + 8 <= end && (std::memcpy(&word, numbers + x, 8), word == eight);) x += 8;
+  while (x < end && numbers[x] == value) ++x;
+  return x;
+}
 
 // `image` as colour numbers into `out`.
 void IndexColours(const pixels::Image& image, ColourNumbers& numbers, IndexedImage& out);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/host/terminal/graphics/indexed_image.h"
+
 namespace platform::host::terminal::graphics {
 
 void PictureScaler::SetSizes(int picture_width, int picture_height, int width, int height, bool keep_shape) {
@@ -22,6 +24,12 @@ void PictureScaler::SetSizes(int picture_width, int picture_height, int width, i
   }
   for (int y = 0; y < box_height_; ++y) {
     source_row_[static_cast<std::size_t>(y)] = static_cast<int>((2LL * y + 1) * picture_height / (2LL * box_height_));
+  }
+  // The box columns showing picture columns [a, b) are [first_column_[a], first_column_[b]).
+  first_column_.resize(static_cast<std::size_t>(picture_width) + 1);
+  for (int column = 0; column <= picture_width; ++column) {
+    first_column_[static_cast<std::size_t>(column)] = static_cast<int>(
+        std::lower_bound(source_column_.begin(), source_column_.end(), column) - source_column_.begin());
   }
 }
 
@@ -62,7 +70,14 @@ void PictureScaler::Scale(const std::uint8_t* picture, OutputRows rows, std::uin
     std::memset(row + left_ + box_width_, black, width - static_cast<std::size_t>(left_ + box_width_));
     const std::uint8_t* const from = picture + static_cast<std::size_t>(source) * static_cast<std::size_t>(picture_width_);
     std::uint8_t* const to = row + left_;
-    for (int x = 0; x < box_width_; ++x) to[x] = from[source_column_[static_cast<std::size_t>(x)]];
+    // Each run of one colour fills the box columns that show it.
+    const std::size_t picture_width = static_cast<std::size_t>(picture_width_);
+    for (std::size_t run = 0; run < picture_width;) {
+      const std::size_t end = RunEnd(from, run, picture_width);
+      const int first = first_column_[run];
+      std::memset(to + first, from[run], static_cast<std::size_t>(first_column_[end] - first));
+      run = end;
+    }
   }
 }
 

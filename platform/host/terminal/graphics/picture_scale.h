@@ -45,6 +45,7 @@ class PictureScaler {
   int picture_width_ = 0, picture_height_ = 0, width_ = 0, height_ = 0;
   int left_ = 0, top_ = 0, box_width_ = 0, box_height_ = 0;
   std::vector<int> source_column_;  // for each column of the box
+  std::vector<int> first_column_;   // for each picture column and one past: the first box column at or right of it
   std::vector<int> source_row_;     // for each row of the box
 };
 

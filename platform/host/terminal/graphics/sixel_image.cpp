@@ -54,7 +54,8 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out, int left,
     for (int row = std::max(0, -band_top); row < rows; ++row) {
       const std::uint8_t* const line = image.pixels.data() + static_cast<std::size_t>(band_top + row) * width;
       const std::uint8_t bit = static_cast<std::uint8_t>(1 << row);
-      for (std::size_t x = 0; x < width; ++x) {
+      for (std::size_t x = 0; x < width;) {
+        const std::size_t end = RunEnd(line, x, width);
         std::uint16_t slot = slot_of_[line[x]];
         if (slot == kAbsent) {
           slot = static_cast<std::uint16_t>(slots++);
@@ -63,7 +64,7 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out, int left,
           if (patterns_.size() < slots * width) patterns_.resize(slots * width);
           std::memset(patterns_.data() + slot * width, 0, width);
         }
-        patterns_[slot * width + x] |= bit;
+        for (std::uint8_t* pattern = patterns_.data() + slot * width; x < end; ++x) pattern[x] |= bit;
       }
     }
     for (std::size_t slot = 0; slot < slots; ++slot) {
@@ -72,30 +73,19 @@ void SixelEncoder::Append(const IndexedImage& image, std::string& out, int left,
       out += '#';
       out += std::to_string(band_colours_[slot]);
       const std::uint8_t* const bits = patterns_.data() + slot * width;
-      char run_pattern = 0;
-      int run = 0;
       int blank = left;  // columns without this colour, written only when one with it follows
-      for (std::size_t x = 0; x < width; ++x) {
+      for (std::size_t x = 0; x < width;) {
+        const std::size_t end = RunEnd(bits, x, width);
+        const int count = static_cast<int>(end - x);
         if (bits[x] == 0) {
-          ++blank;
-          continue;
-        }
-        const char pattern = static_cast<char>('?' + bits[x]);
-        if (blank > 0) {
-          AppendRun(run_pattern, run, out);
-          run = 0;
-          AppendRun('?', blank, out);
-          blank = 0;
-        }
-        if (pattern == run_pattern && run > 0) {
-          ++run;
+          blank += count;
         } else {
-          AppendRun(run_pattern, run, out);
-          run_pattern = pattern;
-          run = 1;
+          if (blank > 0) AppendRun('?', blank, out);
+          blank = 0;
+          AppendRun(static_cast<char>('?' + bits[x]), count, out);
         }
+        x = end;
       }
-      AppendRun(run_pattern, run, out);
     }
     if (band_top + kBandRows < image.height) out += '-';
   }

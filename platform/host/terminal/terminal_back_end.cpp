@@ -430,7 +430,7 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   picture_shown_ = true;
   writer_->Invalidate();  // the cells are no longer what the writer last drew
   Write(output_);
-  next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
+  next_present_ = std::chrono::steady_clock::now() + graphics::kMinPictureInterval;
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {

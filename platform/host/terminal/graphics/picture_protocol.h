@@ -3,6 +3,7 @@
 // Which way the terminal display draws: text cells, or the VGA picture as kitty graphics, as
 // sixels or as iTerm2 inline images. Chosen once, when the terminal is opened.
 
+#include <chrono>
 #include <string_view>
 
 #include "platform/host/graphics_mode.h"
@@ -30,6 +31,12 @@ struct PictureEnvironment {
 // scaled onto the 80x25 cells by the terminal).
 PictureProtocol ChoosePictureProtocol(GraphicsMode requested, const TerminalAbilities& abilities,
                                       const PictureEnvironment& environment);
+
+// The least time from one picture to the next: every second frame of the display's 70 a
+// second (two frames are 28.5 ms), about 35 pictures a second, with the frames between dropped.
+// kitty and xterm take each picture at up to ~60 a second, but at a cost to them (and to us)
+// out of proportion to a bar that moves a few scanlines a frame.
+inline constexpr std::chrono::milliseconds kMinPictureInterval{27};
 
 // The environment of this process: $TMUX, $STY, $TERM, $TERM_PROGRAM, $LC_TERMINAL and the
 // terminal's pixel size from `fd`, with `abilities` for a cell size TIOCGWINSZ does not give.

@@ -32,6 +32,7 @@ constexpr PictureProtocol kProtocols[] = {PictureProtocol::kKitty, PictureProtoc
 
 std::vector<int> BarTable() {
   std::vector<int> table;
+  table.reserve(128);
   for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
   return table;
 }

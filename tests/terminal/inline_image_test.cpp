@@ -13,6 +13,7 @@ namespace {
 
 TEST(InlineImage, ThePngStretchedOverTheCells) {
   std::vector<std::uint8_t> png;
+  png.reserve(1000);
   for (int i = 0; i < 1000; ++i) png.push_back(static_cast<std::uint8_t>(i * 7 % 251));
   for (const int rows : {25, 3}) {
     std::string out;

@@ -82,6 +82,21 @@ TEST_F(ScreenWriterTest, ColoursAreSetOnlyWhereTheyChange) {
   EXPECT_EQ(CountSgr(update), 0);  // the yellow foreground of the blanks is never needed
 }
 
+TEST_F(ScreenWriterTest, ARowIsWrittenInTheShorterOrder) {
+  depth_ = ColourDepth::kAnsi16;
+  writer_ = ScreenWriter(depth_);
+  auto frame = MakeFrame(' ', 0x07);
+  Render(*frame);
+  // One yellow word in a grey row: left to right, two short colour changes cost less than
+  // skipping the word and coming back for it.
+  for (int column = 0; column < 80; ++column) SetCell(*frame, column, 5, column >= 40 && column < 45 ? 'y' : 'x', column >= 40 && column < 45 ? 0x0E : 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[6H\x1b[37m" + std::string(40, 'x') + "\x1b[93myyyyy\x1b[37m" + std::string(35, 'x') + "\x1b[?2026l");
+  // Every other cell yellow: colour by colour, the grey ones in the colours as they stand, then
+  // one change for the yellow ones, instead of eighty changes.
+  for (int column = 0; column < 80; ++column) SetCell(*frame, column, 7, column % 2 ? 'y' : 'x', column % 2 ? 0x0E : 0x07);
+  EXPECT_EQ(CountSgr(Render(*frame)), 1);
+}
+
 TEST_F(ScreenWriterTest, TheScreenIsDrawnAtItsOrigin) {
   writer_.SetOrigin(10, 3);
   auto frame = MakeFrame('A', 0x07);

@@ -211,6 +211,7 @@ void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
   }
   sequence[length++] = 'm';
   out.append(sequence, static_cast<std::size_t>(length));
+  ++colour_changes_;
 }
 
 void ScreenWriter::SetMonochrome(const TerminalCell& cell, std::string& out) {
@@ -400,10 +401,23 @@ void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty,
     runs_[static_cast<std::size_t>(run_count_++)] = {column, last};
     column = last;
   }
-  if (ByColours()) {
-    WriteRunsByColours(grid, row, out);
+  // Left to right first; where that changed colours more than once, colour by colour too, and
+  // the shorter is kept (with cheap colour codes, 16 or 256 colours, the moves of colour by
+  // colour can cost more than the changes they spare).
+  const Pen before = pen_;
+  const std::size_t start = out.size();
+  const int changes = colour_changes_;
+  WriteRunsInOrder(grid, row, out);
+  if (!ByColours() || colour_changes_ - changes < 2) return;
+  const Pen after_in_order = pen_;
+  pen_ = before;
+  by_colours_.clear();
+  WriteRunsByColours(grid, row, by_colours_);
+  if (by_colours_.size() < out.size() - start) {
+    out.resize(start);
+    out += by_colours_;
   } else {
-    WriteRunsInOrder(grid, row, out);
+    pen_ = after_in_order;
   }
 }
 

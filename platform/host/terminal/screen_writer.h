@@ -7,12 +7,12 @@
 // sits inside its brackets so that the terminal shows it at once. An unchanged grid gives no
 // bytes at all.
 //
-// A changed row is written colour by colour: every cell of the row that the colours as they
-// stand can write, then those of the next pair of colours, which changes colours once a pair
-// instead of at every edge between them (the raster bar behind the title's letters: a third
-// fewer bytes). Colours take their shortest code and the cursor its shortest move.
-// (Monochrome and the 8-bit glyph sets, where a cell becomes what it is written as on the way,
-// go left to right.)
+// A changed row that needs more than one pair of colours is also written colour by colour:
+// every cell of the row that the colours as they stand can write, then those of the next pair,
+// which changes colours once a pair instead of at every edge between them (the raster bar
+// behind the title's letters: a third fewer bytes); the shorter of the two orders is kept.
+// Colours take their shortest code and the cursor its shortest move. (Monochrome and the 8-bit
+// glyph sets, where a cell becomes what it is written as on the way, go left to right only.)
 
 #include <array>
 #include <bitset>
@@ -106,7 +106,7 @@ class ScreenWriter {
   using Columns = std::bitset<machine::kTextColumns>;
 
   // The cells of `row` in `dirty`, cut into runs of cells that look alike: left to right, or
-  // colour by colour.
+  // colour by colour where that is shorter.
   void WriteRow(const CellGrid& grid, int row, const Columns& dirty, std::string& out);
   void WriteRunsInOrder(const CellGrid& grid, int row, std::string& out);
   void WriteRunsByColours(const CellGrid& grid, int row, std::string& out);
@@ -159,6 +159,8 @@ class ScreenWriter {
   };
   std::array<Run, machine::kTextColumns> runs_{};
   int run_count_ = 0;
+  std::string by_colours_;  // the row colour by colour, before the shorter order is kept
+  int colour_changes_ = 0;  // SGRs written so far
 };
 
 }  // namespace platform::host::terminal

@@ -16,6 +16,7 @@
 #include "platform/host/window/pc_speaker.h"
 #include "platform/host/window/sdl_keys.h"
 #include "platform/host/window/window_picture.h"
+#include "platform/host/window/x11_wait.h"
 
 namespace platform::host::window {
 
@@ -98,9 +99,9 @@ bool DrawsOnGpu(SDL_Renderer* renderer) {
   return (info.flags & SDL_RENDERER_ACCELERATED) != 0 && !DrawsWithSoftwareOpenGl(info);
 }
 
-// Sleeps in SDL's event wait until there is something to do: an event of the window, a frame
-// that changes what it shows (the frame slot's waker), the child's screen changing, the display
-// handed back. Nothing wakes it while the show holds a still screen.
+// Sleeps (on X11 in X11Wait, elsewhere in SDL's event wait) until there is something to do: an
+// event of the window, a frame that changes what it shows (the frame slot's waker), the child's
+// screen changing, the display handed back. Nothing wakes it while the show holds a still screen.
 //
 // Without a GPU the window's own pixels (SDL's window surface: shared memory with the X server)
 // get only the rows of the picture that changed, scaled by WindowPicture, and only those rows
@@ -127,8 +128,10 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
 
  private:
   bool OpenDisplay();
-  // Any thread: the window's loop looks again. One wake event waits in SDL's queue at most.
+  // Any thread: the window's loop looks again. One wake waits at most.
   void Wake();
+  // The next event, or false once woken or after `timeout_ms` (-1: no timeout) without one.
+  bool WaitEvent(SDL_Event& event, int timeout_ms);
   void WakeForFrame() override { Wake(); }
   void Handle(const SDL_Event& event, machine::HostPort& port);
   void Press(const KeyAction& action, machine::HostPort& port);
@@ -171,7 +174,8 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
-  Uint32 wake_event_ = 0;  // SDL's event type of Wake, 0 before the window opens
+  X11Wait x11_wait_;       // on X11: the loop's sleep and Wake
+  Uint32 wake_event_ = 0;  // elsewhere: SDL's event type of Wake, 0 before the window opens
   std::atomic<bool> wake_pending_{false};
   Uint64 next_present_ = 0;  // SDL ticks before which a newer frame waits
   machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
@@ -286,8 +290,10 @@ bool WindowBackEnd::Open() {
   }
   SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
-  wake_event_ = SDL_RegisterEvents(1);
-  if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
+  if (!x11_wait_.Open(window_)) {
+    wake_event_ = SDL_RegisterEvents(1);
+    if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
+  }
   PresentAll();
   if (sound_) speaker_.Open();  // without audio the beeps are silent
   return true;
@@ -303,7 +309,7 @@ void WindowBackEnd::Run(machine::HostPort& port) {
     const bool ended = port.program_end.ended();
     SDL_Event event;
     if (ended) timeout_ms = 0;
-    if (timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms)) {
+    if (WaitEvent(event, timeout_ms)) {
       do {
         Handle(event, port);
       } while (SDL_PollEvent(&event));
@@ -331,7 +337,20 @@ void WindowBackEnd::Run(machine::HostPort& port) {
   port.frames.SetWaker(nullptr, false);
 }
 
+bool WindowBackEnd::WaitEvent(SDL_Event& event, int timeout_ms) {
+  if (!x11_wait_.open()) return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
+  // SDL reads the X connection empty (and Xlib's queue, which presenting may have filled)
+  // before the sleep watches it.
+  if (SDL_PollEvent(&event)) return true;
+  x11_wait_.Sleep(timeout_ms);
+  return SDL_PollEvent(&event) == 1;
+}
+
 void WindowBackEnd::Wake() {
+  if (x11_wait_.open()) {
+    if (!wake_pending_.exchange(true, std::memory_order_acq_rel)) x11_wait_.Wake();
+    return;
+  }
   if (wake_event_ == 0 || wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
   SDL_Event event{};
   event.type = wake_event_;
@@ -547,6 +566,7 @@ void WindowBackEnd::PresentTexture() {
 
 void WindowBackEnd::Close() {
   speaker_.Close();
+  x11_wait_.Close();
   DestroyDisplay();
   if (sdl_started_) SDL_Quit();
   sdl_started_ = false;

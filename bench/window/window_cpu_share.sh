@@ -37,8 +37,8 @@ threads() {
       "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2> /dev/null || echo 0)"
   done
 }
-# CPU nanoseconds of every thread of a process.
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
+# CPU nanoseconds of every thread of a process (%.0f: mawk's %d stops at 2^31, 2.1 s of CPU).
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # Figures of the phase since the last call, appended to $data as "BUILD|PHASE|METRIC|VALUE":
 # threads matched by id, so that a thread that ends takes nothing away.

@@ -187,6 +187,8 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   ChildTerminal child_{[this] { Wake(); }};
   bool showing_child_ = false;
   std::unique_ptr<machine::Frame> child_frame_ = std::make_unique<machine::Frame>();
+  std::unique_ptr<machine::Frame> child_shown_ = std::make_unique<machine::Frame>();  // in the window
+  bool child_shown_any_ = false;
   std::uint64_t child_generation_ = 0;
   bool child_cursor_on_ = false;
   bool text_with_alt_ = false;  // the last key was pressed with left Alt: its text is Meta
@@ -403,6 +405,7 @@ void WindowBackEnd::ShowChildScreen() {
   if (!showing_child_) {
     showing_child_ = true;
     child_generation_ = ~std::uint64_t{0};
+    child_shown_any_ = false;
   }
   const bool cursor_on = ChildCursorOn(SDL_GetTicks64());
   const bool changed = child_.DrawIfChanged(child_generation_, *child_frame_);
@@ -410,7 +413,12 @@ void WindowBackEnd::ShowChildScreen() {
     child_cursor_on_ = cursor_on;
     child_frame_->cursor_blink_on = cursor_on;
     child_frame_->attribute_blink_on = true;
-    Draw(*child_frame_);
+    // After its first screen the rows where the child's screen changed: a blink is the cursor's.
+    const pixels::ImageRows rows =
+        child_shown_any_ ? pixels::ChangedImageRows(*child_frame_, *child_shown_) : pixels::ImageRows{};
+    machine::CopyFrame(*child_frame_, *child_shown_);
+    child_shown_any_ = true;
+    Draw(*child_shown_, rows);
   }
   const std::uint32_t bells = child_.bells();
   if (bells > child_bells_sounded_) speaker_.Beep(bells - child_bells_sounded_);

@@ -288,5 +288,55 @@ TEST(PictureSender, TheWholePictureIsTheRenderersFittedIntoTheCells) {
   }
 }
 
+// The kitty images in `bytes` (after a cursor move), each with its first chunk's keys.
+std::vector<std::pair<Command, pixels::Image>> KittyImages(const std::string& bytes) {
+  std::vector<std::pair<Command, pixels::Image>> images;
+  const std::size_t start = bytes.find("\x1b_G");
+  if (start == std::string::npos) return images;
+  std::string data;
+  Command first;
+  for (const Command& chunk : ParseCommands(bytes.substr(start))) {
+    if (data.empty() && first.keys.empty()) first = chunk;
+    data += chunk.payload;
+    if (chunk.keys.at("m") == "1") continue;
+    images.emplace_back(first, ReadPng(FromBase64(data)));
+    data.clear();
+    first = {};
+  }
+  return images;
+}
+
+TEST(PictureSender, WithoutTheCellSizeKittyGetsThePictureAtItsOwnSizeAndThenItsChangedRows) {
+  if (!FontLoads()) GTEST_SKIP() << "no VGA font";
+  const PicturePlace place{2, 5, 0, 0};
+  PictureSender sender(PictureProtocol::kKitty);
+  auto before = Bar(100), after = Bar(106);
+  std::string out;
+  sender.Append(*before, nullptr, place, out);
+  auto images = KittyImages(out);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].first.keys.at("a"), "T");
+  EXPECT_EQ(images[0].first.keys.at("c"), "80");  // the terminal stretches it over the cells
+  pixels::Image shown = images[0].second;
+  ASSERT_EQ(shown.width, pixels::kImageWidth);
+  ASSERT_EQ(shown.height, pixels::kImageHeight);
+
+  out.clear();
+  sender.Append(*after, before.get(), place, out);
+  images = KittyImages(out);
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].first.keys.at("a"), "f");
+  const int top = std::stoi(images[0].first.keys.at("y"));
+  const pixels::Image& band = images[0].second;
+  ASSERT_EQ(band.width, shown.width);
+  EXPECT_LE(band.height, 140);  // the bar's 128 scanlines and the 6 it moved
+  ASSERT_LE(top + band.height, shown.height);
+  std::copy(band.rgb.begin(), band.rgb.end(), shown.rgb.begin() + static_cast<std::ptrdiff_t>(top) * shown.width * 3);
+
+  pixels::Image expected;
+  pixels::RenderFrame(*after, expected);
+  EXPECT_TRUE(shown.rgb == expected.rgb);
+}
+
 }  // namespace
 }  // namespace platform::host::terminal::graphics

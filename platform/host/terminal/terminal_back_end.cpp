@@ -413,6 +413,9 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
 
 void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   if (!needs_redraw_ && has_shown_ && pixels::LooksTheSame(frame, *shown_frame_)) return;
+  // The interval counts from the frame taken, so the time to make and write a picture does not
+  // push the next one to a later frame.
+  const std::chrono::steady_clock::time_point taken = std::chrono::steady_clock::now();
   // After a resize or a hand-over the picture goes anew; otherwise only what changed.
   const bool anew = needs_redraw_ || !has_shown_ || !picture_shown_;
   output_.clear();
@@ -430,7 +433,7 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   picture_shown_ = true;
   writer_->Invalidate();  // the cells are no longer what the writer last drew
   Write(output_);
-  next_present_ = std::chrono::steady_clock::now() + graphics::kMinPictureInterval;
+  next_present_ = taken + graphics::kMinPictureInterval;
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {

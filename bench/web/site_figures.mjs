@@ -3,8 +3,9 @@
 // - transfer: each file of the site gzip-compressed (as the static server sends it), and what the
 //   browser counted on the wire;
 // - first frame: page time from navigation to the first frame drawn on the canvas;
-// - CPU: the page's main-thread task time per second of playing, per phase of the show, and all
-//   of chromium's processes together (compositor and GPU included), from /proc.
+// - CPU: the page's main-thread task time per second of playing, per phase of the show; the page's
+//   renderer process (its main thread, compositor and raster threads); and all of chromium's
+//   processes together (the GPU process's compositor included), from /proc.
 // usage: node bench/web/site_figures.mjs [SITE]   (default: build-web/site). Takes about 45 s.
 import { spawn } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
@@ -32,20 +33,26 @@ const address = await new Promise((resolve) => server.stdout.once('data', (line)
 const browser = await Browser.launch();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// CPU seconds of chromium and all its children.
+// CPU seconds of chromium and all its children, and of its renderer processes (the page's).
 function ChromiumCpuSeconds() {
   const ticksPerSecond = 100;
   const children = new Map();
   for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
-      children.set(Number(pid), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]) });
+      const renderer = readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
+      children.set(Number(pid), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]), renderer });
     } catch { /* gone */ }
   }
   let ticks = 0;
+  let rendererTicks = 0;
   const inTree = (pid) => { for (let p = pid; p > 1; p = children.get(p)?.parent ?? 0) if (p === browser.child.pid) return true; return false; };
-  for (const [pid, info] of children) if (inTree(pid)) ticks += info.ticks;
-  return ticks / ticksPerSecond;
+  for (const [pid, info] of children) {
+    if (!inTree(pid)) continue;
+    ticks += info.ticks;
+    if (info.renderer) rendererTicks += info.ticks;
+  }
+  return { all: ticks / ticksPerSecond, renderer: rendererTicks / ticksPerSecond };
 }
 
 try {
@@ -81,8 +88,9 @@ try {
     await sleep(started + to * 1000 - Date.now());
     const seconds = (Date.now() - t0) / 1000;
     const page_share = ((await taskSeconds()) - task0) / seconds * 100;
-    const all_share = (ChromiumCpuSeconds() - cpu0) / seconds * 100;
-    console.log(`cpu  ${name.padEnd(18)} page ${page_share.toFixed(1).padStart(5)} % of a core, all of chromium ${all_share.toFixed(1).padStart(5)} % (goal 5 %)`);
+    const cpu1 = ChromiumCpuSeconds();
+    const share = (from, to) => ((to - from) / seconds * 100).toFixed(1).padStart(5);
+    console.log(`cpu  ${name.padEnd(18)} page ${page_share.toFixed(1).padStart(5)} % of a core (goal 5 %), its renderer process ${share(cpu0.renderer, cpu1.renderer)} %, all of chromium ${share(cpu0.all, cpu1.all)} %`);
   }
 } finally {
   await browser.close();

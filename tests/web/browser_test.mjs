@@ -119,6 +119,22 @@ describe('the page against the native program', () => {
     assert.deepEqual(page.errors, []);
   });
 
+  it('draws at most once per display refresh while the program publishes four times as many frames', limit, async () => {
+    // The raster bar at four times real time, with no key to end it: every frame changes.
+    const page = await OpenPage('?speed=4');
+    await page.waitFor(`${status('drawnFrameMs')} > 17000`, { what: 'the raster bar' });
+    const sample = `(() => { const s = nocarrierStatus(); return [performance.now(), s.draws, s.drawnFrameMs, s.refreshPeriodMs]; })()`;
+    const [t0, draws0, frame0] = await page.evaluate(sample);
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const [t1, draws1, frame1, periodMs] = await page.evaluate(sample);
+    const refreshes = (t1 - t0) / periodMs;
+    const published = (frame1 - frame0) / (1000 / 70);
+    assert.ok(published > 2 * refreshes, `the program published ${published} frames in ${refreshes} refreshes`);
+    assert.ok(draws1 - draws0 <= refreshes + 1, `${draws1 - draws0} drawings in ${refreshes} refreshes`);
+    assert.ok(draws1 - draws0 >= refreshes / 4, `${draws1 - draws0} drawings in ${refreshes} refreshes`);
+    assert.deepEqual(page.errors, []);
+  });
+
   it('opens a document typed for at the menu in the viewer, closes it with Esc, and breaks with Ctrl-C', limit, async () => {
     const page = await OpenPage('?speed=4&key=18s=x&key=22s=q&hold=31s');
     await WaitForHold(page, 1, 31000);

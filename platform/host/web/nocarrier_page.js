@@ -26,9 +26,11 @@
     holds: 0,            // holds reached so far
     exitCode: null,
     documentName: null,  // the document in the viewer
+    draws: 0,            // pictures put on the canvas
   };
   window.nocarrierStatus = () => Object.assign({}, status, {
     drawnFrameMs: context ? Module._nocarrier_drawn_frame_ms() : -1,  // virtual time of the frame on the canvas
+    refreshPeriodMs: refresh.periodMs,  // the display's, as measured
     documentText: status.documentName ? byId('viewer-text').textContent : null,
   });
   window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); Wake(); };
@@ -144,6 +146,7 @@
     }
     const first = Module._nocarrier_drawn_first_row();
     context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_end_row() - first);
+    ++status.draws;
     if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
   }
 

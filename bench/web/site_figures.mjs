@@ -3,7 +3,8 @@
 // - transfer: each file of the site gzip-compressed (as the static server sends it), and what the
 //   browser counted on the wire;
 // - first frame: page time from navigation to the first frame drawn on the canvas;
-// - CPU: the page's main-thread task time per second of playing, per phase of the show; the page's
+// - CPU, per phase of the show: the page's main thread (CPU time from /proc schedstat, and the
+//   task time DevTools counts, which is wall time and grows with the machine's load); the page's
 //   renderer process (its main thread, compositor and raster threads); and all of chromium's
 //   processes together (the GPU process's compositor included), from /proc.
 // usage: node bench/web/site_figures.mjs [SITE]   (default: build-web/site). Takes about 45 s.
@@ -33,7 +34,8 @@ const address = await new Promise((resolve) => server.stdout.once('data', (line)
 const browser = await Browser.launch();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// CPU seconds of chromium and all its children, and of its renderer processes (the page's).
+// CPU seconds of chromium and all its children, of its renderer processes (the page's), and of
+// their main threads.
 function ChromiumCpuSeconds() {
   const ticksPerSecond = 100;
   const children = new Map();
@@ -46,13 +48,21 @@ function ChromiumCpuSeconds() {
   }
   let ticks = 0;
   let rendererTicks = 0;
+  let mainNanoseconds = 0;
   const inTree = (pid) => { for (let p = pid; p > 1; p = children.get(p)?.parent ?? 0) if (p === browser.child.pid) return true; return false; };
   for (const [pid, info] of children) {
     if (!inTree(pid)) continue;
     ticks += info.ticks;
-    if (info.renderer) rendererTicks += info.ticks;
+    if (!info.renderer) continue;
+    rendererTicks += info.ticks;
+    try {
+      for (const tid of readdirSync(`/proc/${pid}/task`)) {
+        if (readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() !== 'CrRendererMain') continue;
+        mainNanoseconds += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
+      }
+    } catch { /* gone */ }
   }
-  return { all: ticks / ticksPerSecond, renderer: rendererTicks / ticksPerSecond };
+  return { all: ticks / ticksPerSecond, renderer: rendererTicks / ticksPerSecond, main: mainNanoseconds / 1e9 };
 }
 
 try {
@@ -90,7 +100,7 @@ try {
     const page_share = ((await taskSeconds()) - task0) / seconds * 100;
     const cpu1 = ChromiumCpuSeconds();
     const share = (from, to) => ((to - from) / seconds * 100).toFixed(1).padStart(5);
-    console.log(`cpu  ${name.padEnd(18)} page ${page_share.toFixed(1).padStart(5)} % of a core (goal 5 %), its renderer process ${share(cpu0.renderer, cpu1.renderer)} %, all of chromium ${share(cpu0.all, cpu1.all)} %`);
+    console.log(`cpu  ${name.padEnd(18)} page's main thread ${share(cpu0.main, cpu1.main)} % of a core (goal 5 %; DevTools task time ${page_share.toFixed(1)} %), its renderer process ${share(cpu0.renderer, cpu1.renderer)} %, all of chromium ${share(cpu0.all, cpu1.all)} %`);
   }
 } finally {
   await browser.close();

@@ -35,12 +35,18 @@
   });
   window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); Wake(); };
 
-  // The program's waits: a timer, cut short when the page has something for it.
+  // The program's waits: a timer, cut short when the page has something for it. A wait shorter
+  // than two refreshes ends at the start of the refresh that will show the frame: the program then
+  // publishes what is due by then and the newest is drawn, one turn for each refresh instead of one
+  // for each of its frames (70 a second), of which a 60 Hz display shows only 60.
   let wake = null;
   function Sleep(milliseconds) {
-    DrawWhenDue(performance.now() + milliseconds);
+    const now = performance.now();
+    let untilMs = now + milliseconds;
+    if (milliseconds < 2 * refresh.periodMs) untilMs = RefreshStartMs(Math.ceil((untilMs - refresh.atMs) / refresh.periodMs));
+    DrawWhenDue(untilMs);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => Wake(), milliseconds);
+      const timer = setTimeout(() => Wake(), Math.ceil(untilMs - now));
       wake = () => { clearTimeout(timer); resolve(); };
     });
   }
@@ -105,6 +111,7 @@
     requestAnimationFrame(Step);
   }
   const RefreshAt = (ms) => Math.floor((ms - refresh.atMs) / refresh.periodMs);
+  const RefreshStartMs = (n) => refresh.atMs + n * refresh.periodMs;
 
   // Drawing: a published frame that looks different waits (the newest only) until the program
   // yields; it is drawn then if this refresh has none yet, else in the next one: by the program
@@ -121,7 +128,7 @@
       Draw(now);
       return;
     }
-    const nextMs = refresh.atMs + (current + 1) * refresh.periodMs;
+    const nextMs = RefreshStartMs(current + 1);
     if (programBackMs < nextMs + refresh.periodMs || drawTimer !== null) return;
     drawTimer = setTimeout(() => {
       drawTimer = null;

@@ -70,6 +70,8 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
        ""},
       {"only the ASCII repeat did", {"\x1b[7;3R", "\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, true, false}, ""},
       {"no repeat: column 2", {"\x1b[7;2R\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, false, false}, ""},
+      {"xterm names itself", {"\x1bP>|XTerm(379)\x1b\\", kDa1}, true, {true, false, false, false, false, 0, 0, false, false, true}, ""},
+      {"another terminal's name is no key either", {"\x1bP>|kitty(0.26.5)\x1b\\", kDa1}, true, {true}, ""},
       {"no answer: an unfinished sequence is typed bytes", {"1\x1b["}, false, {}, "1\x1b["},
       {"a sequence that never ends", {"\x1b]" + std::string(300, 'x')}, false, {}, "\x1b]" + std::string(300, 'x')},
   };
@@ -90,6 +92,7 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
     EXPECT_EQ(got.cell_height, c.expected.cell_height);
     EXPECT_EQ(got.repeat_ascii, c.expected.repeat_ascii);
     EXPECT_EQ(got.repeat_utf8, c.expected.repeat_utf8);
+    EXPECT_EQ(got.xterm, c.expected.xterm);
     EXPECT_EQ(parser.other_bytes(), c.other);
   }
 }

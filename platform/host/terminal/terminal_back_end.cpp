@@ -198,7 +198,10 @@ bool TerminalBackEnd::Open() {
   resolver_.emplace(depth_);
   // Where the terminal takes palette changes, a fade is 16 palette entries a frame.
   // (The picture has its own colours: the cells it leaves at the end are drawn in plain ones.)
-  if (abilities_.palette_changes && depth_ != ColourDepth::kMonochrome && protocol_ == graphics::PictureProtocol::kCells) {
+  // xterm answers for its palette but recolours only what it draws after a change: the fades and
+  // the raster bar would not show there.
+  if (abilities_.palette_changes && !abilities_.xterm && depth_ != ColourDepth::kMonochrome &&
+      protocol_ == graphics::PictureProtocol::kCells) {
     writer_->SetPaletteMode(true);
     resolver_->SetPaletteMode(true);
   }

@@ -21,14 +21,15 @@ constexpr std::size_t kMaxSequence = 256;
 // The id of the kitty graphics query, so that its answer can be told from any other.
 constexpr std::string_view kKittyQueryAnswer = "\x1b_Gi=31;";
 
-// Synchronized output, a palette colour, the kitty graphics query (a 1x1 image that is only
-// checked, never stored), the cell's size in pixels, a space and then an upper half block at
-// the start of the line, each repeated once and followed by a report of the cursor's position
-// (column 3 where the repeat worked, 2 where it did nothing; the screen is cleared next), then
-// DA1. A terminal of another codeset than UTF-8 is not sent the half block.
+// Synchronized output, a palette colour, the terminal's name and version, the kitty graphics
+// query (a 1x1 image that is only checked, never stored), the cell's size in pixels, a space and
+// then an upper half block at the start of the line, each repeated once and followed by a report
+// of the cursor's position (column 3 where the repeat worked, 2 where it did nothing; the screen
+// is cleared next), then DA1. A terminal of another codeset than UTF-8 is not sent the half block.
 constexpr std::string_view kQueriesBeforeUtf8 =
     "\x1b[?2026$p"
     "\x1b]4;1;?\x1b\\"
+    "\x1b[>0q"
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
     "\r \x1b[b\x1b[6n";
@@ -94,7 +95,7 @@ void ProbeReplyParser::Take(char byte) {
       if (byte == '[') {
         sequence_ += byte;
         state_ = State::kControlSequence;
-      } else if (byte == ']' || byte == '_') {
+      } else if (byte == ']' || byte == '_' || byte == 'P') {
         sequence_ += byte;
         state_ = State::kString;
       } else {
@@ -155,6 +156,8 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
     (position_reports_++ == 0 ? abilities_.repeat_ascii : abilities_.repeat_utf8) = repeated;
   } else if (StartsWith(sequence, "\x1b]4;")) {
     abilities_.palette_changes = true;
+  } else if (StartsWith(sequence, "\x1bP>|")) {
+    abilities_.xterm = StartsWith(sequence.substr(4), "XTerm(");
   } else if (StartsWith(sequence, kKittyQueryAnswer)) {
     abilities_.kitty_graphics = StartsWith(sequence.substr(kKittyQueryAnswer.size()), "OK");
   } else {

@@ -27,6 +27,7 @@ struct TerminalAbilities {
   // as the position reports after each show.
   bool repeat_ascii = false;
   bool repeat_utf8 = false;
+  bool xterm = false;  // its version (XTVERSION) names XTerm
 };
 
 // Whether the terminfo entry of $TERM has `rep` (repeat a character).

@@ -8,23 +8,24 @@
 # synchronized output where the terminal knows it (kitty), else with its sixel image (xterm),
 # else it is one write of ours (xterm's cells).
 #
-# usage: graphics_phases.sh [--runs N] [--only TERMINAL/MODE] NOCARRIER [NOCARRIER...]
+# usage: graphics_phases.sh [--runs N] [--only TERMINAL/MODE]... NOCARRIER [NOCARRIER...]
 # TERMINAL/MODE is one of kitty/kitty, kitty/cells, xterm/sixel, xterm/cells (default all).
 # Several builds are run in turn, N times each (default 1), and the medians printed per build.
 set -euo pipefail
 export LC_ALL=C.UTF-8
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 runs=1
-setups=(kitty/kitty kitty/cells xterm/sixel xterm/cells)
+setups=()
 builds=()
 while (($#)); do
   case "$1" in
     --runs) runs="$2"; shift 2 ;;
-    --only) setups=("$2"); shift 2 ;;
+    --only) setups+=("$2"); shift 2 ;;
     *) builds+=("$(realpath "$1")"); shift ;;
   esac
 done
 ((${#builds[@]})) || builds=("$root/build/app/nocarrier")
+((${#setups[@]})) || setups=(kitty/kitty kitty/cells xterm/sixel xterm/cells)
 for tool in Xvfb kitty xterm python3; do command -v "$tool" > /dev/null || { echo "needs $tool" >&2; exit 1; }; done
 
 work="$(mktemp -d)"
@@ -113,7 +114,7 @@ measure() {  # measure KEY PHASE SECONDS
       e = b - a; split(io0, x, " "); split(io1, y, " "); split(r0, c, " "); split(r1, d, " ")
       bytes = d[1] - c[1]; frames = d[2] - c[2]
       if (frames == 0) frames = d[3] - c[3]
-      if (frames == 0) frames = y[2] - x[2]
+      if (frames == 0 && bytes > 0) frames = y[2] - x[2]
       printf "%s|our CPU %%|%.3f\n", p, 100 * o / 1e9 / e
       printf "%s|terminal CPU %%|%.3f\n", p, 100 * t / 1e9 / e
       printf "%s|bytes/s to the terminal|%.0f\n", p, bytes / e

@@ -4,8 +4,8 @@
 # scanline for scanline, the menu must be the headless menu frame, and at the end the last
 # screen must be text cells with the terminal's settings as they were. The picture must give way
 # to a document's program and to the too-small message, and come back after each. Auto must
-# choose text cells inside tmux and in a terminal that does not answer, and --graphics cells
-# must be obeyed.
+# choose text cells inside tmux, in a terminal that does not answer and in xterm without sixels
+# (the bar visible there), and --graphics cells must be obeyed.
 # usage: graphics_e2e_test.sh NOCARRIER SCREENSHOT_CHECK DOCUMENTS_DIR ARTIFACT_DIR
 # Exit code 77 (skipped) when Xvfb, import or python3 is missing, or neither terminal is.
 set -uo pipefail
@@ -38,10 +38,11 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 
-# The show runs at 4 times real time: the bar from 4.4 s after the start, the menu from 12 s.
+# The show runs at 4 times real time: the bar from 4.4 s after the start to 10 s, the menu from
+# 13.5 s.
 speed=4
-keys="--key 34s=Space --key 44s=Space"
-bar_from=18 bar_to=33 menu_at=52 stop_at=58
+keys="--key 40s=Space --key 50s=Space"
+bar_from=18 bar_to=39 menu_at=58 stop_at=64
 
 echo "references from headless runs"
 bar_references=()
@@ -131,8 +132,10 @@ start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
         -o initial_window_height="${rows}c" -o cursor_blink_interval=0 -o enable_audio_bell=no \
         -o allow_remote_control=yes --listen-on "unix:$work/kitty.sock" "$work/run.sh" > "$work/terminal.log" 2>&1 &
       ;;
-    xterm)
-      xterm -ti vt340 -xrm 'XTerm*numColorRegisters: 1024' -fa "DejaVu Sans Mono" -fs 10 -b 0 -bw 0 \
+    xterm | plain-xterm)  # as a VT340 with sixels, or as it starts by default
+      local as_vt340=(-ti vt340 -xrm 'XTerm*numColorRegisters: 1024')
+      [[ "$terminal" == plain-xterm ]] && as_vt340=()
+      xterm "${as_vt340[@]}" -fa "DejaVu Sans Mono" -fs 10 -b 0 -bw 0 \
         -bg black -fg white -geometry "${columns}x${rows}+0+0" -e "$work/run.sh" > "$work/terminal.log" 2>&1 &
       ;;
   esac
@@ -220,6 +223,8 @@ wait_exit() {
 }
 
 # The picture through the whole opening to the menu, then the menu's last screen left as cells.
+# Auto chooses: kitty shows no sixels and xterm no kitty images, so an exact picture in either
+# is the protocol auto had to choose.
 picture_case() {  # picture_case TERMINAL COLUMNS ROWS
   case_name="$1-$2x$3"
   # shellcheck disable=SC2086
@@ -285,6 +290,9 @@ cells_host="${terminals[0]}"
 cells_case cells-forced "$cells_host" none --graphics cells
 command -v tmux > /dev/null && cells_case cells-in-tmux "$cells_host" tmux --graphics auto
 cells_case cells-without-answers "$cells_host" silent --graphics auto
+# xterm without sixels: text cells, whose colours it changes only in what it draws after a
+# palette change, so that the bar must come in colours of their own.
+[[ " ${terminals[*]} " == *" xterm "* ]] && cells_case cells-in-plain-xterm plain-xterm none --graphics auto
 
 echo "screenshots in $artifacts"
 if ((failures)); then

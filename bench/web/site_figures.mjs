@@ -55,11 +55,9 @@ function ChromiumCpuSeconds() {
     ticks += info.ticks;
     if (!info.renderer) continue;
     rendererTicks += info.ticks;
+    // The process's first thread is its main thread.
     try {
-      for (const tid of readdirSync(`/proc/${pid}/task`)) {
-        if (readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() !== 'CrRendererMain') continue;
-        mainNanoseconds += Number(readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'utf8').split(' ')[0]);
-      }
+      mainNanoseconds += Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]);
     } catch { /* gone */ }
   }
   return { all: ticks / ticksPerSecond, renderer: rendererTicks / ticksPerSecond, main: mainNanoseconds / 1e9 };

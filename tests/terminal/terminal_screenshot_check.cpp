@@ -16,8 +16,6 @@
 //     not in the 63 levels of the picture
 // Exit code 0 when the check holds, 1 with the reason on standard error otherwise.
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,31 +23,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/screenshot_picture.h"
+
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
-};
-
-bool Load(const char* path, Picture& picture) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
-    return false;
-  }
-  return true;
-}
+using tests::harness::Load;
+using tests::harness::Picture;
 
 constexpr int kPictureWidth = 736;
 constexpr int kPictureHeight = 416;

@@ -9,8 +9,6 @@
 //     most of text row ROW (1-25) is in the colour RRGGBB (a bar drawn in reverse video)
 // Exit code 0 when the check holds, 1 with the reason on standard error otherwise.
 
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,31 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness/screenshot_picture.h"
+
 namespace {
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  const unsigned char* at(int x, int y) const { return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3; }
-};
-
-bool Load(const char* path, Picture& picture) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path)) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
-    return false;
-  }
-  png.format = PNG_FORMAT_RGB;
-  picture.width = static_cast<int>(png.width);
-  picture.height = static_cast<int>(png.height);
-  picture.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, picture.rgb.data(), 0, nullptr)) {
-    std::fprintf(stderr, "%s: cannot read: %s\n", path, png.message);
-    return false;
-  }
-  return true;
-}
+using tests::harness::Load;
+using tests::harness::Picture;
 
 // The picture is 736x416 (720x400 and an 8-pixel border) shown at a 4:3 shape.
 constexpr int kPictureWidth = 736;

@@ -43,15 +43,13 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+source "$root/bench/phase_clock.sh"
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-now() { date +%s.%N; }
-# CPU nanoseconds of every thread of a process (%.0f: awk's %d stops at 2^31).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 # Bytes and write calls of a process's main thread.
 main_io() { awk '/^wchar/ { w = $2 } /^syscw/ { c = $2 } END { print w, c }' /proc/"$1"/task/"$1"/io; }
 # The relay: the terminal's size (pixels too) on its pseudo-terminal, keys and answers in, the
@@ -155,14 +153,6 @@ SCRIPT
   pid=$(cat "$work/pid") relay_pid=$(cat "$work/relay.pid")
 }
 
-# Sleeps until AT seconds after the start of the show.
-at() {
-  sleep "$(awk -v s="$started" -v at="$1" -v now="$(now)" 'BEGIN { w = s + at - now; printf "%.3f", (w > 0 ? w : 0) }')"
-}
-phase_at() {  # phase_at KEY FROM TO PHASE
-  at "$2"
-  measure "$1" "$4" "$(awk -v a="$2" -v b="$3" 'BEGIN { print b - a }')"
-}
 
 data="$work/data"
 : > "$data"

@@ -31,11 +31,8 @@ socket="nocarrier-bench-$$"
 tm() { tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() { tm kill-server 2> /dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
+source "$root/bench/phase_clock.sh"
 
-now() { date +%s.%N; }
-# CPU nanoseconds of every thread of a process.
-# (%.0f: mawk's %d stops at 2^31 nanoseconds, past which every figure would be 0.)
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 # One line per thread: TID NAME SWITCHES WCHAR SYSCW (the name made one word).
 threads() {
   local task name switches io
@@ -100,14 +97,6 @@ SCRIPT
   server=$(tm display -p '#{pid}')
 }
 
-# Sleeps until AT seconds after the start of the show.
-at() {
-  sleep "$(awk -v s="$started" -v at="$1" -v now="$(now)" 'BEGIN { w = s + at - now; printf "%.3f", (w > 0 ? w : 0) }')"
-}
-phase_at() {  # phase_at BUILD FROM TO PHASE
-  at "$2"
-  measure "$1" "$4" "$(awk -v a="$2" -v b="$3" 'BEGIN { print b - a }')"
-}
 
 data="$work/data"
 : > "$data"

@@ -24,8 +24,8 @@ done
 ((${#builds[@]})) || builds=("$root/build/app/nocarrier")
 
 source "$root/tests/window/xvfb_display.sh"
+source "$root/bench/phase_clock.sh"
 
-now() { date +%s.%N; }
 # One line per thread of a process: TID CPU_NANOSECONDS NAME VOLUNTARY_SWITCHES (the main
 # thread, the window's, named "main").
 threads() {
@@ -37,8 +37,6 @@ threads() {
       "$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2> /dev/null || echo 0)"
   done
 }
-# CPU nanoseconds of every thread of a process (%.0f: mawk's %d stops at 2^31, 2.1 s of CPU).
-cpu_ns() { cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
 
 # Figures of the phase since the last call, appended to $data as "BUILD|PHASE|METRIC|VALUE":
 # threads matched by id, so that a thread that ends takes nothing away.
@@ -60,10 +58,6 @@ phase() {  # phase BUILD PHASE
 }
 
 started=0
-at() {
-  sleep "$(awk -v start="$started" -v at="$1" -v now="$(now)" \
-    'BEGIN { wait = start + at - now; printf "%.3f", (wait > 0 ? wait : 0) }')"
-}
 
 show() {  # show BUILD_INDEX
   local b=$1 first_ns first_time xvfb_ns seconds

@@ -14,10 +14,8 @@ constexpr int kLevels = 48;
 
 // Lets a retrace already in progress pass, then waits for the next one to begin.
 void WaitForRetraceStart() {
-  while (platform::ReadInputStatus() & platform::kVerticalRetrace) {
-  }
-  while (!(platform::ReadInputStatus() & platform::kVerticalRetrace)) {
-  }
+  platform::WaitInputStatus(platform::kVerticalRetrace, 0);
+  platform::WaitInputStatus(platform::kVerticalRetrace, platform::kVerticalRetrace);
 }
 
 }  // namespace

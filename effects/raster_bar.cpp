@@ -18,15 +18,15 @@ PROGRAM_DATA std::uint8_t Level;          // red level of the band's next scanli
 constexpr std::uint16_t kTableMask = 0x7F;
 constexpr std::uint8_t kTopLevel = 63;
 
-bool StatusBit(std::uint8_t bit) { return (platform::ReadInputStatus() & bit) != 0; }
+// Poll the input status until `bit` reads set, or clear.
+void WaitUntilSet(std::uint8_t bit) { platform::WaitInputStatus(bit, bit); }
+void WaitUntilClear(std::uint8_t bit) { platform::WaitInputStatus(bit, 0); }
 
 // In the blanking after a displayed scanline, DAC register 0 takes `Level` for the next one.
 void WriteBandScanline() {
-  while (!StatusBit(platform::kDisplayInactive)) {
-  }
+  WaitUntilSet(platform::kDisplayInactive);
   platform::WriteDacRegister(0, Level, 0, 0);
-  while (StatusBit(platform::kDisplayInactive)) {
-  }
+  WaitUntilClear(platform::kDisplayInactive);
 }
 
 }  // namespace
@@ -44,17 +44,13 @@ void RunRasterBar() {
   for (;;) {
     // Interrupts held back for the whole frame: no key or timer interrupt may cost a scanline.
     platform::MaskInterrupts();
-    while (!StatusBit(platform::kVerticalRetrace)) {
-    }
-    while (StatusBit(platform::kVerticalRetrace)) {
-    }
+    WaitUntilSet(platform::kVerticalRetrace);
+    WaitUntilClear(platform::kVerticalRetrace);
     Target = BarTable[FrameCounter & kTableMask];
     // Display enable stays off through the vertical blanking, so count k ends with scanline k.
     for (LineCounter = 0; LineCounter <= Target; ++LineCounter) {
-      while (StatusBit(platform::kDisplayInactive)) {
-      }
-      while (!StatusBit(platform::kDisplayInactive)) {
-      }
+      WaitUntilClear(platform::kDisplayInactive);
+      WaitUntilSet(platform::kDisplayInactive);
     }
     for (Level = 0; Level <= kTopLevel; ++Level) {
       WriteBandScanline();

@@ -27,6 +27,9 @@ void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, 
 }
 
 std::uint8_t ReadInputStatus() { return AttachedMachine().ReadInputStatus(); }
+std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
+  return AttachedMachine().WaitInputStatus(mask, value);
+}
 
 void MaskInterrupts() { AttachedMachine().SetInterruptFlag(false); }
 void UnmaskInterrupts() { AttachedMachine().SetInterruptFlag(true); }

@@ -25,6 +25,9 @@ void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green,
 void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 // Port 3DAh.
 std::uint8_t ReadInputStatus();
+// Reads port 3DAh again and again until (status AND mask) = value, the `in al,dx / test al,mask
+// / jz` loop; returns the status read last.
+std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value);
 inline constexpr std::uint8_t kDisplayInactive = 0x01;  // outside the displayed area
 inline constexpr std::uint8_t kVerticalRetrace = 0x08;
 

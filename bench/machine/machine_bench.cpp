@@ -19,13 +19,11 @@ namespace {
 
 using platform::kDisplayInactive;
 using platform::kVerticalRetrace;
-using platform::ReadInputStatus;
+using platform::WaitInputStatus;
 
 void WaitForRetraceStart() {
-  while (ReadInputStatus() & kVerticalRetrace) {
-  }
-  while (!(ReadInputStatus() & kVerticalRetrace)) {
-  }
+  WaitInputStatus(kVerticalRetrace, 0);
+  WaitInputStatus(kVerticalRetrace, kVerticalRetrace);
 }
 
 void FadeLoop() {
@@ -40,14 +38,11 @@ void FadeLoop() {
 
 void BarFrame() {
   WaitForRetraceStart();
-  while (ReadInputStatus() & kVerticalRetrace) {
-  }
+  WaitInputStatus(kVerticalRetrace, 0);
   platform::MaskInterrupts();
   for (int line = 0; line < 270; ++line) {
-    while (ReadInputStatus() & kDisplayInactive) {
-    }
-    while (!(ReadInputStatus() & kDisplayInactive)) {
-    }
+    WaitInputStatus(kDisplayInactive, 0);
+    WaitInputStatus(kDisplayInactive, kDisplayInactive);
     if (line >= 136 && line < 264) platform::WriteDacRegister(0, static_cast<std::uint8_t>(line & 63), 0, 0);
   }
   platform::WriteDacRegister(0, 0, 0, 0);

@@ -109,6 +109,40 @@ std::uint8_t Machine::PollInputStatus() {
       [this] { return status_until_; });
 }
 
+std::uint8_t Machine::WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value) {
+  if (!shortcuts_) {
+    for (;;) {
+      const std::uint8_t status = ReadInputStatus();
+      if ((status & mask) == value) return status;
+    }
+  }
+  const std::uint8_t status = PollInputStatusOnce();
+  if ((status & mask) != value) return KeepWaitingForInputStatus(mask, value);
+  poll_run_.Record(PollRun::Source::kInputStatus, status);
+  return status;
+}
+
+std::uint8_t Machine::KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value) {
+  // Outside the retrace the status reads 0 or display disabled; a loop that only the retrace
+  // can end reads no match before the next one begins (which is not before the status read
+  // last changes).
+  const bool ends_outside_retrace = (0 & mask) == value || (kStatusDisplayDisabled & mask) == value;
+  for (;;) {
+    // The poll before this one read no match; so do all before the first at or after the next
+    // possible match, and they do nothing else unless something falls due first.
+    Dots stop = ends_outside_retrace ? status_until_ : NextVerticalRetraceStart(status_until_);
+    stop = std::min(stop, attention_at_);
+    if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
+    if (stop > now_) Advance((stop - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost);
+    const std::uint8_t status = PollInputStatusOnce();
+    if ((status & mask) == value) {
+      // The poll before read no match, so another status: a run of one.
+      poll_run_.Start(PollRun::Source::kInputStatus, status);
+      return status;
+    }
+  }
+}
+
 void Machine::DeliverKeys() {
   HostKey key;
   while (keys_.MaybeDue(now_) && keys_.TakeDue(now_, key)) {

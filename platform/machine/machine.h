@@ -81,6 +81,40 @@ class Machine {
     }
     return PollInputStatus();
   }
+  // Polls 3DAh until (status & mask) == value, as a program's `in al,dx / test al,mask / jz`
+  // loop does, and returns the status of the poll that ended it. Each poll costs and does what
+  // In(3DAh) does, but the loop is known: the polls that cannot read a match and meet nothing
+  // that falls due (a frame event, a key, the time limit) are passed over, so the loop ends
+  // at the same time with the same frames, keys and flip-flop as poll by poll (which it is
+  // with the shortcuts off).
+  // Inline for the common case: nothing falls due, and the loop ends at its first poll or at
+  // the first after the status read there changes.
+  [[gnu::always_inline]] std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
+    if (now_ < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now_))) [[likely]] {
+      constexpr PollRun::Source kSource = PollRun::Source::kInputStatus;
+      key_wait_ = KeyWait::kNone;
+      card_.attribute_controller().ResetFlipFlop();
+      Advance(kPortReadCost);
+      if ((status_ & mask) == value) {
+        poll_run_.Record(kSource, status_);
+        return status_;
+      }
+      const Dots landing = now_ + (status_until_ - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
+      if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing)) && !halt_.pending()) {
+        // Every poll before reads the same and does nothing else: on to the one at the landing.
+        now_ = landing;
+        RefreshInputStatus();
+        card_.attribute_controller().ResetFlipFlop();
+        Advance(kPortReadCost);
+        if ((status_ & mask) == value) {
+          poll_run_.Start(kSource, status_);  // the poll before read another status
+          return status_;
+        }
+      }
+      return KeepWaitingForInputStatus(mask, value);
+    }
+    return WaitInputStatusWithWork(mask, value);
+  }
   // One DAC entry written as a program writes it: `index` to 3C8h, then red, green and blue to
   // 3C9h, four OUTs one after another.
   void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
@@ -177,12 +211,25 @@ class Machine {
   [[gnu::noinline]] void CatchUpWithWork();
   // ReadInputStatus whatever falls due.
   [[gnu::noinline]] std::uint8_t PollInputStatus();
+  // WaitInputStatus whatever falls due; and after a poll that read no match.
+  [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
+  [[gnu::noinline]] std::uint8_t KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value);
+  // One poll of 3DAh at now, never skipped: what falls due, the flip-flop, the status.
+  std::uint8_t PollInputStatusOnce() {
+    key_wait_ = KeyWait::kNone;
+    CatchUp();
+    card_.attribute_controller().ResetFlipFlop();
+    if (now_ >= status_until_) RefreshInputStatus();
+    Advance(kPortReadCost);
+    return status_;
+  }
   // The input status as it reads from now until it next changes. The beam's scanline is
   // followed from the one of the last refresh, without dividing the whole time.
   void RefreshInputStatus() {
     Dots into_line = now_ - line_start_;
     if (into_line >= kDotsPerScanline) {
-      const Dots lines = into_line / kDotsPerScanline;
+      // Mostly the next scanline: a poll loop moves on a status span at a time.
+      const Dots lines = into_line < 2 * kDotsPerScanline ? 1 : into_line / kDotsPerScanline;
       line_start_ += lines * kDotsPerScanline;
       into_line -= lines * kDotsPerScanline;
       scanline_ += lines;

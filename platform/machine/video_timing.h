@@ -88,4 +88,11 @@ constexpr std::uint8_t InputStatusAt(Dots time) { return InputStatusSpanAt(time)
 // The first time after `time` at which InputStatusAt gives another value.
 constexpr Dots NextInputStatusChange(Dots time) { return InputStatusSpanAt(time).until; }
 
+// The first time at or after `time` at which a vertical retrace begins.
+constexpr Dots NextVerticalRetraceStart(Dots time) {
+  constexpr Dots kRetraceInFrame = static_cast<Dots>(kVerticalRetraceFirstScanline) * kDotsPerScanline;
+  const Dots retrace = time - time % kDotsPerFrame + kRetraceInFrame;
+  return retrace >= time ? retrace : retrace + kDotsPerFrame;
+}
+
 }  // namespace platform::machine

@@ -1,6 +1,7 @@
-// The machine's shortcuts (polls in a row skipped to the one that reads something new, the four
-// OUTs of a DAC entry in one) are its own business: the whole program, run with them and with
-// every access made one by one, publishes the same frames at the same times and ends alike.
+// The machine's shortcuts (polls in a row skipped to the one that reads something new, the 3DAh
+// waits run from one possible match to the next, the four OUTs of a DAC entry in one) are its
+// own business: the whole program, run with them and with every access made one by one,
+// publishes the same frames at the same times and ends alike.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@ struct Run {
   std::vector<TimedKeys> keys;
   std::vector<std::uint64_t> breaks_ms;
   std::uint64_t limit_ms;
+  std::uint64_t halt_at_frame = 0;       // the host halts the program as this frame is published
+  std::size_t least_dac_changes = 1000;  // 128 a frame of the bar
   friend void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 };
 
@@ -32,6 +35,11 @@ harness::Outcome RunProgram(harness::Scenario& scenario, const Run& run, bool sh
   scenario.machine().SetShortcuts(shortcuts);
   for (const TimedKeys& keys : run.keys) scenario.Type(keys.text, keys.at_ms);
   for (const std::uint64_t at_ms : run.breaks_ms) scenario.PressBreak(at_ms);
+  if (run.halt_at_frame != 0) {
+    scenario.OnEachFrame([&scenario, &run](const platform::machine::Frame& frame) {
+      if (frame.number == run.halt_at_frame) scenario.machine().halt().Request(3);
+    });
+  }
   return scenario.Run(run.limit_ms);
 }
 
@@ -73,10 +81,15 @@ TEST_P(MachineShortcuts, ChangeNothingThatTheProgramShows) {
     ExpectSameFrame(with.frames()[i], one_by_one.frames()[i]);
     if (testing::Test::HasFailure() && !failed_before) break;  // the first frame that differs
   }
-  // The bar frames hold 128 DAC changes each, the fades 16 a step.
+  // What was compared: fade steps (a new DAC table a frame) and the bar's changes in the frames.
   std::size_t changes = 0;
-  for (const RecordedFrame& frame : with.frames()) changes += frame.dac_changes.size();
-  EXPECT_GT(changes, 1000u);
+  std::size_t new_tables = 0;
+  for (std::size_t i = 0; i < with.frames().size(); ++i) {
+    changes += with.frames()[i].dac_changes.size();
+    if (i > 0 && !(with.frames()[i].dac == with.frames()[i - 1].dac)) ++new_tables;
+  }
+  EXPECT_GE(new_tables, 20u);
+  EXPECT_GE(changes, GetParam().least_dac_changes);
   EXPECT_EQ(with.machine().keyboard_buffer().Count(), one_by_one.machine().keyboard_buffer().Count());
 }
 
@@ -89,7 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A break while the bar masks interrupts, keys arriving in the middle of fades.
         Run{"ABreakInTheBarAndKeysDuringFades", {{21300, "2"}, {24100, "37"}}, {20000}, 28000},
         // The watchdog's limit falls in the middle of the bar's polls.
-        Run{"ATimeLimitInTheBar", {}, {}, 18003}),
+        Run{"ATimeLimitInTheBar", {}, {}, 18003},
+        // ... and in the band (frame 1262, 80 into the bar, the band on its scanlines 40-168).
+        Run{"ATimeLimitInTheBand", {}, {}, 18009},
+        // The title fades out from about 15.0 s to 16.9 s, each step waiting for a retrace with
+        // interrupts enabled: keys that enter the buffer, a time limit and a halt inside those
+        // waits. Sixteen keys: the buffer holds fifteen, the BIOS beeps for the last, and the
+        // beep shows in the frame after it (when the keys enter).
+        Run{"KeysInTheFadeOut", {{15731, "xxxxxxxxxxxxxxxx"}}, {}, 21000, 0, 128},
+        Run{"ATimeLimitInTheFadeOut", {}, {}, 16001, 0, 0},
+        // The host halts the program as frame 1100 (in the fade-out) or 1250 (the bar) is published.
+        Run{"AHaltInTheFadeOut", {}, {}, 30000, 1100, 0}, Run{"AHaltInTheBar", {}, {}, 30000, 1250}),
     [](const testing::TestParamInfo<Run>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

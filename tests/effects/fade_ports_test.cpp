@@ -58,6 +58,13 @@ std::uint8_t ReadInputStatus() {
   return access.status;
 }
 
+std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
+  for (;;) {
+    const std::uint8_t status = ReadInputStatus();
+    if ((status & mask) == value) return status;
+  }
+}
+
 }  // namespace platform
 
 namespace {

@@ -1,11 +1,14 @@
 // The virtual clock as a program polling the input status register sees it.
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/machine/access_costs.h"
+#include "platform/machine/keystrokes.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/machine/video_timing.h"
@@ -90,6 +93,91 @@ TEST(InputStatus, PollingLoopsEndAtTheSameTimesAsReadByRead) {
   }
 }
 
+TEST(InputStatus, NextRetraceStartIsTheFirstDotOfARetraceAtOrAfter) {
+  // Every dot of two frames, against the retrace starts found dot by dot.
+  std::vector<Dots> starts;
+  for (Dots time = kDotsPerFrame - 3 * kLine; time < 4 * kDotsPerFrame; ++time) {
+    if ((InputStatusAt(time) & kStatusVerticalRetrace) && !(InputStatusAt(time - 1) & kStatusVerticalRetrace)) {
+      starts.push_back(time);
+    }
+  }
+  for (Dots time = kDotsPerFrame - 3 * kLine; time < 3 * kDotsPerFrame; ++time) {
+    ASSERT_EQ(NextVerticalRetraceStart(time), *std::lower_bound(starts.begin(), starts.end(), time)) << "at " << time;
+  }
+}
+
+// Reference: reads one after another at their fixed cost until (status & mask) == value; the
+// time after the read that matched.
+Dots ReferenceWaitEnd(Dots start, std::uint8_t mask, std::uint8_t value) {
+  for (Dots t = start;; t += kPortReadCost) {
+    if ((InputStatusAt(t) & mask) == value) return t + kPortReadCost;
+  }
+}
+
+TEST(InputStatus, WaitsEndWhereReadByReadTheyWould) {
+  struct Wait {
+    std::uint8_t mask, value;
+  };
+  const Wait waits[] = {
+      {kStatusVerticalRetrace, kStatusVerticalRetrace},  // the retrace begins
+      {kStatusVerticalRetrace, 0},                       // it ends
+      {kStatusDisplayDisabled, kStatusDisplayDisabled},  // a blanking
+      {kStatusDisplayDisabled, 0},                       // a displayed line
+      {kStatusDisplayDisabled | kStatusVerticalRetrace, kStatusDisplayDisabled | kStatusVerticalRetrace},
+      {kStatusDisplayDisabled | kStatusVerticalRetrace, kStatusDisplayDisabled},  // blanking outside the retrace
+  };
+  // Around the ends of a line, of the last displayed line, of the retrace, of the frame.
+  const Dots starts[] = {0,
+                         17,
+                         kLine * 135 + 700,
+                         kLine * 135 + 890,
+                         kLine * 399 + 719,
+                         kLine * 399 + 730,
+                         kLine * 411 + 880,
+                         kLine * 411 + 899,
+                         kLine * 412 + 5,
+                         kLine * 413 + 890,
+                         kDotsPerFrame - 5,
+                         kDotsPerFrame * 2 + 12345};
+  for (const Wait& wait : waits) {
+    for (const Dots start : starts) {
+      FreeRunningPacer pacer;
+      Machine pc(pacer);
+      pc.Spend(start);
+      const std::uint8_t status = pc.WaitInputStatus(wait.mask, wait.value);
+      const Dots expected = ReferenceWaitEnd(start, wait.mask, wait.value);
+      EXPECT_EQ(pc.now(), expected) << "mask " << int{wait.mask} << " value " << int{wait.value} << " from " << start;
+      EXPECT_EQ(status, InputStatusAt(expected - kPortReadCost));
+    }
+  }
+}
+
+// Waits back to back for what the last one read end at once, however many; so does the read of
+// one polling loop after a wait that waits for it too (as after a loop, see PollRun).
+TEST(InputStatus, WaitsForWhatIsReadAlreadyEndAtTheirFirstRead) {
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.Spend(kLine * 100 + 800);  // in a horizontal blanking
+  ASSERT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
+  ASSERT_TRUE(pc.In(kInputStatusPort) & kStatusDisplayDisabled);
+  pc.WaitInputStatus(kStatusDisplayDisabled, 0);
+  pc.WaitInputStatus(kStatusDisplayDisabled, kStatusDisplayDisabled);
+  Dots expected = ReferenceWaitEnd(ReferenceWaitEnd(kLine * 100 + 800 + 2 * kPortReadCost, kStatusDisplayDisabled, 0),
+                                   kStatusDisplayDisabled, kStatusDisplayDisabled);
+  ASSERT_EQ(pc.now(), expected);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(pc.WaitInputStatus(kStatusDisplayDisabled, kStatusDisplayDisabled), kStatusDisplayDisabled);
+    expected += kPortReadCost;
+    EXPECT_EQ(pc.now(), expected);
+  }
+  pc.WaitInputStatus(kStatusDisplayDisabled, 0);
+  pc.WaitInputStatus(kStatusDisplayDisabled, kStatusDisplayDisabled);
+  expected = ReferenceWaitEnd(ReferenceWaitEnd(expected, kStatusDisplayDisabled, 0), kStatusDisplayDisabled,
+                              kStatusDisplayDisabled);
+  EXPECT_EQ(pc.In(kInputStatusPort), kStatusDisplayDisabled);
+  EXPECT_EQ(pc.now(), expected + kPortReadCost);
+}
+
 // The machine keeps the status it read until it changes and follows the beam from there: after
 // waits of any length (a few dots to several frames) a read gives what the beam says.
 TEST(InputStatus, ReadsFollowTheBeamAfterWaitsOfAnyLength) {
@@ -162,6 +250,59 @@ class CountingPacer final : public Pacer {
   Dots last = 0;
   Machine* machine = nullptr;
 };
+
+// A halt from the pacer at a frame's publication and the time limit, both inside a wait for the
+// retrace: the wait ends at the first of its polls at or after them, as read by read.
+TEST(Clock, HaltAndTimeLimitInsideAWaitEndItAtItsNextPoll) {
+  const Dots start = kLine * 300 + 13;  // the wait's polls are kPortReadCost apart from here
+  auto first_poll_from = [&](Dots time) {
+    return start + (time - start + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
+  };
+  {
+    CountingPacer pacer;
+    Machine pc(pacer);
+    pacer.machine = &pc;
+    pacer.halt_after = 1;
+    pc.Spend(start);
+    EXPECT_THROW(pc.WaitInputStatus(kStatusVerticalRetrace, kStatusVerticalRetrace), ProgramTerminated);
+    EXPECT_EQ(pc.now(), first_poll_from(kPublishOffsetInFrame));
+  }
+  const Dots limit = kLine * 405 + 100;
+  for (const bool shortcuts : {true, false}) {
+    FreeRunningPacer pacer;
+    Machine pc(pacer);
+    pc.SetShortcuts(shortcuts);
+    pc.SetVirtualTimeLimit(limit);
+    pc.Spend(start);
+    EXPECT_THROW(pc.WaitInputStatus(kStatusVerticalRetrace, kStatusVerticalRetrace), VirtualTimeLimitReached);
+    EXPECT_EQ(pc.now(), first_poll_from(limit)) << shortcuts;
+  }
+}
+
+// With interrupts enabled a key due inside a wait enters at the wait's first poll at or after
+// its time, not at the next access after the wait; the wait still ends where read by read.
+TEST(InputStatus, KeysDueInsideAWaitEnterAtItsPolls) {
+  const Dots line = kLine * 100;
+  FreeRunningPacer pacer;
+  Machine pc(pacer);
+  pc.keys().Press(kKeyEnter, line + 800);          // in the blanking of line 100
+  pc.keys().Press(kKeyEnter, line + kLine + 300);  // in the display of line 101
+  pc.Spend(line + 680);
+  // Two reads of the display, then a wait from the blanking to the next line: the key comes
+  // in its middle.
+  ASSERT_EQ(pc.In(kInputStatusPort), 0);
+  ASSERT_EQ(pc.In(kInputStatusPort), 0);
+  EXPECT_EQ(pc.WaitInputStatus(kStatusDisplayDisabled, 0), 0);
+  Dots expected = ReferenceWaitEnd(line + 680 + 2 * kPortReadCost, kStatusDisplayDisabled, 0);
+  EXPECT_EQ(pc.now(), expected);
+  EXPECT_EQ(pc.keyboard_buffer().Count(), 1);
+  // The loop after it that waits for the display too ends at its first read.
+  EXPECT_EQ(pc.In(kInputStatusPort), 0);
+  EXPECT_EQ(pc.now(), expected + kPortReadCost);
+  EXPECT_EQ(pc.WaitInputStatus(kStatusDisplayDisabled, kStatusDisplayDisabled), kStatusDisplayDisabled);
+  EXPECT_EQ(pc.now(), ReferenceWaitEnd(expected + kPortReadCost, kStatusDisplayDisabled, kStatusDisplayDisabled));
+  EXPECT_EQ(pc.keyboard_buffer().Count(), 2);
+}
 
 TEST(Clock, PacerIsAskedBeforeEachFrameAtItsBlankingTime) {
   CountingPacer pacer;

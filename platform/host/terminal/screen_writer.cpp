@@ -1,6 +1,7 @@
 #include "platform/host/terminal/screen_writer.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "platform/host/code_page_437.h"
 
@@ -17,31 +18,54 @@ constexpr std::string_view kUnderlineCursor = "\x1b[3 q";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
-void AppendNumber(int value, std::string& out) {
-  char digits[12];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+// A non-negative number in decimal at `at`; returns the end.
+char* Decimal(int value, char* at) {
+  if (value < 10) {
+    *at++ = static_cast<char>('0' + value);
+    return at;
+  }
+  if (value < 100) {
+    *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+  }
+  if (value < 1000) {
+    *at++ = static_cast<char>('0' + value / 100);
+    *at++ = static_cast<char>('0' + value / 10 % 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+  }
+  return std::to_chars(at, at + 11, value).ptr;
 }
 
-int Digits(int value) { return value >= 100 ? 3 : value >= 10 ? 2 : 1; }
+char* Text(std::string_view text, char* at) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+void AppendNumber(int value, std::string& out) {
+  char digits[12];
+  out.append(digits, Decimal(value, digits));
+}
+
+int Digits(int value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) ++digits;
+  return digits;
+}
 
 // ESC [ n b
 int RepeatBytes(int count) { return 3 + Digits(count); }
 
-// A cursor move: at most "ESC [ rrr ; ccc H" and a CR LF before a forward move.
-struct Move {
-  char bytes[16];
-  int length = 0;
-  void Add(std::string_view text) {
-    for (const char c : text) bytes[length++] = c;
-  }
-  void AddNumber(int value) { length = static_cast<int>(std::to_chars(bytes + length, bytes + sizeof bytes, value).ptr - bytes); }
-  // CSI n <final>, the count left out where it is 1.
-  void AddCountedMove(int count, char final) {
-    Add("\x1b[");
-    if (count > 1) AddNumber(count);
-    bytes[length++] = final;
-  }
-};
+// CSI n <final>, the count left out where it is 1.
+int CountedMoveBytes(int count) { return 3 + (count > 1 ? Digits(count) : 0); }
+char* CountedMove(int count, char final, char* at) {
+  *at++ = '\x1b';
+  *at++ = '[';
+  if (count > 1) at = Decimal(count, at);
+  *at++ = final;
+  return at;
+}
 
 }  // namespace
 
@@ -73,14 +97,16 @@ void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, Col
   out += 'H';
   const TerminalCell cell = upper == lower ? TerminalCell{U' ', 0, upper, false, true}
                                            : TerminalCell{U'\u2580', upper, lower, true, true};
-  const int glyph_bytes = WriteCell(cell, out);
+  char bytes[kMaxCellBytes];
+  int glyph_bytes = 0;
+  out.append(bytes, WriteCell(cell, bytes, glyph_bytes));
   const bool repeatable = repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph < 0x80);
   if (repeatable && count > 4) {
     out += "\x1b[";
     AppendNumber(count - 1, out);
     out += 'b';
   } else {
-    for (int k = 1; k < count; ++k) WriteCell(cell, out);
+    for (int k = 1; k < count; ++k) out.append(bytes, WriteCell(cell, bytes, glyph_bytes));
   }
   pen_.row_known = pen_.column_known = false;
 }
@@ -106,138 +132,140 @@ void ScreenWriter::PaintSurround(bool full, std::string& out) {
   shown_border_ = border_;
 }
 
-void ScreenWriter::MoveTo(int column, int row, std::string& out) {
-  if (pen_.row_known && pen_.column_known && row == pen_.row && column == pen_.column) return;
+char* ScreenWriter::MoveTo(int column, int row, char* at) {
+  if (pen_.row_known && pen_.column_known && row == pen_.row && column == pen_.column) return at;
   const int terminal_column = origin_column_ + column + 1;  // 1-based
   const int terminal_row = origin_row_ + row + 1;
   // The shortest of: the absolute place; along the row (forward, back, or from its start); from
   // the start of the next row (CR LF: never at the terminal's last row, so it never scrolls).
-  Move best;
-  best.Add("\x1b[");
-  if (terminal_row > 1 || terminal_column > 1) best.AddNumber(terminal_row);
-  if (terminal_column > 1) {
-    best.Add(";");
-    best.AddNumber(terminal_column);
-  }
-  best.Add("H");
-  const auto consider = [&best](const Move& move) {
-    if (move.length < best.length) best = move;
+  // The lengths first, then only the chosen move is written; on a tie the earlier one is kept.
+  enum class Way { kPlace, kAlong, kColumn, kNextRow } way = Way::kPlace;
+  int best = 3 + (terminal_row > 1 || terminal_column > 1 ? Digits(terminal_row) : 0) +
+             (terminal_column > 1 ? 1 + Digits(terminal_column) : 0);
+  const auto consider = [&](Way candidate, int length) {
+    if (length < best) {
+      best = length;
+      way = candidate;
+    }
   };
+  const int distance = column > pen_.column ? column - pen_.column : pen_.column - column;
   if (pen_.row_known && row == pen_.row) {
-    if (pen_.column_known) {
-      Move along;
-      along.AddCountedMove(column > pen_.column ? column - pen_.column : pen_.column - column,
-                           column > pen_.column ? 'C' : 'D');
-      consider(along);
-    }
-    Move absolute;
-    if (terminal_column == 1) {
-      absolute.Add("\r");
-    } else {
-      absolute.Add("\x1b[");
-      absolute.AddNumber(terminal_column);
-      absolute.Add("G");
-    }
-    consider(absolute);
+    if (pen_.column_known) consider(Way::kAlong, CountedMoveBytes(distance));
+    consider(Way::kColumn, terminal_column == 1 ? 1 : 3 + Digits(terminal_column));
   }
   if (pen_.row_known && row == pen_.row + 1) {
-    Move next_row;
-    next_row.Add("\r\n");
-    if (terminal_column > 1) next_row.AddCountedMove(terminal_column - 1, 'C');
-    consider(next_row);
+    consider(Way::kNextRow, 2 + (terminal_column > 1 ? CountedMoveBytes(terminal_column - 1) : 0));
   }
-  out.append(best.bytes, static_cast<std::size_t>(best.length));
+  switch (way) {
+    case Way::kPlace:
+      *at++ = '\x1b';
+      *at++ = '[';
+      if (terminal_row > 1 || terminal_column > 1) at = Decimal(terminal_row, at);
+      if (terminal_column > 1) {
+        *at++ = ';';
+        at = Decimal(terminal_column, at);
+      }
+      *at++ = 'H';
+      break;
+    case Way::kAlong: at = CountedMove(distance, column > pen_.column ? 'C' : 'D', at); break;
+    case Way::kColumn:
+      if (terminal_column == 1) {
+        *at++ = '\r';
+      } else {
+        *at++ = '\x1b';
+        *at++ = '[';
+        at = Decimal(terminal_column, at);
+        *at++ = 'G';
+      }
+      break;
+    case Way::kNextRow:
+      *at++ = '\r';
+      *at++ = '\n';
+      if (terminal_column > 1) at = CountedMove(terminal_column - 1, 'C', at);
+      break;
+  }
   pen_.row_known = pen_.column_known = true;
   pen_.column = column;
   pen_.row = row;
+  return at;
 }
 
-int ScreenWriter::FormatColour(bool foreground, ColourKey key, char* out) const {
-  char* at = out;
-  const auto number = [&at](int value) { at = std::to_chars(at, at + 3, value).ptr; };
-  const auto text = [&at](std::string_view part) {
-    for (const char c : part) *at++ = c;
-  };
+char* ScreenWriter::FormatColour(bool foreground, ColourKey key, char* at) const {
   const bool entry = (key & kPaletteEntry) != 0;
   if (entry) key &= 15;
   if (depth_ == ColourDepth::kAnsi16 || entry) {
     // 30-37 and 40-47, the bright ones 90-97 and 100-107.
     const int base = (foreground ? 30 : 40) + (key >= 8 ? 60 : 0);
-    number(base + static_cast<int>(key % 8));
-    return static_cast<int>(at - out);
+    return Decimal(base + static_cast<int>(key % 8), at);
   }
-  text(foreground ? "38;" : "48;");
+  at = Text(foreground ? "38;" : "48;", at);
   if (depth_ == ColourDepth::kTrueColour) {
     const Rgb colour{static_cast<std::uint8_t>(key >> 16), static_cast<std::uint8_t>(key >> 8),
                      static_cast<std::uint8_t>(key)};
     if (const int index = UniversalPalette256(colour); index >= 0) {
-      text("5;");
-      number(index);
+      at = Text("5;", at);
+      at = Decimal(index, at);
     } else {
-      text("2;");
-      number(colour.red);
-      text(";");
-      number(colour.green);
-      text(";");
-      number(colour.blue);
+      at = Text("2;", at);
+      at = Decimal(colour.red, at);
+      *at++ = ';';
+      at = Decimal(colour.green, at);
+      *at++ = ';';
+      at = Decimal(colour.blue, at);
     }
   } else if (depth_ == ColourDepth::kPalette256) {
-    text("5;");
-    number(static_cast<int>(key));
+    at = Text("5;", at);
+    at = Decimal(static_cast<int>(key), at);
   }
-  return static_cast<int>(at - out);
+  return at;
 }
 
-void ScreenWriter::SetColours(const TerminalCell& cell, std::string& out) {
-  if (depth_ == ColourDepth::kMonochrome) {
-    SetMonochrome(cell, out);
-    return;
-  }
+char* ScreenWriter::SetColours(const TerminalCell& cell, char* at) {
+  if (depth_ == ColourDepth::kMonochrome) return SetMonochrome(cell, at);
   const bool set_foreground = cell.uses_foreground && (!pen_.foreground_known || pen_.foreground != cell.foreground);
   const bool set_background = cell.uses_background && (!pen_.background_known || pen_.background != cell.background);
-  if (!set_foreground && !set_background) return;
-  char sequence[48] = "\x1b[";
-  int length = 2;
+  if (!set_foreground && !set_background) return at;
+  *at++ = '\x1b';
+  *at++ = '[';
   if (set_foreground) {
-    length += FormatColour(true, cell.foreground, sequence + length);
+    at = FormatColour(true, cell.foreground, at);
     pen_.foreground_known = true;
     pen_.foreground = cell.foreground;
   }
   if (set_background) {
-    if (set_foreground) sequence[length++] = ';';
-    length += FormatColour(false, cell.background, sequence + length);
+    if (set_foreground) *at++ = ';';
+    at = FormatColour(false, cell.background, at);
     pen_.background_known = true;
     pen_.background = cell.background;
   }
-  sequence[length++] = 'm';
-  out.append(sequence, static_cast<std::size_t>(length));
+  *at++ = 'm';
   ++colour_changes_;
+  return at;
 }
 
-void ScreenWriter::SetMonochrome(const TerminalCell& cell, std::string& out) {
+char* ScreenWriter::SetMonochrome(const TerminalCell& cell, char* at) {
   // Set only through WriteCell, which has made every cell one of: a glyph lit on dark, a glyph
   // dark on lit (reverse), or a space.
   const bool reverse = cell.uses_background && cell.background != 0;
   const bool bold = cell.uses_foreground && cell.foreground == 2;
   const bool known = pen_.foreground_known;
-  if (known && reverse == pen_.reverse && (bold == pen_.bold || !cell.uses_foreground)) return;
-  out += "\x1b[0";
+  if (known && reverse == pen_.reverse && (bold == pen_.bold || !cell.uses_foreground)) return at;
+  at = Text("\x1b[0", at);
   const bool keep_bold = !cell.uses_foreground && known && pen_.bold;
-  if (bold || keep_bold) out += ";1";
-  if (reverse) out += ";7";
-  out += 'm';
+  if (bold || keep_bold) at = Text(";1", at);
+  if (reverse) at = Text(";7", at);
+  *at++ = 'm';
   pen_.foreground_known = true;
   pen_.bold = bold || keep_bold;
   pen_.reverse = reverse;
+  return at;
 }
 
-int ScreenWriter::WriteCell(const TerminalCell& cell, std::string& out) {
+char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_bytes) {
   if (glyphs_ == GlyphSet::kUtf8 && depth_ != ColourDepth::kMonochrome) {
-    SetColours(cell, out);
-    char bytes[4];
-    const int length = EncodeUtf8(cell.glyph, bytes);
-    out.append(bytes, static_cast<std::size_t>(length));
-    return length;
+    at = SetColours(cell, at);
+    glyph_bytes = EncodeUtf8(cell.glyph, at);
+    return at + glyph_bytes;
   }
   TerminalCell shown = cell;
   NarrowGlyph narrow{' ', false, false};
@@ -261,20 +289,19 @@ int ScreenWriter::WriteCell(const TerminalCell& cell, std::string& out) {
       shown = {U' ', 0, shown.background, false, true};  // both halves lit
     }
   }
-  SetColours(shown, out);
+  at = SetColours(shown, at);
   if (glyphs_ == GlyphSet::kUtf8) {
-    char bytes[4];
-    const int length = EncodeUtf8(shown.glyph, bytes);
-    out.append(bytes, static_cast<std::size_t>(length));
-    return length;
+    glyph_bytes = EncodeUtf8(shown.glyph, at);
+    return at + glyph_bytes;
   }
   if (shown.glyph == U' ') narrow = {' ', false, false};
   if (narrow.line_graphics != line_graphics_) {
-    out += narrow.line_graphics ? "\x1b(0" : "\x1b(B";
+    at = Text(narrow.line_graphics ? "\x1b(0" : "\x1b(B", at);
     line_graphics_ = narrow.line_graphics;
   }
-  out += narrow.byte;
-  return 1;
+  *at++ = narrow.byte;
+  glyph_bytes = 1;
+  return at;
 }
 
 void ScreenWriter::AppendPaletteChanges(std::string& out) {
@@ -322,18 +349,20 @@ bool ScreenWriter::Repeatable(const TerminalCell& cell) const {
   return repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80);
 }
 
-void ScreenWriter::WriteRun(const TerminalCell& cell, int column, int last, std::string& out) {
-  const int glyph_bytes = WriteCell(cell, out);
+char* ScreenWriter::WriteRun(const TerminalCell& cell, int column, int last, char* at) {
+  int glyph_bytes = 0;
+  at = WriteCell(cell, at, glyph_bytes);
   const int repeats = last - column;
   if (repeats > 0 && Repeatable(cell) && repeats * glyph_bytes > RepeatBytes(repeats)) {
-    out += "\x1b[";
-    AppendNumber(repeats, out);
-    out += 'b';
+    at = CountedMove(repeats, 'b', at);
   } else {
+    // The glyph copied as a whole word each time: the room after the last one is there.
     char glyph[4];
-    const auto length = static_cast<std::size_t>(glyph_bytes);
-    out.copy(glyph, length, out.size() - length);
-    for (int k = 0; k < repeats; ++k) out.append(glyph, length);
+    std::memcpy(glyph, at - glyph_bytes, sizeof glyph);
+    for (int k = 0; k < repeats; ++k) {
+      std::memcpy(at, glyph, sizeof glyph);
+      at += glyph_bytes;
+    }
   }
   // After the last column the terminal may hold the cursor in its pending wrap: the next move
   // places it anew.
@@ -342,18 +371,20 @@ void ScreenWriter::WriteRun(const TerminalCell& cell, int column, int last, std:
   } else {
     pen_.column = last + 1;
   }
+  return at;
 }
 
-void ScreenWriter::WriteRunsInOrder(const CellGrid& grid, int row, std::string& out) {
+char* ScreenWriter::WriteRunsInOrder(const CellGrid& grid, int row, char* at) {
   const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
   for (int k = 0; k < run_count_; ++k) {
     const Run run = runs_[static_cast<std::size_t>(k)];
-    MoveTo(run.first, row, out);
-    WriteRun(grid[first + static_cast<std::size_t>(run.first)], run.first, run.last, out);
+    at = MoveTo(run.first, row, at);
+    at = WriteRun(grid[first + static_cast<std::size_t>(run.first)], run.first, run.last, at);
   }
+  return at;
 }
 
-void ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, std::string& out) {
+char* ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, char* at) {
   const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
   const auto cell_of = [&](const Run& run) -> const TerminalCell& { return grid[first + static_cast<std::size_t>(run.first)]; };
   // runs_[0, left) are the runs not yet written, in column order. Each pass writes those that
@@ -362,7 +393,7 @@ void ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, std::string
   while (left > 0) {
     bool any_suits = false;
     for (int k = 0; k < left && !any_suits; ++k) any_suits = Suits(cell_of(runs_[static_cast<std::size_t>(k)]));
-    if (!any_suits) SetColours(cell_of(runs_[0]), out);
+    if (!any_suits) at = SetColours(cell_of(runs_[0]), at);
     int kept = 0;
     for (int k = 0; k < left; ++k) {
       const Run run = runs_[static_cast<std::size_t>(k)];
@@ -371,11 +402,12 @@ void ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, std::string
         runs_[static_cast<std::size_t>(kept++)] = run;
         continue;
       }
-      MoveTo(run.first, row, out);
-      WriteRun(cell, run.first, run.last, out);
+      at = MoveTo(run.first, row, at);
+      at = WriteRun(cell, run.first, run.last, at);
     }
     left = kept;
   }
+  return at;
 }
 
 void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty, std::string& out) {
@@ -405,19 +437,22 @@ void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty,
   // the shorter is kept (with cheap colour codes, 16 or 256 colours, the moves of colour by
   // colour can cost more than the changes they spare).
   const Pen before = pen_;
-  const std::size_t start = out.size();
   const int changes = colour_changes_;
-  WriteRunsInOrder(grid, row, out);
-  if (!ByColours() || colour_changes_ - changes < 2) return;
+  const char* in_order_end = WriteRunsInOrder(grid, row, in_order_.data());
+  const auto in_order_size = static_cast<std::size_t>(in_order_end - in_order_.data());
+  if (!ByColours() || colour_changes_ - changes < 2) {
+    out.append(in_order_.data(), in_order_size);
+    return;
+  }
   const Pen after_in_order = pen_;
   pen_ = before;
-  by_colours_.clear();
-  WriteRunsByColours(grid, row, by_colours_);
-  if (by_colours_.size() < out.size() - start) {
-    out.resize(start);
-    out += by_colours_;
+  const char* by_colours_end = WriteRunsByColours(grid, row, by_colours_.data());
+  const auto by_colours_size = static_cast<std::size_t>(by_colours_end - by_colours_.data());
+  if (by_colours_size < in_order_size) {
+    out.append(by_colours_.data(), by_colours_size);
   } else {
     pen_ = after_in_order;
+    out.append(in_order_.data(), in_order_size);
   }
 }
 
@@ -452,7 +487,8 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   const bool cells_written = out.size() != body;
   if (cursor.visible && (cells_written || !shown_cursor_.visible || cursor.column != shown_cursor_.column ||
                          cursor.row != shown_cursor_.row)) {
-    MoveTo(cursor.column, cursor.row, out);
+    char move[kMaxMoveBytes];
+    out.append(move, MoveTo(cursor.column, cursor.row, move));
   }
   if (full || cursor.visible != shown_cursor_.visible) out += cursor.visible ? kShowCursor : kHideCursor;
   shown_cursor_ = cursor;

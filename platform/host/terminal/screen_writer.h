@@ -108,25 +108,34 @@ class ScreenWriter {
   // The cells of `row` in `dirty`, cut into runs of cells that look alike: left to right, or
   // colour by colour where that is shorter.
   void WriteRow(const CellGrid& grid, int row, const Columns& dirty, std::string& out);
-  void WriteRunsInOrder(const CellGrid& grid, int row, std::string& out);
-  void WriteRunsByColours(const CellGrid& grid, int row, std::string& out);
+  // The writing parts below write at `at`, which has room for what they may write (a row's
+  // buffer holds kRowRoom), and return the end.
+  char* WriteRunsInOrder(const CellGrid& grid, int row, char* at);
+  char* WriteRunsByColours(const CellGrid& grid, int row, char* at);
   // Whether the terminal's colours write `cell` as they are.
   bool Suits(const TerminalCell& cell) const {
     return (!cell.uses_foreground || (pen_.foreground_known && pen_.foreground == cell.foreground)) &&
            (!cell.uses_background || (pen_.background_known && pen_.background == cell.background));
   }
   // Writes `cell` at the cursor over columns `column` to `last`, repeated where that is shorter.
-  void WriteRun(const TerminalCell& cell, int column, int last, std::string& out);
+  char* WriteRun(const TerminalCell& cell, int column, int last, char* at);
   bool Repeatable(const TerminalCell& cell) const;
   bool ByColours() const { return glyphs_ == GlyphSet::kUtf8 && depth_ != ColourDepth::kMonochrome; }
 
-  void MoveTo(int column, int row, std::string& out);
-  void SetColours(const TerminalCell& cell, std::string& out);
-  void SetMonochrome(const TerminalCell& cell, std::string& out);
-  // Colours and the glyph; returns the bytes of the glyph.
-  int WriteCell(const TerminalCell& cell, std::string& out);
-  // The colour's SGR parameters into `out`; returns their length.
-  int FormatColour(bool foreground, ColourKey key, char* out) const;
+  // At most: CUP with five-digit row and column; CR LF and a forward move.
+  static constexpr int kMaxMoveBytes = 16;
+  // At most: an SGR with two 24-bit colours (36), a character set switch (3), a glyph (4), and a
+  // glyph's room for whole-word copies.
+  static constexpr int kMaxCellBytes = 48;
+  // A run of n cells: a move, a cell, then a repeat or n - 1 glyphs, within this for each cell.
+  static constexpr int kRowRoom = machine::kTextColumns * (kMaxMoveBytes + kMaxCellBytes + 8);
+  char* MoveTo(int column, int row, char* at);
+  char* SetColours(const TerminalCell& cell, char* at);
+  char* SetMonochrome(const TerminalCell& cell, char* at);
+  // Colours and the glyph; `glyph_bytes` gets the bytes of the glyph.
+  char* WriteCell(const TerminalCell& cell, char* at, int& glyph_bytes);
+  // The colour's SGR parameters.
+  char* FormatColour(bool foreground, ColourKey key, char* at) const;
   void AppendPaletteChanges(std::string& out);
   void PaintSurround(bool full, std::string& out);
   // `count` cells from terminal column `column` of terminal row `row` in the half colours.
@@ -159,7 +168,9 @@ class ScreenWriter {
   };
   std::array<Run, machine::kTextColumns> runs_{};
   int run_count_ = 0;
-  std::string by_colours_;  // the row colour by colour, before the shorter order is kept
+  // The row in each order, before the shorter is kept.
+  std::array<char, kRowRoom> in_order_{};
+  std::array<char, kRowRoom> by_colours_{};
   int colour_changes_ = 0;  // SGRs written so far
 };
 

@@ -2,7 +2,7 @@
 # What the presentation costs in an 80x25 tmux pane, phase by phase, at speed 1: our CPU share
 # and the tmux server's (from /proc/PID/schedstat, in nanoseconds), the wake-ups per second of
 # each of our threads (its voluntary context switches), what reaches the terminal (bytes per
-# second, and bytes per write of the back end: one write is one drawn frame) and our resident
+# second, and bytes per write to the terminal: one write is one drawn frame) and our resident
 # memory (now and at its peak, VmHWM). Then the raster bar held at --speed 64.
 #
 # usage: terminal_phases.sh [--runs N] [--quick] [--256] NOCARRIER [NOCARRIER...]
@@ -33,14 +33,14 @@ cleanup() { tm kill-server 2> /dev/null || true; rm -rf "$work"; }
 trap cleanup EXIT
 source "$root/bench/phase_clock.sh"
 
-# One line per thread: TID NAME SWITCHES WCHAR SYSCW (the name made one word).
+# One line per thread: TID NAME SWITCHES WCHAR SYSCW RCHAR (the name made one word).
 threads() {
   local task name switches io
   for task in /proc/"$1"/task/*; do
     name="$(tr ' ' '_' < "$task/comm" 2> /dev/null)" || continue
     [[ "${task##*/}" == "$1" ]] && name="main:$name"  # the back end's
     switches=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$task/status" 2> /dev/null) || continue
-    io=$(awk '/^wchar/ { w = $2 } /^syscw/ { c = $2 } END { print w, c }' "$task/io" 2> /dev/null) || continue
+    io=$(awk '/^wchar/ { w = $2 } /^syscw/ { c = $2 } /^rchar/ { r = $2 } END { print w, c, r }' "$task/io" 2> /dev/null) || continue
     echo "${task##*/} $name $switches $io"
   done
 }
@@ -62,18 +62,24 @@ measure() {  # measure BUILD_INDEX PHASE SECONDS
     awk -v e="$elapsed" -v o="$((our1 - our0))" -v t="$((tmux1 - tmux0))" -v p="$build|$phase" 'BEGIN {
       printf "%s|our CPU %%|%.3f\n", p, 100 * o / 1e9 / e
       printf "%s|tmux CPU %%|%.3f\n", p, 100 * t / 1e9 / e }'
-    # Threads matched by id; each named by its name, or by its place when unnamed.
+    # Threads matched by id; each named by its name, or by its place when unnamed. Frames reach
+    # the terminal from the main thread or, while it sleeps, from the program thread; both also
+    # write one byte at a time to the main thread's wake pipe, which the main thread alone reads
+    # (its reads in a phase are that pipe's bytes, no key being typed then): those bytes and
+    # writes are taken off.
     awk -v e="$elapsed" -v p="$build|$phase" '
-      NR == FNR { before[$1] = $3; wchar[$1] = $4; syscw[$1] = $5; next }
+      NR == FNR { before[$1] = $3; wchar[$1] = $4; syscw[$1] = $5; rchar[$1] = $6; next }
       ($1 in before) {
         name = $2
         if (name !~ /^main:/ && seen[name]++) name = name "#" seen[name]
         printf "%s|wake-ups/s %s|%.1f\n", p, name, ($3 - before[$1]) / e
-        if (name ~ /^main:/) {
-          bytes = $4 - wchar[$1]; writes = $5 - syscw[$1]
-          printf "%s|bytes/s to the terminal|%.0f\n", p, bytes / e
-          printf "%s|bytes per write|%.0f\n", p, (writes > 0 ? bytes / writes : 0)
-        }
+        if (name ~ /^main:/ || name == "program") { bytes += $4 - wchar[$1]; writes += $5 - syscw[$1] }
+        if (name ~ /^main:/) wakes = $6 - rchar[$1]
+      }
+      END {
+        bytes -= wakes; writes -= wakes
+        printf "%s|bytes/s to the terminal|%.0f\n", p, bytes / e
+        printf "%s|bytes per write|%.0f\n", p, (writes > 0 ? bytes / writes : 0)
       }' "$work/threads.0" "$work/threads.1"
   } >> "$data"
 }

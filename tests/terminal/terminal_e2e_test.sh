@@ -351,6 +351,114 @@ sigterm_while_the_terminal_does_not_read() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed"
 }
 
+# What each cell of the pane shows: its glyph with the colours that show (a blank's ground, a
+# full block's ink, both for any other glyph), from a capture with escapes. The colour a blank
+# was written with is no part of it, nor are black blanks at a line's end (tmux leaves out those
+# it took as a repeat).
+appearance() {
+  tm capture-pane -p -e | python3 -c '
+import re, sys
+ink = ground = None
+for line in sys.stdin.read().split("\n"):
+    cells = []
+    for m in re.finditer(r"\x1b\[([0-9;]*)m|(.)", line):
+        if m.group(2) is not None:
+            glyph = m.group(2)
+            cells.append(glyph + "/" + ("" if glyph == " " else str(ink)) + "/" + ("" if glyph == "\u2588" else str(ground)))
+            continue
+        p = [int(x) if x else 0 for x in m.group(1).split(";")]
+        i = 0
+        while i < len(p):
+            if p[i] in (38, 48):
+                colour = p[i:i + 3] if p[i + 1] == 5 else p[i:i + 5]
+                if p[i] == 38: ink = colour[1:]
+                else: ground = colour[1:]
+                i += len(colour)
+                continue
+            if p[i] == 0: ink = ground = None
+            elif p[i] == 39: ink = None
+            elif p[i] == 49: ground = None
+            elif 30 <= p[i] <= 37 or 90 <= p[i] <= 97: ink = p[i]
+            elif 40 <= p[i] <= 47 or 100 <= p[i] <= 107: ground = p[i]
+            i += 1
+    while cells and cells[-1] in (" //None", " //[5, 16]", " //[2, 0, 0, 0]"):
+        cells.pop()
+    print(" ".join(cells))
+'
+}
+
+# Where the bytes written so far break off an escape sequence or a UTF-8 character with the
+# start of another (the first such place), or nothing where every one is whole.
+first_cut_sequence() {
+  python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+i, n = 0, len(data)
+def cut(at):
+    print("at byte", at, repr(data[max(0, at - 40):at + 20]))
+    sys.exit()
+while i < n:
+    b = data[i]
+    if b == 0x1B and i + 1 < n:
+        kind, start = data[i + 1], i
+        i += 2
+        if kind == ord("["):
+            while i < n and 0x20 <= data[i] <= 0x3F: i += 1
+            if i < n and not 0x40 <= data[i] <= 0x7E: cut(start)
+            i += 1
+        elif kind in b"]_P":
+            while i < n and data[i] != 0x07 and not (data[i] == 0x1B and i + 1 < n and data[i + 1] == ord("\\")):
+                if data[i] == 0x1B: cut(start)
+                i += 1
+            i += 1 if i < n and data[i] == 0x07 else 2
+        elif kind in b"()":
+            i += 1
+    elif b >= 0xC0:
+        length = 2 if b < 0xE0 else 3 if b < 0xF0 else 4
+        if any(not 0x80 <= c <= 0xBF for c in data[i + 1:i + length]): cut(i)
+        i += length
+    elif 0x80 <= b < 0xC0:
+        cut(i)
+    else:
+        i += 1
+' "$1"
+}
+
+# The pane's tmux server stopped for a while in the bar: the frames fill the terminal's buffer,
+# and the one the terminal stopped taking is cut. When it reads again the rest of that frame
+# comes first (no sequence is broken off), and what the introduction shows is what a redraw of
+# it shows (SIGCONT redraws).
+terminal_stalled_in_the_bar() {
+  start 80 25
+  wait_for "a SUX production" || return
+  local server pid drawn redrawn
+  server="$(tm display -p '#{pid}')" pid="$(cat "$work/pid")"
+  sleep 0.5
+  kill -STOP "$server"
+  sleep 2  # enough for the frames to fill what the terminal buffers
+  kill -CONT "$server"
+  sleep 1
+  tm send-keys space
+  wait_for "Sysops Under eXile" || return
+  # The introduction's fade over: the pane stays as it is.
+  drawn="$(appearance)"
+  for _ in $(seq 40); do
+    sleep 0.5
+    [[ "$(appearance)" == "$drawn" ]] && break
+    drawn="$(appearance)"
+  done
+  kill -CONT "$pid"
+  sleep 1
+  redrawn="$(appearance)"
+  [[ "$drawn" == "$redrawn" ]] ||
+    fail "the screen after the stall is not its redraw: $(diff <(echo "$drawn") <(echo "$redrawn") | head -c 300)"
+  local cut_at
+  cut_at="$(first_cut_sequence "$work/output")"
+  [[ -z "$cut_at" ]] || fail "a sequence broken off $cut_at"
+  ctrl_c_twice
+  expect_exit 255
+}
+
 # The editor left its modes on: the menu comes back in normal modes, and typing at the entry
 # changes that cell alone (insert mode would push the rest of the row right).
 modes_left_by_a_dying_editor() {
@@ -649,6 +757,7 @@ case_name="hostile keys at the menu"; hostile_keys_at_the_menu
 case_name="SIGTERM during a fade"; signal_during_a_fade TERM
 case_name="SIGHUP during a fade"; signal_during_a_fade HUP
 case_name="SIGTERM while the terminal does not read"; sigterm_while_the_terminal_does_not_read
+case_name="the terminal stalled in the bar"; terminal_stalled_in_the_bar
 case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
 case_name="SIGTERM while the editor runs"; sigterm_while_the_editor_runs
 case_name="an editor that stops itself"; an_editor_that_stops_itself

@@ -30,6 +30,7 @@
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
 #include "platform/host/terminal/graphics/picture_sender.h"
+#include "platform/host/terminal/held_output.h"
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/narrow_glyphs.h"
 #include "platform/host/terminal/screen_writer.h"
@@ -70,8 +71,13 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  private:
   // Program thread: asks the main loop to hand the terminal over and waits until it has.
   void ChangeHolder(Holder holder);
-  // Program thread: a frame to draw. One byte in the wake pipe until the loop takes frames again.
+  // Program thread: a frame to draw. Drawn right here where the loop is asleep and may draw it
+  // at once (sparing the loop's wake-up); otherwise one byte in the wake pipe until the loop
+  // takes frames again.
   void WakeForFrame() override;
+  // Program thread: draws the newest frame unless the loop is busy or has more to do than draw
+  // it. False where the loop is to be woken (it draws, or writes what the terminal did not take).
+  bool PresentOnProgramThread();
   // Main thread, the loop's parts.
   void ServeHolderChange();
   void UpdateSize();
@@ -92,6 +98,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void ReadKeys();
   void DecodeKeys(const char* bytes, std::size_t count);
   void Deliver(const DecodedKey& key);
+  // On the program thread, what the terminal does not take at once is left to the loop.
   void Write(const std::string& bytes);
   void LoseOutput();
   void GiveUpOutput();  // the program is halted and the terminal does not read
@@ -137,10 +144,15 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   std::optional<std::chrono::steady_clock::time_point> key_pending_since_;
   std::chrono::steady_clock::time_point next_present_{};
 
+  // Held by the loop except while it sleeps, and by the program thread while it draws a frame:
+  // everything above is the holder's.
   std::mutex mutex_;
   std::condition_variable changed_;
-  Holder holder_ = Holder::kPresentation;  // main thread writes, under mutex_
+  Holder holder_ = Holder::kPresentation;  // main thread writes
   Holder wanted_holder_ = Holder::kPresentation;
+  bool output_waits_ = false;  // the terminal's descriptor blocks: the program thread never draws
+  bool on_program_thread_ = false;
+  HeldOutput unwritten_;  // what the program thread's writes left, for the loop
 };
 
 bool TerminalBackEnd::Open() {
@@ -176,6 +188,7 @@ bool TerminalBackEnd::Open() {
     close(wake_pipe_[1]);
     return false;
   }
+  output_waits_ = (fcntl(TerminalOutput(), F_GETFL) & O_NONBLOCK) == 0;
   depth_ = DetectColourDepth();
   decoder_.emplace();
   // A control character: the low byte of no other keystroke.
@@ -264,9 +277,31 @@ void TerminalBackEnd::ChangeHolder(Holder holder) {
 }
 
 void TerminalBackEnd::WakeForFrame() {
+  // A wake already asked for: the loop takes the newest frame when it comes to it.
+  if (frame_wake_pending_.load(std::memory_order_acquire)) return;
+  if (PresentOnProgramThread()) return;
   if (frame_wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
   const char byte = 'f';
   (void)!write(wake_pipe_[1], &byte, 1);
+}
+
+bool TerminalBackEnd::PresentOnProgramThread() {
+  std::unique_lock lock(mutex_, std::try_to_lock);
+  if (!lock.owns_lock()) return false;  // the loop is awake, and looks for frames before it sleeps
+  // Anything but drawing cells on a terminal that takes them is the loop's: a redraw, a picture,
+  // a screen too small, a child's terminal, the end, and frames faster than the display.
+  if (holder_ != Holder::kPresentation || !fits_ || output_lost_ || output_waits_ || needs_redraw_ ||
+      protocol_ != graphics::PictureProtocol::kCells || !unwritten_.empty() || port_->program_end.ended() ||
+      std::chrono::steady_clock::now() < next_present_) {
+    return false;
+  }
+  const machine::Frame* frame = port_->frames.TakeNewer();
+  if (frame != nullptr) {
+    on_program_thread_ = true;
+    Present(*frame);
+    on_program_thread_ = false;
+  }
+  return unwritten_.empty() && !output_lost_;
 }
 
 void TerminalBackEnd::ShowChildFailure(const char* path, int error) {
@@ -288,7 +323,6 @@ void TerminalBackEnd::ShowChildFailure(const char* path, int error) {
 }
 
 void TerminalBackEnd::ServeHolderChange() {
-  std::lock_guard lock(mutex_);
   if (wanted_holder_ == holder_) return;
   if (wanted_holder_ == Holder::kChild) {
     // Cooked mode, colours reset, cursor visible, and no more reading: the main loop leaves
@@ -440,6 +474,12 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
 }
 
 void TerminalBackEnd::Write(const std::string& bytes) {
+  if (on_program_thread_) {
+    if (!output_lost_ && unwritten_.WriteOrHold(TerminalOutput(), bytes) == HeldOutput::Result::kFailed) LoseOutput();
+    return;
+  }
+  // The rest of a frame the program thread drew goes first.
+  if (!unwritten_.empty()) Write(unwritten_.Take());
   const int terminal = TerminalOutput();
   const char* data = bytes.data();
   std::size_t left = bytes.size();
@@ -492,13 +532,15 @@ TerminalBackEnd::Wakes TerminalBackEnd::DrainWakePipe() {
   Wakes wakes;
   char bytes[64];
   ssize_t count;
-  while ((count = read(wake_pipe_[0], bytes, sizeof bytes)) > 0) {
+  // A read that does not fill the buffer has emptied the pipe: no second read to learn that.
+  do {
+    count = read(wake_pipe_[0], bytes, sizeof bytes);
     for (ssize_t i = 0; i < count; ++i) {
       wakes.resized |= bytes[i] == kWakeResized;
       wakes.suspend |= bytes[i] == kWakeSuspend;
       wakes.continued |= bytes[i] == kWakeContinued;
     }
-  }
+  } while (count == static_cast<ssize_t>(sizeof bytes));
   return wakes;
 }
 
@@ -532,6 +574,7 @@ void TerminalBackEnd::ReadKeys() {
 }
 
 void TerminalBackEnd::Run(machine::HostPort& port) {
+  std::unique_lock lock(mutex_);
   port_ = &port;
   // The loop sleeps until there is something to do: a frame to draw, a key, a resize or a hand-
   // over (the wake pipe), or the end of the wait for the rest of an escape sequence.
@@ -541,6 +584,7 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
   DecodeKeys(typed_during_probe_.data(), typed_during_probe_.size());
   typed_during_probe_.clear();
   for (;;) {
+    if (!unwritten_.empty()) Write({});  // the rest of a frame the program thread drew
     ServeHolderChange();
     const bool ended = port.program_end.ended();
     using Clock = std::chrono::steady_clock;
@@ -570,7 +614,11 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
       timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
     }
     pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    if (poll(fds, reading ? 2 : 1, timeout_ms) < 0) continue;  // EINTR: a signal, most likely SIGWINCH
+    // Asleep, the program thread may draw frames itself.
+    lock.unlock();
+    const int ready = poll(fds, reading ? 2 : 1, timeout_ms);
+    lock.lock();
+    if (ready < 0) continue;  // EINTR: a signal, most likely SIGWINCH
     if ((fds[0].revents & POLLIN) != 0) {
       const Wakes wakes = DrainWakePipe();
       const bool ours = holder_ == Holder::kPresentation && !output_lost_;

@@ -202,12 +202,12 @@ void Machine::Out(std::uint16_t port, std::uint8_t value) {
   Advance(kPortWriteCost);
 }
 
-void Machine::WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-  constexpr Dots kLastOut = 3 * kPortWriteCost;
+void Machine::WriteDacEntryWithWork(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
   BeginAccess();
   // The four OUTs in one go when nothing can happen between them (no frame event, key or time
   // limit at their times); otherwise one by one.
-  if (!shortcuts_ || now_ + kLastOut >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(now_ + kLastOut))) {
+  if (!shortcuts_ || now_ + kLastDacOut >= attention_at_ ||
+      (interrupts_enabled_ && keys_.MaybeDue(now_ + kLastDacOut))) {
     card_.Out(kDacWriteAddressPort, index, now_);
     Advance(kPortWriteCost);
     Out(kDacDataPort, red);
@@ -215,8 +215,8 @@ void Machine::WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t g
     Out(kDacDataPort, blue);
     return;
   }
-  card_.WriteDacEntry(index, red, green, blue, now_ + kLastOut);
-  Advance(kLastOut + kPortWriteCost);
+  card_.WriteDacEntry(index, red, green, blue, now_ + kLastDacOut);
+  Advance(kLastDacOut + kPortWriteCost);
 }
 
 void Machine::WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count) {

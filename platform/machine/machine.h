@@ -90,34 +90,66 @@ class Machine {
   // Inline for the common case: nothing falls due, and the loop ends at its first poll or at
   // the first after the status read there changes.
   [[gnu::always_inline]] std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
-    if (now_ < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now_))) [[likely]] {
+    // Worked out in locals and stored once: a byte store through `this` would make the compiler
+    // load every field again.
+    const Dots now = now_;
+    if (now < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now))) [[likely]] {
       constexpr PollRun::Source kSource = PollRun::Source::kInputStatus;
+      const std::uint8_t first = status_;
+      if ((first & mask) == value) {
+        now_ = now + kPortReadCost;
+        key_wait_ = KeyWait::kNone;
+        card_.attribute_controller().ResetFlipFlop();
+        poll_run_.Record(kSource, first);
+        return first;
+      }
+      // The first poll read no match, and so does every poll before the status changes (within
+      // a frame: 32 bits are enough, and quicker to divide).
+      constexpr auto kCost = static_cast<std::uint32_t>(kPortReadCost);
+      const std::uint32_t polls = (static_cast<std::uint32_t>(status_until_ - now) + kCost - 1) / kCost;
+      const Dots landing = now + Dots{polls * kCost};
+      if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing))) {
+        // Nothing falls due before the poll at the landing either: on to it.
+        const StatusAt at = InputStatusFrom(landing);
+        line_start_ = at.line_start;
+        scanline_ = at.scanline;
+        status_ = at.span.value;
+        status_until_ = at.span.until;
+        quiet_until_ = std::min(attention_at_, at.span.until);  // NoteQuietUntil, shortcuts on
+        now_ = landing + kPortReadCost;
+        key_wait_ = KeyWait::kNone;
+        card_.attribute_controller().ResetFlipFlop();
+        if ((at.span.value & mask) == value) {
+          poll_run_.Start(kSource, at.span.value);  // the poll before read another status
+          return at.span.value;
+        }
+        return KeepWaitingForInputStatus(mask, value);
+      }
+      now_ = now + kPortReadCost;
       key_wait_ = KeyWait::kNone;
       card_.attribute_controller().ResetFlipFlop();
-      Advance(kPortReadCost);
-      if ((status_ & mask) == value) {
-        poll_run_.Record(kSource, status_);
-        return status_;
-      }
-      const Dots landing = now_ + (status_until_ - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
-      if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing)) && !halt_.pending()) {
-        // Every poll before reads the same and does nothing else: on to the one at the landing.
-        now_ = landing;
-        RefreshInputStatus();
-        card_.attribute_controller().ResetFlipFlop();
-        Advance(kPortReadCost);
-        if ((status_ & mask) == value) {
-          poll_run_.Start(kSource, status_);  // the poll before read another status
-          return status_;
-        }
-      }
       return KeepWaitingForInputStatus(mask, value);
     }
     return WaitInputStatusWithWork(mask, value);
   }
   // One DAC entry written as a program writes it: `index` to 3C8h, then red, green and blue to
   // 3C9h, four OUTs one after another.
-  void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+  // Inline where nothing can happen before the last of them and the beam is on the scanline
+  // of the last status refresh (a band's write in the blanking after the wait for it).
+  [[gnu::always_inline]] void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                                            std::uint8_t blue) {
+    const Dots blue_time = now_ + kLastDacOut;
+    const Dots into_line = blue_time - line_start_;
+    if (shortcuts_ && blue_time < attention_at_ && !halt_.pending() &&
+        !(interrupts_enabled_ && keys_.MaybeDue(blue_time)) && into_line < kDotsPerScanline) [[likely]] {
+      key_wait_ = KeyWait::kNone;
+      poll_run_.End();
+      card_.WriteDacEntryOnScanline(index, red, green, blue, static_cast<int>(scanline_), static_cast<int>(into_line));
+      now_ = blue_time + kPortWriteCost;
+      return;
+    }
+    WriteDacEntryWithWork(index, red, green, blue);
+  }
   // A block copy into text memory at B800:offset, byte by byte in ascending order.
   void WriteTextMemory(std::size_t offset, const std::uint8_t* bytes, std::size_t count);
   void SetInterruptFlag(bool enabled);
@@ -211,6 +243,10 @@ class Machine {
   [[gnu::noinline]] void CatchUpWithWork();
   // ReadInputStatus whatever falls due.
   [[gnu::noinline]] std::uint8_t PollInputStatus();
+  // The blue OUT of a DAC entry comes this long after the index OUT.
+  static constexpr Dots kLastDacOut = 3 * kPortWriteCost;
+  [[gnu::noinline]] void WriteDacEntryWithWork(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                                               std::uint8_t blue);
   // WaitInputStatus whatever falls due; and after a poll that read no match.
   [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
   [[gnu::noinline]] std::uint8_t KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value);
@@ -226,20 +262,34 @@ class Machine {
   // The input status as it reads from now until it next changes. The beam's scanline is
   // followed from the one of the last refresh, without dividing the whole time.
   void RefreshInputStatus() {
-    Dots into_line = now_ - line_start_;
+    const StatusAt at = InputStatusFrom(now_);
+    line_start_ = at.line_start;
+    scanline_ = at.scanline;
+    status_ = at.span.value;
+    status_until_ = at.span.until;
+    NoteQuietUntil();
+  }
+  // The beam's scanline and its start at `time` (not before the last refresh), and the status
+  // span there.
+  struct StatusAt {
+    Dots line_start;
+    Dots scanline;
+    InputStatusSpan span;
+  };
+  StatusAt InputStatusFrom(Dots time) const {
+    Dots line_start = line_start_;
+    Dots scanline = scanline_;
+    Dots into_line = time - line_start;
     if (into_line >= kDotsPerScanline) {
       // Mostly the next scanline: a poll loop moves on a status span at a time.
       const Dots lines = into_line < 2 * kDotsPerScanline ? 1 : into_line / kDotsPerScanline;
-      line_start_ += lines * kDotsPerScanline;
+      line_start += lines * kDotsPerScanline;
       into_line -= lines * kDotsPerScanline;
-      scanline_ += lines;
-      if (scanline_ >= kScanlinesPerFrame) scanline_ %= kScanlinesPerFrame;
+      scanline += lines;
+      if (scanline >= kScanlinesPerFrame) scanline %= kScanlinesPerFrame;
     }
-    const InputStatusSpan span =
-        InputStatusSpanIn(static_cast<int>(scanline_), static_cast<int>(into_line), line_start_);
-    status_ = span.value;
-    status_until_ = span.until;
-    NoteQuietUntil();
+    return {line_start, scanline,
+            InputStatusSpanIn(static_cast<int>(scanline), static_cast<int>(into_line), line_start)};
   }
   // Until when ReadInputStatus needs no work: nothing falls due and the status stays.
   void NoteQuietUntil() { quiet_until_ = shortcuts_ ? std::min(attention_at_, status_until_) : 0; }

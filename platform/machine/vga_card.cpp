@@ -58,20 +58,8 @@ void VgaCard::RecordDacChange(std::uint8_t index, Dots now) {
   // Where the beam is in the frame being drawn (a time before it wraps round to a large value).
   const Dots in_frame = now - frame_->number * kDotsPerFrame;
   if (in_frame >= kPublishOffsetInFrame) return;  // shows from the next frame
-  int scanline = static_cast<int>(in_frame / kDotsPerScanline);
-  // The pixel being drawn keeps its colour; the next one has the new.
-  int x = static_cast<int>(in_frame % kDotsPerScanline) + 1;
-  if (x >= kDisplayedDotsPerScanline) {
-    ++scanline;
-    x = 0;
-  }
-  if (scanline >= kDisplayedScanlines) return;
-  if (frame_->dac_change_count == kMaxDacChangesPerFrame) {
-    frame_->dac_changes_overflowed = true;
-    return;
-  }
-  frame_->dac_changes[static_cast<std::size_t>(frame_->dac_change_count++)] = {
-      static_cast<std::uint16_t>(scanline), static_cast<std::uint16_t>(x), index, dac_.entry(index)};
+  RecordDacChangeOnScanline(index, dac_.entry(index), static_cast<int>(in_frame / kDotsPerScanline),
+                            static_cast<int>(in_frame % kDotsPerScanline));
 }
 
 void VgaCard::BeginFrame(std::uint64_t number, Dots start_time) {

@@ -42,6 +42,13 @@ class VgaCard {
   // The four writes of one DAC entry: `index` to 3C8h, then red, green and blue to 3C9h, the
   // blue one at `blue_time`, which is when the entry changes.
   void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue, Dots blue_time);
+  // The same where the caller knows the beam: the blue write on `dot` (0-899) of `scanline`
+  // (0-448) of the frame being drawn.
+  void WriteDacEntryOnScanline(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                               int scanline, int dot) {
+    const DacEntry entry = dac_.WriteEntry(index, red, green, blue);
+    RecordDacChangeOnScanline(index, entry, scanline, dot);
+  }
 
   std::array<std::uint8_t, kTextMemoryBytes>& text_memory() { return text_memory_; }
   const std::array<std::uint8_t, kTextMemoryBytes>& text_memory() const { return text_memory_; }
@@ -57,6 +64,21 @@ class VgaCard {
 
  private:
   void RecordDacChange(std::uint8_t index, Dots now);
+  void RecordDacChangeOnScanline(std::uint8_t index, DacEntry entry, int scanline, int dot) {
+    // The pixel being drawn keeps its colour; the next one has the new.
+    int x = dot + 1;
+    if (x >= kDisplayedDotsPerScanline) {
+      ++scanline;
+      x = 0;
+    }
+    if (scanline >= kDisplayedScanlines) return;  // shows from the next frame
+    if (frame_->dac_change_count == kMaxDacChangesPerFrame) {
+      frame_->dac_changes_overflowed = true;
+      return;
+    }
+    frame_->dac_changes[static_cast<std::size_t>(frame_->dac_change_count++)] = {
+        static_cast<std::uint16_t>(scanline), static_cast<std::uint16_t>(x), index, entry};
+  }
 
   std::array<std::uint8_t, kTextMemoryBytes> text_memory_{};
   VgaDac dac_;

@@ -52,14 +52,18 @@ class VgaDac {
   // 3C9h write: the entry it completed, once its blue level is in.
   [[nodiscard]] std::optional<std::uint8_t> WriteData(std::uint8_t value);
 
-  // 3C8h write, then three 3C9h writes: what those four accesses do, in one.
-  void WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    pending_red_ = static_cast<std::uint8_t>(red & kDacLevelMask);
-    pending_green_ = static_cast<std::uint8_t>(green & kDacLevelMask);
-    entries_[index] = {pending_red_, pending_green_, static_cast<std::uint8_t>(blue & kDacLevelMask)};
+  // 3C8h write, then three 3C9h writes: what those four accesses do, in one. Returns the entry.
+  DacEntry WriteEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    const DacEntry entry{static_cast<std::uint8_t>(red & kDacLevelMask),
+                         static_cast<std::uint8_t>(green & kDacLevelMask),
+                         static_cast<std::uint8_t>(blue & kDacLevelMask)};
+    pending_red_ = entry.red;
+    pending_green_ = entry.green;
+    entries_[index] = entry;
     write_address_ = static_cast<std::uint8_t>(index + 1);
     write_phase_ = Phase::kRed;
     last_address_was_read_ = false;
+    return entry;
   }
 
   const DacTable& entries() const { return entries_; }

@@ -156,6 +156,48 @@ TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
   }
 }
 
+// A DAC entry written as the program writes it (four OUTs) shows where the beam is at its blue
+// OUT, whenever the status was read last: in the same blanking, lines before, a frame before or
+// never; with the shortcuts as one by one.
+TEST(VgaCard, DacEntriesShowWhereTheBeamIsWhateverWasReadBefore) {
+  struct Case {
+    const char* what;
+    Dots read_at;  // 0: no status read
+    Dots write_at;
+  };
+  constexpr Dots kLine = kDotsPerScanline;
+  const Case cases[] = {
+      {"the blanking just read", kLine * 120 + 730, kLine * 120 + 760},
+      {"the blue OUT in the next line", kLine * 120 + 730, kLine * 120 + 850},
+      {"lines after the read", kLine * 120 + 730, kLine * 133 + 200},
+      {"in the last displayed line", kLine * 399 + 100, kLine * 399 + 500},
+      {"a frame after the read", kLine * 120 + 730, kDotsPerFrame + kLine * 120 + 760},
+      {"with no read before", 0, kLine * 250 + 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<DacChange> changes[2];
+    for (const bool shortcuts : {true, false}) {
+      FreeRunningPacer pacer;
+      Machine pc(pacer);
+      FrameRecorder recorder;
+      pc.AddFrameSink(recorder);
+      pc.SetShortcuts(shortcuts);
+      if (c.read_at != 0) {
+        pc.Spend(c.read_at);
+        pc.In(kInputStatusPort);
+      }
+      pc.Spend(c.write_at - pc.now());
+      pc.WriteDacEntry(0, 63, 0, 0);
+      pc.Spend(kDotsPerFrame * 2);
+      for (const RecordedFrame& frame : recorder.frames()) {
+        changes[shortcuts].insert(changes[shortcuts].end(), frame.dac_changes.begin(), frame.dac_changes.end());
+      }
+    }
+    ASSERT_EQ(changes[false].size(), 1u) << c.what;
+    EXPECT_EQ(changes[true], changes[false]) << c.what;
+  }
+}
+
 TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
   FreeRunningPacer pacer;
   Machine pc(pacer);

@@ -128,12 +128,43 @@ TEST_F(ScreenWriterTest, TheCursorTakesItsShortestMove) {
   };
   for (const Case& c : cases) {
     writer_ = ScreenWriter(depth_);
-    auto frame = MakeFrame('A', 0x07);
+    // The cells on the way are in other colours: a move, never the cells written again.
+    auto frame = MakeFrame('A', 0x1F);
     Render(*frame);
     SetCell(*frame, c.from_column, c.from_row, 'B', 0x07);
     Render(*frame);
     SetCell(*frame, c.column, c.row, 'C', 0x07);
     EXPECT_EQ(Render(*frame), std::string("\x1b[?2026h") + c.move + "C\x1b[?2026l") << c.what;
+  }
+}
+
+TEST_F(ScreenWriterTest, CellsOnTheWayAreWrittenAgainWhereThatIsShorter) {
+  struct Case {
+    const char* what;
+    int from_column, from_row;  // the cell written before: the cursor stands after it
+    int column, row;
+    const char* bytes;  // up to the C
+  };
+  // The page is "A"s with a "▀" at column 30 of row 5, all in the colours of the changed cells.
+  const Case cases[] = {
+      {"two blanks between words", 10, 5, 13, 5, "AA"},
+      {"as long as the move", 10, 5, 15, 5, "AAAA"},
+      {"longer than the move", 10, 5, 16, 5, "\x1b[5C"},
+      {"a half block, as long as the move", 29, 5, 31, 5, "\u2580"},
+      {"to the next row, a column in", 10, 5, 1, 6, "\r\nA"},
+      {"back to a column near the row's start", 10, 5, 2, 5, "\rAA"},
+      {"over a cell in other colours", 40, 5, 43, 5, "\x1b[2C"},
+  };
+  for (const Case& c : cases) {
+    writer_ = ScreenWriter(depth_);
+    auto frame = MakeFrame('A', 0x07);
+    SetCell(*frame, 30, 5, 0xDF, 0x07);
+    SetCell(*frame, 42, 5, 'A', 0x1F);
+    Render(*frame);
+    SetCell(*frame, c.from_column, c.from_row, 'B', 0x07);
+    Render(*frame);
+    SetCell(*frame, c.column, c.row, 'C', 0x07);
+    EXPECT_EQ(Render(*frame), std::string("\x1b[?2026h") + c.bytes + "C\x1b[?2026l") << c.what;
   }
 }
 
@@ -145,7 +176,8 @@ TEST_F(ScreenWriterTest, TheEmulatedCursorIsTheTerminalCursor) {
   frame->cursor_cell = 17 * 80 + 74;  // column 75, row 18
   EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[18;75H\x1b[?25h\x1b[?2026l");
   frame->cursor_cell = 17 * 80 + 75;
-  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[C\x1b[?2026l");
+  // One cell on: the blank under the cursor written again is shorter than a move.
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h \x1b[?2026l");
   // A typed character: the cell, and the cursor is already where it belongs.
   SetCell(*frame, 75, 17, '1', 0x0F);
   frame->cursor_cell = 17 * 80 + 76;

@@ -139,7 +139,7 @@ char* ScreenWriter::MoveTo(int column, int row, char* at) {
   // The shortest of: the absolute place; along the row (forward, back, or from its start); from
   // the start of the next row (CR LF: never at the terminal's last row, so it never scrolls).
   // The lengths first, then only the chosen move is written; on a tie the earlier one is kept.
-  enum class Way { kPlace, kAlong, kColumn, kNextRow } way = Way::kPlace;
+  enum class Way { kPlace, kAlong, kColumn, kNextRow, kRewriteAlong, kRewriteRow, kRewriteNextRow } way = Way::kPlace;
   int best = 3 + (terminal_row > 1 || terminal_column > 1 ? Digits(terminal_row) : 0) +
              (terminal_column > 1 ? 1 + Digits(terminal_column) : 0);
   const auto consider = [&](Way candidate, int length) {
@@ -156,6 +156,23 @@ char* ScreenWriter::MoveTo(int column, int row, char* at) {
   if (pen_.row_known && row == pen_.row + 1) {
     consider(Way::kNextRow, 2 + (terminal_column > 1 ? CountedMoveBytes(terminal_column - 1) : 0));
   }
+  // Or the cells on the way written again as they are, where the colours as they stand suit
+  // them, when that is no longer: a terminal parses a control sequence at several times the
+  // cost of a character, and a few characters are often shorter too (the blanks between the
+  // words of a line). From the cursor, or from the start of its row or the next (CR, CR LF).
+  const int moved = best;
+  const auto consider_rewrite = [&](Way candidate, int prefix, int first) {
+    const int cells = RewriteBytes(row, first, column);
+    if (cells >= 0 && prefix + cells <= moved && (way < Way::kRewriteAlong || prefix + cells < best)) {
+      best = prefix + cells;
+      way = candidate;
+    }
+  };
+  if (pen_.row_known && row == pen_.row && pen_.column_known && column > pen_.column) {
+    consider_rewrite(Way::kRewriteAlong, 0, pen_.column);
+  }
+  if (origin_column_ == 0 && pen_.row_known && row == pen_.row) consider_rewrite(Way::kRewriteRow, 1, 0);
+  if (origin_column_ == 0 && pen_.row_known && row == pen_.row + 1) consider_rewrite(Way::kRewriteNextRow, 2, 0);
   switch (way) {
     case Way::kPlace:
       *at++ = '\x1b';
@@ -183,10 +200,40 @@ char* ScreenWriter::MoveTo(int column, int row, char* at) {
       *at++ = '\n';
       if (terminal_column > 1) at = CountedMove(terminal_column - 1, 'C', at);
       break;
+    case Way::kRewriteAlong: at = WriteAgain(row, pen_.column, column, at); break;
+    case Way::kRewriteRow:
+      *at++ = '\r';
+      at = WriteAgain(row, 0, column, at);
+      break;
+    case Way::kRewriteNextRow:
+      *at++ = '\r';
+      *at++ = '\n';
+      at = WriteAgain(row, 0, column, at);
+      break;
   }
   pen_.row_known = pen_.column_known = true;
   pen_.column = column;
   pen_.row = row;
+  return at;
+}
+
+int ScreenWriter::RewriteBytes(int row, int first, int end) const {
+  // Monochrome and the 8-bit glyph sets change a cell on the way: not for them.
+  if (grid_ == nullptr || !ByColours() || end - first > kMostRewrittenCells) return -1;
+  int bytes = 0;
+  for (int column = first; column < end; ++column) {
+    const TerminalCell& cell = (*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))];
+    if (!Suits(cell)) return -1;
+    char glyph[4];
+    bytes += EncodeUtf8(cell.glyph, glyph);
+  }
+  return bytes;
+}
+
+char* ScreenWriter::WriteAgain(int row, int first, int end, char* at) const {
+  for (int column = first; column < end; ++column) {
+    at += EncodeUtf8((*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))].glyph, at);
+  }
   return at;
 }
 
@@ -457,6 +504,7 @@ void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty,
 }
 
 void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::string& out, RowMask rows) {
+  grid_ = &grid;
   const std::size_t start = out.size();
   if (synchronized_output_) out += kBeginUpdate;
   const std::size_t body = out.size();
@@ -502,6 +550,7 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
   } else {
     if (synchronized_output_) out += kEndUpdate;
   }
+  grid_ = nullptr;
 }
 
 }  // namespace platform::host::terminal

@@ -130,6 +130,12 @@ class ScreenWriter {
   // A run of n cells: a move, a cell, then a repeat or n - 1 glyphs, within this for each cell.
   static constexpr int kRowRoom = machine::kTextColumns * (kMaxMoveBytes + kMaxCellBytes + 8);
   char* MoveTo(int column, int row, char* at);
+  // The bytes that write the cells of `row` from `first` to before `end` again as the grid has
+  // them, in the colours as they stand; -1 where one needs other colours (or there are more
+  // than a move could cost). Never more than a move: the room of a move holds them.
+  int RewriteBytes(int row, int first, int end) const;
+  char* WriteAgain(int row, int first, int end, char* at) const;
+  static constexpr int kMostRewrittenCells = 16;
   char* SetColours(const TerminalCell& cell, char* at);
   char* SetMonochrome(const TerminalCell& cell, char* at);
   // Colours and the glyph; `glyph_bytes` gets the bytes of the glyph.
@@ -157,6 +163,7 @@ class ScreenWriter {
   BorderKeys shown_border_{};
   bool valid_ = false;
   CellGrid shown_{};
+  const CellGrid* grid_ = nullptr;  // the grid being rendered, during Render
   CursorState shown_cursor_{};
   Pen pen_;
   bool line_graphics_ = false;  // the DEC special graphics set is in use (always known)

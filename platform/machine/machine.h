@@ -110,7 +110,7 @@ class Machine {
       const Dots landing = now + Dots{polls * kCost};
       if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing))) {
         // Nothing falls due before the poll at the landing either: on to it.
-        const StatusAt at = InputStatusFrom(landing);
+        const StatusAt at = NextInputStatusSpan(landing);
         line_start_ = at.line_start;
         scanline_ = at.scanline;
         status_ = at.span.value;
@@ -276,6 +276,16 @@ class Machine {
     Dots scanline;
     InputStatusSpan span;
   };
+  // The same where `time` is in the span after the one read last (less than a poll past its
+  // start: every span is longer): within the displayed lines a step, no arithmetic of the beam.
+  StatusAt NextInputStatusSpan(Dots time) const {
+    if (scanline_ + 1 < kDisplayedScanlines) {
+      if (status_ == 0) return {line_start_, scanline_, {kStatusDisplayDisabled, line_start_ + kDotsPerScanline}};
+      const Dots next_line = line_start_ + kDotsPerScanline;
+      return {next_line, scanline_ + 1, {0, next_line + kDisplayedDotsPerScanline}};
+    }
+    return InputStatusFrom(time);
+  }
   StatusAt InputStatusFrom(Dots time) const {
     Dots line_start = line_start_;
     Dots scanline = scanline_;

@@ -162,8 +162,8 @@ char* ScreenWriter::MoveTo(int column, int row, char* at) {
   // words of a line). From the cursor, or from the start of its row or the next (CR, CR LF).
   const int moved = best;
   const auto consider_rewrite = [&](Way candidate, int prefix, int first) {
-    const int cells = RewriteBytes(row, first, column);
-    if (cells >= 0 && prefix + cells <= moved && (way < Way::kRewriteAlong || prefix + cells < best)) {
+    const int cells = RewriteBytes(row, first, column, moved - prefix);
+    if (cells >= 0 && (way < Way::kRewriteAlong || prefix + cells < best)) {
       best = prefix + cells;
       way = candidate;
     }
@@ -217,15 +217,15 @@ char* ScreenWriter::MoveTo(int column, int row, char* at) {
   return at;
 }
 
-int ScreenWriter::RewriteBytes(int row, int first, int end) const {
-  // Monochrome and the 8-bit glyph sets change a cell on the way: not for them.
-  if (grid_ == nullptr || !ByColours() || end - first > kMostRewrittenCells) return -1;
+int ScreenWriter::RewriteBytes(int row, int first, int end, int limit) const {
+  // Monochrome and the 8-bit glyph sets change a cell on the way: not for them. Every cell is a
+  // byte at least, so a long way is known to cost more at once.
+  if (grid_ == nullptr || !ByColours() || end - first > limit) return -1;
   int bytes = 0;
   for (int column = first; column < end; ++column) {
     const TerminalCell& cell = (*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))];
-    if (!Suits(cell)) return -1;
-    char glyph[4];
-    bytes += EncodeUtf8(cell.glyph, glyph);
+    bytes += cell.glyph < 0x80 ? 1 : cell.glyph < 0x800 ? 2 : cell.glyph < 0x10000 ? 3 : 4;
+    if (bytes > limit || !Suits(cell)) return -1;
   }
   return bytes;
 }

@@ -131,11 +131,10 @@ class ScreenWriter {
   static constexpr int kRowRoom = machine::kTextColumns * (kMaxMoveBytes + kMaxCellBytes + 8);
   char* MoveTo(int column, int row, char* at);
   // The bytes that write the cells of `row` from `first` to before `end` again as the grid has
-  // them, in the colours as they stand; -1 where one needs other colours (or there are more
-  // than a move could cost). Never more than a move: the room of a move holds them.
-  int RewriteBytes(int row, int first, int end) const;
+  // them, in the colours as they stand; -1 where one needs other colours or they come to more
+  // than `limit` (what the move would cost: the room of a move holds them).
+  int RewriteBytes(int row, int first, int end, int limit) const;
   char* WriteAgain(int row, int first, int end, char* at) const;
-  static constexpr int kMostRewrittenCells = 16;
   char* SetColours(const TerminalCell& cell, char* at);
   char* SetMonochrome(const TerminalCell& cell, char* at);
   // Colours and the glyph; `glyph_bytes` gets the bytes of the glyph.

@@ -44,19 +44,34 @@ Shape ShapeOf(std::uint8_t character) {
   }
 }
 
-// A cell whose two halves each show one colour index: upper and lower.
-TerminalCell HalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey lower) {
-  TerminalCell cell;
+// A cell whose two halves each show one colour index: upper and lower. Set field by field: the
+// grid is written row after row, and a cell made elsewhere and copied in stalls the copy.
+void SetHalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey lower, TerminalCell& cell) {
   if (shape == Shape::kLowerHalf) {
-    cell = {glyph, lower, upper, true, true};
+    cell.glyph = glyph;
+    cell.foreground = lower;
+    cell.background = upper;
+    cell.uses_foreground = true;
+    cell.uses_background = true;
   } else if (shape == Shape::kUpperHalf || upper != lower) {
-    cell = {shape == Shape::kUpperHalf ? glyph : kUpperHalfBlock, upper, lower, true, true};
+    cell.glyph = shape == Shape::kUpperHalf ? glyph : kUpperHalfBlock;
+    cell.foreground = upper;
+    cell.background = lower;
+    cell.uses_foreground = true;
+    cell.uses_background = true;
   } else if (shape == Shape::kFullBlock) {
-    cell = {glyph, upper, 0, true, false};
+    cell.glyph = glyph;
+    cell.foreground = upper;
+    cell.background = 0;
+    cell.uses_foreground = true;
+    cell.uses_background = false;
   } else {
-    cell = {glyph, 0, upper, false, true};
+    cell.glyph = glyph;
+    cell.foreground = 0;
+    cell.background = upper;
+    cell.uses_foreground = false;
+    cell.uses_background = true;
   }
-  return cell;
 }
 
 }  // namespace
@@ -80,18 +95,24 @@ void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& col
     TerminalCell& cell = out[cell_index];
     switch (shape) {
       case Shape::kBlank:
-        cell = HalvesCell(glyph, shape, colours.upper[background], colours.lower[background]);
+        SetHalvesCell(glyph, shape, colours.upper[background], colours.lower[background], cell);
         break;
       case Shape::kFullBlock:
-        cell = HalvesCell(glyph, shape, colours.upper[foreground], colours.lower[foreground]);
+        SetHalvesCell(glyph, shape, colours.upper[foreground], colours.lower[foreground], cell);
         break;
       case Shape::kUpperHalf:
-        cell = HalvesCell(glyph, shape, colours.upper[foreground], colours.lower[background]);
+        SetHalvesCell(glyph, shape, colours.upper[foreground], colours.lower[background], cell);
         break;
       case Shape::kLowerHalf:
-        cell = HalvesCell(glyph, shape, colours.upper[background], colours.lower[foreground]);
+        SetHalvesCell(glyph, shape, colours.upper[background], colours.lower[foreground], cell);
         break;
-      case Shape::kGlyph: cell = {glyph, colours.whole[foreground], colours.whole[background], true, true}; break;
+      case Shape::kGlyph:
+        cell.glyph = glyph;
+        cell.foreground = colours.whole[foreground];
+        cell.background = colours.whole[background];
+        cell.uses_foreground = true;
+        cell.uses_background = true;
+        break;
     }
   }
 }

@@ -23,10 +23,11 @@ struct TerminalCell {
   bool uses_foreground = false;
   bool uses_background = true;
 
+  // (Every part is looked at, without branches: rows of cells are compared frame after frame.)
   bool LooksLike(const TerminalCell& other) const {
-    return glyph == other.glyph && uses_foreground == other.uses_foreground &&
-           uses_background == other.uses_background && (!uses_foreground || foreground == other.foreground) &&
-           (!uses_background || background == other.background);
+    return (glyph == other.glyph) & (uses_foreground == other.uses_foreground) &
+           (uses_background == other.uses_background) & (!uses_foreground | (foreground == other.foreground)) &
+           (!uses_background | (background == other.background));
   }
 };
 

@@ -1,20 +1,23 @@
 #include "platform/host/terminal/cell_resolver.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/machine/dac_changes.h"
 
 namespace platform::host::terminal {
 
 void CellResolver::BuildSpans(const machine::Frame& frame) {
-  std::array<std::uint8_t, 16> index_of_colour;
+  // The text colours each DAC entry shows, as bits: a change goes to those alone.
+  std::array<std::uint16_t, 256> colours_of_entry{};
   Span& first = spans_[0];
   first.start = 0;
   first.changed = 0;
   for (int colour = 0; colour < 16; ++colour) {
     const auto c = static_cast<std::size_t>(colour);
-    index_of_colour[c] = machine::DacIndexOfColour(frame.attributes, colour) & frame.pel_mask;
-    first.colours[c] = ToRgb(frame.dac[index_of_colour[c]]);
+    const std::uint8_t entry = machine::DacIndexOfColour(frame.attributes, colour) & frame.pel_mask;
+    colours_of_entry[entry] = static_cast<std::uint16_t>(colours_of_entry[entry] | 1u << c);
+    first.colours[c] = ToRgb(frame.dac[entry]);
   }
   span_count_ = 1;
   for (const machine::DacChange& change : machine::DacChangesOf(frame)) {
@@ -32,8 +35,9 @@ void CellResolver::BuildSpans(const machine::Frame& frame) {
       span->changed = 0;
     }
     const Rgb rgb = ToRgb(change.colour);
-    for (std::size_t c = 0; c < 16; ++c) {
-      if (index_of_colour[c] == change.index && span->colours[c] != rgb) {
+    for (unsigned colours = colours_of_entry[change.index]; colours != 0; colours &= colours - 1) {
+      const auto c = static_cast<std::size_t>(std::countr_zero(colours));
+      if (span->colours[c] != rgb) {
         span->colours[c] = rgb;
         span->changed = static_cast<std::uint16_t>(span->changed | 1u << c);
       }

@@ -96,6 +96,13 @@ std::vector<std::uint8_t> Rendered(const Frame& frame) {
   return pixels;
 }
 
+// The old picture with the bands where the new frame differs from the old one drawn over it.
+std::vector<std::uint8_t> RedrawnByBands(std::vector<std::uint8_t> pixels, const Frame& now, const Frame& before) {
+  const ImageBands bands = ChangedImageBands(now, before);
+  for (int i = 0; i < bands.count; ++i) RenderFrameRgba8888(now, pixels.data(), bands.bands[static_cast<std::size_t>(i)]);
+  return pixels;
+}
+
 constexpr int kWindowRows = 562;
 constexpr std::size_t kWindowPitch = static_cast<std::size_t>(kImageWidth) * 4;
 
@@ -127,7 +134,9 @@ TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
        },
        {kTop + 137, kTop + 264}},  // both black on 136 and 264
       {"where in scanline 300 a colour changes", [](Frame& f) { f.dac_changes[128].x = 200; }, {kTop + 300, kTop + 301}},
-      {"a colour every cell shows, until scanline 300 sets it", [](Frame& f) { f.dac[7].green = 0; }, {0, kTop + 301}},
+      // Not the border, nor the letters' first two scanlines, which have no dots.
+      {"a colour every letter shows, until scanline 300 sets it", [](Frame& f) { f.dac[7].green = 0; },
+       {kTop + 2, kTop + 301}},
       {"the border colour", [](Frame& f) { f.attributes.overscan = 1; }, kAll},
       {"the attribute blink phase", [](Frame& f) { f.attribute_blink_on = false; }, {kTop + 320, kTop + 336}},
       {"the cursor blink phase", [](Frame& f) { f.cursor_blink_on = false; }, {kTop + 192 + 13, kTop + 192 + 15}},
@@ -146,6 +155,7 @@ TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
     std::vector<std::uint8_t> canvas = base_pixels;
     RenderFrameRgba8888(*changed, canvas.data(), rows);
     EXPECT_TRUE(canvas == Rendered(*changed)) << c.change;
+    EXPECT_TRUE(RedrawnByBands(base_pixels, *changed, *base) == Rendered(*changed)) << c.change;
     // The window's texture, in the monitor's shape, locked for the band's rows alone.
     std::vector<std::uint8_t> texture = WindowTexture(*base);
     const std::size_t offset = kWindowPitch * static_cast<std::size_t>(OutputRowOf(rows.first, kWindowRows));
@@ -161,6 +171,93 @@ TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
   EXPECT_TRUE(std::equal(canvas.begin() + 100 * row_bytes, canvas.begin() + 110 * row_bytes,
                          base_pixels.begin() + 100 * row_bytes));
   EXPECT_TRUE(std::all_of(canvas.begin() + 110 * row_bytes, canvas.end(), [](std::uint8_t b) { return b == 0x55; }));
+}
+
+// A page of spaces: full blocks in colour 4 in row 3 and wherever a case puts them, row 20
+// blank on background 1, spaces in colour 12 in row 22 (their colour shows nowhere); the border
+// in a DAC entry of its own.
+constexpr std::uint8_t kBorderDac = 0x20;
+std::unique_ptr<Frame> SparsePage() {
+  auto frame = std::make_unique<Frame>();
+  frame->attributes = machine::Mode3AttributeRegisters();
+  frame->attributes.overscan = kBorderDac;
+  frame->dac = machine::StandardTextModeDac();
+  for (int row = 0; row < machine::kTextRows; ++row) {
+    for (int column = 0; column < machine::kTextColumns; ++column) PutCell(*frame, column, row, ' ', 0x07);
+  }
+  for (int column = 10; column < 20; ++column) {
+    PutCell(*frame, column, 3, 0xDB, 0x04);
+    PutCell(*frame, column, 20, ' ', 0x17);
+    PutCell(*frame, column, 22, ' ', 0x0C);
+  }
+  return frame;
+}
+
+machine::DacEntry& DacOfColour(Frame& frame, int colour) {
+  return frame.dac[machine::DacIndexOfColour(frame.attributes, colour)];
+}
+
+// A fade step changes every colour, but a row redraws only where it shows one that changed, and
+// far-apart rows go in bands of their own.
+TEST(FrameAppearanceTest, OnlyRowsShowingAChangedColourAreRedrawnInAFewBands) {
+  constexpr int kTop = kBorderTop;
+  struct Case {
+    const char* change;
+    std::function<void(Frame&)> apply;
+    std::vector<ImageRows> bands;
+    std::function<void(Frame&)> both = [](Frame&) {};  // the page before and after
+  };
+  const auto more_blocks = [](Frame& f) {
+    for (int row : {6, 9, 12, 15}) PutCell(f, 0, row, 0xDB, 0x04);
+  };
+  const auto cursor_in_row_22 = [](Frame& f) {
+    f.cursor_cell = 22 * machine::kTextColumns + 12;
+    f.cursor_start = 13;
+    f.cursor_end = 14;
+    f.cursor_enabled = f.cursor_blink_on = true;
+  };
+  const Case cases[] = {
+      {"the colour of row 3's blocks", [](Frame& f) { DacOfColour(f, 4).red = 1; }, {{kTop + 48, kTop + 64}}},
+      {"the background of row 20", [](Frame& f) { DacOfColour(f, 1).blue = 1; }, {{kTop + 320, kTop + 336}}},
+      {"the colour of spaces only", [](Frame& f) { DacOfColour(f, 12).green = 1; }, {}},
+      {"the foreground of the blank cells", [](Frame& f) { DacOfColour(f, 7).green = 1; }, {}},
+      {"both shown colours", [](Frame& f) { DacOfColour(f, 4).red = DacOfColour(f, 1).blue = 1; },
+       {{kTop + 48, kTop + 64}, {kTop + 320, kTop + 336}}},
+      {"every colour, as a fade step",
+       [](Frame& f) {
+         for (int colour = 1; colour < 16; ++colour) DacOfColour(f, colour).green ^= 1;
+       },
+       {{kTop + 48, kTop + 64}, {kTop + 320, kTop + 336}}},
+      {"the background of the blank cells", [](Frame& f) { DacOfColour(f, 0).blue = 1; }, {{kTop, kTop + 400}}},
+      {"the border colour", [](Frame& f) { f.dac[kBorderDac].blue = 1; }, {{0, kImageHeight}}},
+      // The cursor shows in its cell's foreground; its row counts on all its scanlines.
+      {"the colour of the cursor over a space", [](Frame& f) { DacOfColour(f, 12).green = 1; },
+       {{kTop + 352, kTop + 368}}, cursor_in_row_22},
+      {"two scanlines fewer than a gap apart",
+       [](Frame& f) {
+         f.dac_changes[0] = {100, 360, 9, {1, 1, 1}};
+         f.dac_changes[1] = {110, 360, 9, {1, 1, 1}};
+         f.dac_change_count = 2;
+       },
+       {{kTop + 100, kTop + 111}}},
+      // The last band reaches on over row 20.
+      {"blocks in rows 6, 9, 12 and 15 beside row 3's, and row 20",
+       [](Frame& f) { DacOfColour(f, 4).red = DacOfColour(f, 1).blue = 1; },
+       {{kTop + 48, kTop + 64}, {kTop + 96, kTop + 112}, {kTop + 144, kTop + 160}, {kTop + 192, kTop + 336}},
+       more_blocks},
+  };
+  for (const Case& c : cases) {
+    auto base = SparsePage();
+    c.both(*base);
+    auto changed = SparsePage();
+    c.both(*changed);
+    c.apply(*changed);
+    const ImageBands bands = ChangedImageBands(*changed, *base);
+    const std::vector<ImageRows> got(bands.bands.begin(), bands.bands.begin() + bands.count);
+    EXPECT_EQ(got, c.bands) << c.change;
+    EXPECT_EQ(ChangedImageRows(*changed, *base), bands.Bounds()) << c.change;
+    EXPECT_TRUE(RedrawnByBands(Rendered(*base), *changed, *base) == Rendered(*changed)) << c.change;
+  }
 }
 
 }  // namespace

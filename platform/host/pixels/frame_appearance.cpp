@@ -4,6 +4,8 @@
 #include <array>
 #include <cstring>
 
+#include "platform/host/pixels/vga_font.h"
+#include "platform/host/scanline_colours.h"
 #include "platform/machine/dac_changes.h"
 #include "platform/machine/video_timing.h"
 
@@ -45,8 +47,56 @@ class DacWalk {
   const DacChange* end_;
 };
 
-bool SameColours(const DacWalk& a, const DacWalk& b, const std::array<std::uint8_t, kColoursShown>& indices) {
-  return std::all_of(indices.begin(), indices.end(), [&](std::uint8_t index) { return a.entry(index) == b.entry(index); });
+constexpr std::uint32_t kBorderShown = 1u << 16;  // bit c of a set of shown colours: colour c; bit 16 the border
+
+// The shown colours in `shown` are the same in both walks.
+bool SameColours(const DacWalk& a, const DacWalk& b, const std::array<std::uint8_t, kColoursShown>& indices,
+                 std::uint32_t shown) {
+  for (std::size_t colour = 0; colour < indices.size(); ++colour) {
+    if ((shown >> colour & 1u) != 0 && !(a.entry(indices[colour]) == b.entry(indices[colour]))) return false;
+  }
+  return true;
+}
+
+// For each character, the scanlines of its glyph with at least one dot (bit n: scanline n). The
+// ninth column repeats the eighth or is background, so it adds no scanline.
+const std::array<std::uint16_t, 256>& InkedGlyphLines() {
+  static const std::array<std::uint16_t, 256> lines = [] {
+    std::array<std::uint16_t, 256> inked{};
+    const VgaFont& font = SharedVgaFont();
+    for (std::size_t code = 0; code < inked.size(); ++code) {
+      for (int line = 0; line < kCellHeight; ++line) {
+        if (font.rows[code][static_cast<std::size_t>(line)] != 0) inked[code] |= static_cast<std::uint16_t>(1u << line);
+      }
+    }
+    return inked;
+  }();
+  return lines;
+}
+
+// The colours each scanline of a text row can show: the border, every cell's background, and the
+// foreground of a glyph on its scanlines with dots, or on all of them under a cursor (of either
+// frame: the cursor is compared on its own). A blinking foreground counts in both phases.
+std::array<std::uint32_t, kCellHeight> ColoursShownOnLines(const Frame& frame, int row, int cursor_a, int cursor_b) {
+  const std::array<std::uint16_t, 256>& inked = InkedGlyphLines();
+  std::uint32_t every_line = kBorderShown;
+  std::array<std::uint16_t, 16> foreground_lines{};
+  for (int column = 0; column < machine::kTextColumns; ++column) {
+    const int cell = machine::TextCell(column, row);
+    const std::uint8_t character = frame.text[machine::CharacterOffset(cell)];
+    const CellColours colours = CellColoursOf(frame, frame.text[machine::AttributeOffset(cell)]);
+    every_line |= 1u << colours.background;
+    const bool under_cursor = cell == cursor_a || cell == cursor_b;
+    foreground_lines[colours.foreground] |= under_cursor ? std::uint16_t{0xFFFF} : inked[character];
+  }
+  std::array<std::uint32_t, kCellHeight> shown;
+  shown.fill(every_line);
+  for (std::size_t colour = 0; colour < foreground_lines.size(); ++colour) {
+    for (int line = 0; line < kCellHeight; ++line) {
+      if ((foreground_lines[colour] >> line & 1u) != 0) shown[static_cast<std::size_t>(line)] |= 1u << colour;
+    }
+  }
+  return shown;
 }
 
 // The column of the cursor on `scanline`, or -1 where it is not drawn.
@@ -73,8 +123,29 @@ bool LooksTheSame(const Frame& a, const Frame& b) {
          a.cursor_end == b.cursor_end && a.cursor_enabled == b.cursor_enabled && a.cursor_blink_on == b.cursor_blink_on;
 }
 
-ImageRows ChangedImageRows(const Frame& a, const Frame& b) {
-  if (!(a.attributes == b.attributes) || a.pel_mask != b.pel_mask) return {};
+ImageRows ImageBands::Bounds() const {
+  return empty() ? ImageRows{0, 0} : ImageRows{bands[0].first, bands[static_cast<std::size_t>(count - 1)].end};
+}
+
+ImageRows ChangedImageRows(const Frame& a, const Frame& b) { return ChangedImageBands(a, b).Bounds(); }
+
+ImageBands ChangedImageBands(const Frame& a, const Frame& b) {
+  ImageBands changed;
+  // Rows are marked top to bottom.
+  const auto mark = [&changed](int first, int end) {
+    if (changed.count > 0) {
+      ImageRows& last = changed.bands[static_cast<std::size_t>(changed.count - 1)];
+      if (first - last.end < ImageBands::kBandGap || changed.count == ImageBands::kMaxBands) {
+        last.end = std::max(last.end, end);
+        return;
+      }
+    }
+    changed.bands[static_cast<std::size_t>(changed.count++)] = {first, end};
+  };
+  if (!(a.attributes == b.attributes) || a.pel_mask != b.pel_mask) {
+    mark(0, kImageHeight);
+    return changed;
+  }
   std::array<std::uint8_t, kColoursShown> indices{};
   for (int colour = 0; colour < 16; ++colour) {
     indices[static_cast<std::size_t>(colour)] = machine::DacIndexOfColour(a.attributes, colour) & a.pel_mask;
@@ -82,36 +153,35 @@ ImageRows ChangedImageRows(const Frame& a, const Frame& b) {
   indices[16] = a.attributes.overscan & a.pel_mask;
   const bool blink_differs =
       (a.attributes.mode_control & machine::kModeControlBlink) != 0 && a.attribute_blink_on != b.attribute_blink_on;
-
-  ImageRows changed{kImageHeight, 0};
-  const auto mark = [&](int first, int end) {
-    changed.first = std::min(changed.first, first);
-    changed.end = std::max(changed.end, end);
-  };
+  const auto cursor_cell = [](const Frame& frame) { return frame.cursor_enabled ? int{frame.cursor_cell} : -1; };
 
   DacWalk walk_a(a);
   DacWalk walk_b(b);
   bool row_differs = false;
+  std::array<std::uint32_t, kCellHeight> shown{};
   for (int scanline = 0; scanline < kActiveHeight; ++scanline) {
     const int row = scanline / kCellHeight;
-    if (scanline % kCellHeight == 0) {
+    const int line = scanline % kCellHeight;
+    if (line == 0) {
       const std::size_t offset = static_cast<std::size_t>(row * kRowBytes);
       row_differs = std::memcmp(a.text.data() + offset, b.text.data() + offset, kRowBytes) != 0 ||
                     (blink_differs && (RowHasBlinkingCells(a, row) || RowHasBlinkingCells(b, row)));
+      // The same cells: the same colours shown.
+      if (!row_differs) shown = ColoursShownOnLines(a, row, cursor_cell(a), cursor_cell(b));
     }
     walk_a.ToStartOf(scanline);
     walk_b.ToStartOf(scanline);
-    const bool same_start = SameColours(walk_a, walk_b, indices);
-    if (scanline == 0 && !same_start) mark(0, kBorderTop);
+    if (scanline == 0 && !SameColours(walk_a, walk_b, indices, kBorderShown)) mark(0, kBorderTop);
+    const bool differs_at_start =
+        row_differs || !SameColours(walk_a, walk_b, indices, shown[static_cast<std::size_t>(line)]);
     const auto [a_first, a_end] = walk_a.MiddleOf(scanline);
     const auto [b_first, b_end] = walk_b.MiddleOf(scanline);
     const bool same_middle = std::equal(a_first, a_end, b_first, b_end);
-    if (row_differs || !same_start || !same_middle || CursorColumnOn(a, scanline) != CursorColumnOn(b, scanline)) {
+    if (differs_at_start || !same_middle || CursorColumnOn(a, scanline) != CursorColumnOn(b, scanline)) {
       mark(kBorderTop + scanline, kBorderTop + scanline + 1);
     }
   }
-  if (!SameColours(walk_a, walk_b, indices)) mark(kBorderTop + kActiveHeight, kImageHeight);
-  if (changed.empty()) return {0, 0};
+  if (!SameColours(walk_a, walk_b, indices, kBorderShown)) mark(kBorderTop + kActiveHeight, kImageHeight);
   return changed;
 }
 

@@ -151,8 +151,10 @@
     if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.data.byteOffset !== address) {
       image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, address, kWidth * kHeight * 4), kWidth, kHeight);
     }
-    const first = Module._nocarrier_drawn_first_row();
-    context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_end_row() - first);
+    for (let band = Module._nocarrier_drawn_band_count() - 1; band >= 0; --band) {
+      const first = Module._nocarrier_drawn_band_first(band);
+      context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_band_end(band) - first);
+    }
     ++status.draws;
     if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
   }

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
 #include "platform/host/web/page_keys.h"
 
@@ -18,23 +17,25 @@ PageDisplay::PageDisplay(machine::KeyController& keys, PageNotices notices)
 void PageDisplay::OnFrame(const machine::Frame& frame) {
   if (frame.beep_count > beep_count_) notices_.beep();
   beep_count_ = frame.beep_count;
-  const pixels::ImageRows rows = has_drawn_ ? pixels::ChangedImageRows(frame, *drawn_) : pixels::ImageRows{};
-  if (rows.empty()) {
+  const pixels::ImageBands bands = has_drawn_ ? pixels::ChangedImageBands(frame, *drawn_) : pixels::ImageBands::Whole();
+  if (bands.empty()) {
     // Looks as the canvas does (again): nothing waits.
     has_waiting_ = false;
     drawn_frame_ms_ = machine::ToMilliseconds(frame.start_time);
     return;
   }
   machine::CopyFrame(frame, *waiting_);
-  waiting_rows_ = rows;
+  waiting_bands_ = bands;
   has_waiting_ = true;
   notices_.frame_waiting();
 }
 
 bool PageDisplay::DrawWaiting() {
   if (!has_waiting_) return false;
-  pixels::RenderFrameRgba8888(*waiting_, pixels_.data(), waiting_rows_);
-  drawn_rows_ = waiting_rows_;
+  for (int i = 0; i < waiting_bands_.count; ++i) {
+    pixels::RenderFrameRgba8888(*waiting_, pixels_.data(), waiting_bands_.bands[static_cast<std::size_t>(i)]);
+  }
+  drawn_bands_ = waiting_bands_;
   drawn_frame_ms_ = machine::ToMilliseconds(waiting_->start_time);
   std::swap(drawn_, waiting_);
   has_drawn_ = true;

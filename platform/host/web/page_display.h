@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/host/key_actions.h"
+#include "platform/host/pixels/frame_appearance.h"
 #include "platform/host/pixels/vga_renderer.h"
 #include "platform/machine/frame.h"
 #include "platform/machine/frame_sink.h"
@@ -34,8 +35,8 @@ class PageDisplay final : public machine::FrameSink {
   bool DrawWaiting();
   // kImageWidth x kImageHeight pixels, 4 bytes each in the order red, green, blue, alpha.
   const std::uint8_t* pixels() const { return pixels_.data(); }
-  // The rows the last DrawWaiting that returned true drew: the canvas needs only those.
-  pixels::ImageRows drawn_rows() const { return drawn_rows_; }
+  // The bands of rows the last DrawWaiting that returned true drew: the canvas needs only those.
+  const pixels::ImageBands& drawn_bands() const { return drawn_bands_; }
   // The virtual time (ms) at which the newest frame that looks as the canvas does began.
   std::uint64_t drawn_frame_ms() const { return drawn_frame_ms_; }
 
@@ -55,8 +56,8 @@ class PageDisplay final : public machine::FrameSink {
   std::unique_ptr<machine::Frame> waiting_;
   bool has_drawn_ = false;
   bool has_waiting_ = false;
-  pixels::ImageRows waiting_rows_;  // where the waiting frame differs from the drawn one
-  pixels::ImageRows drawn_rows_;
+  pixels::ImageBands waiting_bands_;  // where the waiting frame differs from the drawn one
+  pixels::ImageBands drawn_bands_;
   std::uint64_t drawn_frame_ms_ = 0;
   std::uint32_t beep_count_ = 0;
 };

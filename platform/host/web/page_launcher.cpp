@@ -174,8 +174,14 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE int nocarrier_draw() { return page_run && page_run->display.DrawWaiting() ? 1 : 0; }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* nocarrier_pixels() { return page_run ? page_run->display.pixels() : nullptr; }
-EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_first_row() { return page_run ? page_run->display.drawn_rows().first : 0; }
-EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_end_row() { return page_run ? page_run->display.drawn_rows().end : 0; }
+EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_band_count() { return page_run ? page_run->display.drawn_bands().count : 0; }
+// Band `band` (below the count) of the last drawing.
+EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_band_first(int band) {
+  return page_run->display.drawn_bands().bands[static_cast<std::size_t>(band)].first;
+}
+EMSCRIPTEN_KEEPALIVE int nocarrier_drawn_band_end(int band) {
+  return page_run->display.drawn_bands().bands[static_cast<std::size_t>(band)].end;
+}
 EMSCRIPTEN_KEEPALIVE double nocarrier_drawn_frame_ms() {
   return page_run ? static_cast<double>(page_run->display.drawn_frame_ms()) : -1;
 }

@@ -14,6 +14,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
 import { Browser } from '../../tests/web/cdp.mjs';
+import { ChromiumCpuSeconds } from './chromium_cpu.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const site = process.argv[2] || join(root, 'build-web/site');
@@ -33,35 +34,6 @@ const server = spawn(process.execPath, [join(root, 'scripts/static-server.mjs'),
 const address = await new Promise((resolve) => server.stdout.once('data', (line) => resolve(line.toString().trim())));
 const browser = await Browser.launch();
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-// CPU seconds of chromium and all its children, of its renderer processes (the page's), and of
-// their main threads.
-function ChromiumCpuSeconds() {
-  const ticksPerSecond = 100;
-  const children = new Map();
-  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
-    try {
-      const fields = readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
-      const renderer = readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer');
-      children.set(Number(pid), { parent: Number(fields[1]), ticks: Number(fields[11]) + Number(fields[12]), renderer });
-    } catch { /* gone */ }
-  }
-  let ticks = 0;
-  let rendererTicks = 0;
-  let mainNanoseconds = 0;
-  const inTree = (pid) => { for (let p = pid; p > 1; p = children.get(p)?.parent ?? 0) if (p === browser.child.pid) return true; return false; };
-  for (const [pid, info] of children) {
-    if (!inTree(pid)) continue;
-    ticks += info.ticks;
-    if (!info.renderer) continue;
-    rendererTicks += info.ticks;
-    // The process's first thread is its main thread.
-    try {
-      mainNanoseconds += Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]);
-    } catch { /* gone */ }
-  }
-  return { all: ticks / ticksPerSecond, renderer: rendererTicks / ticksPerSecond, main: mainNanoseconds / 1e9 };
-}
 
 try {
   const page = await browser.newPage();
@@ -91,12 +63,12 @@ try {
   for (const [name, from, to] of phases) {
     await sleep(Math.max(0, started + from * 1000 - Date.now()));
     const task0 = await taskSeconds();
-    const cpu0 = ChromiumCpuSeconds();
+    const cpu0 = ChromiumCpuSeconds(browser);
     const t0 = Date.now();
     await sleep(started + to * 1000 - Date.now());
     const seconds = (Date.now() - t0) / 1000;
     const page_share = ((await taskSeconds()) - task0) / seconds * 100;
-    const cpu1 = ChromiumCpuSeconds();
+    const cpu1 = ChromiumCpuSeconds(browser);
     const share = (from, to) => ((to - from) / seconds * 100).toFixed(1).padStart(5);
     console.log(`cpu  ${name.padEnd(18)} page's main thread ${share(cpu0.main, cpu1.main)} % of a core (goal 5 %; DevTools task time ${page_share.toFixed(1)} %), its renderer process ${share(cpu0.renderer, cpu1.renderer)} %, all of chromium ${share(cpu0.all, cpu1.all)} %`);
   }

@@ -73,8 +73,8 @@ with open(sys.argv[1], 'rb') as log:
         at, length = line.split()
         frames.append((float(at), log.read(int(length))))
 start = frames[0][0]
-for spec in sys.argv[2:]:
-    path, begin, end = spec.split(':')
+for cut in sys.argv[2:]:
+    path, begin, end = cut.split(':')
     begin, end = float(begin), float(end)
     before = b''.join(d for t, d in frames if t - start < begin)
     phase = [d for t, d in frames if begin <= t - start < end]

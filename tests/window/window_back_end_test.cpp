@@ -54,6 +54,12 @@ class WindowBackEndTest : public testing::Test {
     return sound;
   }
 
+  // The program thread's end, as the launcher makes it: a back end asleep learns of it.
+  void EndProgram() {
+    ended_.Signal();
+    frames_.WakeReader();
+  }
+
   // Runs the back end over the events pushed so far, the program having ended already.
   void RunOverPushedEvents() {
     ended_.Signal();
@@ -262,7 +268,7 @@ TEST_F(WindowBackEndTest, AChildOnTheWindowsTerminalGetsTheKeysTypedInTheWindow)
     started = back_end_->OwnChildRunner()->Run("/bin/sh", const_cast<char* const*>(arguments),
                                                const_cast<char* const*>(environment));
     back_end_->TakeDisplayBack();
-    ended_.Signal();
+    EndProgram();
   });
   for (int waited_ms = 0; access(ready.c_str(), F_OK) != 0 && waited_ms < 5'000; waited_ms += 10) usleep(10'000);
   PushText("hi");
@@ -291,7 +297,7 @@ TEST_F(WindowBackEndTest, TheBellOfAChildOnTheWindowsTerminalSoundsTheSpeaker) {
     back_end_->OwnChildRunner()->Run("/bin/sh", const_cast<char* const*>(arguments),
                                      const_cast<char* const*>(environment));
     back_end_->TakeDisplayBack();
-    ended_.Signal();
+    EndProgram();
   });
   back_end_->Run(port_);
   program.join();
@@ -307,7 +313,7 @@ TEST_F(WindowBackEndTest, ClosingTheWindowHangsUpTheChild) {
     back_end_->OwnChildRunner()->Run("/bin/sleep", const_cast<char* const*>(arguments),
                                      const_cast<char* const*>(environment));
     returned = true;
-    ended_.Signal();
+    EndProgram();
   });
   usleep(200'000);
   SDL_Event quit{};

@@ -55,7 +55,7 @@ done
 # shellcheck disable=SC2086
 "$nocarrier" $keys --screenshot-at "$menu_at" "$artifacts/menu-reference.png" || { echo "FAIL: the menu reference"; exit 1; }
 
-Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1600x1100x24 -nolisten tcp -noreset 3> "$work/display" 2> "$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "SKIP: Xvfb did not start"; cat "$work/xvfb.log"; exit 77; }

@@ -12,7 +12,7 @@ namespace {
 
 PROGRAM_DATA std::uint16_t FrameCounter;  // frames of the band so far; picks the table entry
 PROGRAM_DATA std::uint16_t Target;        // the table entry of the current frame
-PROGRAM_DATA std::uint16_t LineCounter;   // scanlines counted above the band
+PROGRAM_DATA std::uint16_t LineCounter;   // scanlines to count above the band (the loop's CX)
 PROGRAM_DATA std::uint8_t Level;          // red level of the band's next scanline
 
 constexpr std::uint16_t kTableMask = 0x7F;
@@ -21,6 +21,9 @@ constexpr std::uint8_t kTopLevel = 63;
 // Poll the input status until `bit` reads set, or clear.
 void WaitUntilSet(std::uint8_t bit) { platform::WaitInputStatus(bit, bit); }
 void WaitUntilClear(std::uint8_t bit) { platform::WaitInputStatus(bit, 0); }
+// The counted loop `mov cx,count / @@l: wait until clear / wait until set / loop @@l` on the
+// display-inactive bit: the ends of `count` displayed scanlines.
+void CountScanlineEnds(std::uint16_t count) { platform::WaitInputStatusRises(platform::kDisplayInactive, count); }
 
 // In the blanking after a displayed scanline, DAC register 0 takes `Level` for the next one.
 void WriteBandScanline() {
@@ -47,11 +50,11 @@ void RunRasterBar() {
     WaitUntilSet(platform::kVerticalRetrace);
     WaitUntilClear(platform::kVerticalRetrace);
     Target = BarTable[FrameCounter & kTableMask];
-    // Display enable stays off through the vertical blanking, so count k ends with scanline k.
-    for (LineCounter = 0; LineCounter <= Target; ++LineCounter) {
-      WaitUntilClear(platform::kDisplayInactive);
-      WaitUntilSet(platform::kDisplayInactive);
-    }
+    // Count scanlines 0 to Target: until the display, then until the blanking, Target + 1
+    // times over. Display enable stays off through the vertical blanking, so count k ends with
+    // scanline k.
+    LineCounter = Target + 1;
+    CountScanlineEnds(LineCounter);
     for (Level = 0; Level <= kTopLevel; ++Level) {
       WriteBandScanline();
     }

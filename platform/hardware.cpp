@@ -30,6 +30,9 @@ std::uint8_t ReadInputStatus() { return AttachedMachine().ReadInputStatus(); }
 std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
   return AttachedMachine().WaitInputStatus(mask, value);
 }
+void WaitInputStatusRises(std::uint8_t mask, std::uint16_t count) {
+  AttachedMachine().WaitInputStatusRises(mask, count);
+}
 
 void MaskInterrupts() { AttachedMachine().SetInterruptFlag(false); }
 void UnmaskInterrupts() { AttachedMachine().SetInterruptFlag(true); }

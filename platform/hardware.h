@@ -28,6 +28,11 @@ std::uint8_t ReadInputStatus();
 // Reads port 3DAh again and again until (status AND mask) = value, the `in al,dx / test al,mask
 // / jz` loop; returns the status read last.
 std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value);
+// `count` times over: reads port 3DAh until (status AND mask) = 0, then until it = mask, the
+// counted loop `mov cx,count / @@l: in/test/jnz / in/test/jz / loop @@l` around the two waits
+// (with the display-inactive bit: the ends of `count` displayed scanlines). A count of 0 reads
+// nothing.
+void WaitInputStatusRises(std::uint8_t mask, std::uint16_t count);
 inline constexpr std::uint8_t kDisplayInactive = 0x01;  // outside the displayed area
 inline constexpr std::uint8_t kVerticalRetrace = 0x08;
 

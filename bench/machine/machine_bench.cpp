@@ -1,7 +1,9 @@
 // How fast the emulated PC runs the two loops the presentation spends its time in:
 //  - a fade: 127 frames, each waiting for the retrace and writing 16 DAC registers;
 //  - a raster-bar frame: wait for the retrace, count 270 scanlines by their blankings and write
-//    DAC register 0 in 128 of them.
+//    DAC register 0 in 128 of them;
+//  - the same frame as the presentation has it: the scanlines above the band counted in one
+//    counted loop, then the band's 128 scanlines each with its write in the blanking.
 // Free-running, reported as virtual seconds per host CPU second ("x_real_time"). In real time
 // at speed 1, reported as host CPU seconds per virtual second over 10 s ("cpu_per_virtual_s").
 
@@ -49,6 +51,19 @@ void BarFrame() {
   platform::UnmaskInterrupts();
 }
 
+void CountedBarFrame() {
+  WaitForRetraceStart();
+  WaitInputStatus(kVerticalRetrace, 0);
+  platform::MaskInterrupts();
+  platform::WaitInputStatusRises(kDisplayInactive, 136);
+  for (int line = 0; line < 128; ++line) {
+    WaitInputStatus(kDisplayInactive, kDisplayInactive);
+    platform::WriteDacRegister(0, static_cast<std::uint8_t>(line < 64 ? line : 127 - line), 0, 0);
+    WaitInputStatus(kDisplayInactive, 0);
+  }
+  platform::UnmaskInterrupts();
+}
+
 double ProcessCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -85,6 +100,7 @@ void RealTime(benchmark::State& state) {
 
 BENCHMARK(FreeRunning<FadeLoop>)->Name("FadeLoop/free_running")->Unit(benchmark::kMillisecond);
 BENCHMARK(FreeRunning<BarFrame>)->Name("BarFrame/free_running")->Unit(benchmark::kMillisecond);
+BENCHMARK(FreeRunning<CountedBarFrame>)->Name("CountedBarFrame/free_running")->Unit(benchmark::kMillisecond);
 BENCHMARK(RealTime<FadeLoop>)->Name("FadeLoop/real_time_10s")->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(RealTime<BarFrame>)->Name("BarFrame/real_time_10s")->Iterations(1)->Unit(benchmark::kSecond);
 

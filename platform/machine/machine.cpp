@@ -143,6 +143,44 @@ std::uint8_t Machine::KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t 
   }
 }
 
+void Machine::WaitInputStatusRises(std::uint8_t mask, std::uint16_t count) {
+  for (; count > 0; --count) {
+    if (shortcuts_ && mask == kStatusDisplayDisabled && CountScanlineEnds(count)) return;
+    WaitInputStatus(mask, 0);
+    WaitInputStatus(mask, mask);
+  }
+}
+
+bool Machine::CountScanlineEnds(std::uint16_t count) {
+  const Dots now = now_;
+  // The status read last holds now, and nothing is due yet.
+  if (now >= quiet_until_ || halt_.pending() || (interrupts_enabled_ && keys_.MaybeDue(now))) return false;
+  // From a displayed line or the blanking after one, each round ends with the next line's
+  // display end: its wait for the display lands on the first poll of that line and the wait for
+  // the blanking on the first poll at or after its end (every status lasts longer than a poll).
+  // So the count ends at the first poll at or after the display end of the line `count` rounds
+  // on (of this one, on the display), if that is a displayed line.
+  const Dots last = scanline_ + count - (status_ == 0 ? 1 : 0);
+  if (last >= kDisplayedScanlines) return false;
+  const Dots line_start = line_start_ + (last - scanline_) * kDotsPerScanline;
+  const Dots display_end = line_start + kDisplayedDotsPerScanline;
+  const Dots landing = now + (display_end - now + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
+  // Nothing falls due at any of the polls up to the landing's either.
+  if (landing >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(landing))) return false;
+  line_start_ = line_start;
+  scanline_ = last;
+  const InputStatusSpan span =
+      InputStatusSpanIn(static_cast<int>(last), static_cast<int>(landing - line_start), line_start);
+  status_ = span.value;
+  status_until_ = span.until;
+  NoteQuietUntil();
+  now_ = landing + kPortReadCost;
+  key_wait_ = KeyWait::kNone;
+  card_.attribute_controller().ResetFlipFlop();
+  poll_run_.Start(PollRun::Source::kInputStatus, status_);  // the poll before read the display
+  return true;
+}
+
 void Machine::DeliverKeys() {
   HostKey key;
   while (keys_.MaybeDue(now_) && keys_.TakeDue(now_, key)) {

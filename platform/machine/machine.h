@@ -132,6 +132,12 @@ class Machine {
     }
     return WaitInputStatusWithWork(mask, value);
   }
+  // A program's counted loop around two such waits, `mov cx,count / @@l: (until (status & mask)
+  // == 0) / (until it == mask) / loop @@l`: WaitInputStatus(mask, 0) and then
+  // WaitInputStatus(mask, mask), `count` times over (none for 0). Counting the ends of displayed
+  // scanlines, the rest of the count goes in one step from a displayed line where nothing falls
+  // due on the way.
+  void WaitInputStatusRises(std::uint8_t mask, std::uint16_t count);
   // One DAC entry written as a program writes it: `index` to 3C8h, then red, green and blue to
   // 3C9h, four OUTs one after another.
   // Inline where nothing can happen before the last of them and the beam is on the scanline
@@ -250,6 +256,9 @@ class Machine {
   // WaitInputStatus whatever falls due; and after a poll that read no match.
   [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
   [[gnu::noinline]] std::uint8_t KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value);
+  // The last `count` rounds of a count of displayed scanlines' ends at once (false, with nothing
+  // done, where that is not sure to be what the rounds one by one do).
+  bool CountScanlineEnds(std::uint16_t count);
   // One poll of 3DAh at now, never skipped: what falls due, the flip-flop, the status.
   std::uint8_t PollInputStatusOnce() {
     key_wait_ = KeyWait::kNone;

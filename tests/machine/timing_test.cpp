@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "platform/machine/access_costs.h"
+#include "platform/machine/frame_recorder.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/program_terminated.h"
@@ -148,6 +150,145 @@ TEST(InputStatus, WaitsEndWhereReadByReadTheyWould) {
       const Dots expected = ReferenceWaitEnd(start, wait.mask, wait.value);
       EXPECT_EQ(pc.now(), expected) << "mask " << int{wait.mask} << " value " << int{wait.value} << " from " << start;
       EXPECT_EQ(status, InputStatusAt(expected - kPortReadCost));
+    }
+  }
+}
+
+// What a count of scanline ends leaves, and what shows of it afterwards.
+struct CountOutcome {
+  Dots begin = 0;                  // the clock as the count began
+  Dots end = 0;                    // ... and after it
+  int keys_entered = 0;            // in the buffer right after, before any other access
+  Dots limit_reached_at = 0;       // the clock where the time limit ended the run, or 0
+  Dots halted_at = 0;              // ... where a halt did
+  std::vector<Dots> published_at;  // the clock at each frame's publication
+  std::uint8_t read_after = 0;     // a loop after it that waits for the blanking once more
+  Dots after_band_line = 0;        // the clock after one line of a band that follows
+  std::vector<DacChange> changes;  // where the band's write showed
+  bool operator==(const CountOutcome&) const = default;
+};
+
+// Notes the clock at each publication (a frame event passed over is published late), and can
+// halt the machine at a publication as a host does.
+class ClockAtPublication final : public Pacer {
+ public:
+  void BeforePublish(Dots time, const FrameOutlook&) override {
+    times.push_back(machine->now());
+    if (halt_from != 0 && time >= halt_from) machine->halt().Request(3);
+  }
+  void Reanchor(Dots) override {}
+  Machine* machine = nullptr;
+  Dots halt_from = 0;
+  std::vector<Dots> times;
+};
+
+// What is due inside the count: a key (interrupts enabled or not), the time limit, a halt at a
+// publication, a halt asked for before the count begins (by another thread).
+enum class Inside { kNothing, kKey, kKeyMasked, kTimeLimit, kHalt, kHaltBefore };
+
+// The count from `start`, right after a read of the status there or after none (the machine
+// then knows nothing of the status yet).
+CountOutcome CountScanlineEnds(bool shortcuts, Dots start, bool read_first, std::uint16_t count, Inside inside,
+                               Dots inside_at) {
+  ClockAtPublication pacer;
+  Machine pc(pacer);
+  pacer.machine = &pc;
+  FrameRecorder recorder;
+  pc.AddFrameSink(recorder);
+  pc.SetShortcuts(shortcuts);
+  if (inside == Inside::kKey || inside == Inside::kKeyMasked) pc.keys().Press(kKeyEnter, inside_at);
+  if (inside == Inside::kTimeLimit) pc.SetVirtualTimeLimit(inside_at);
+  if (inside == Inside::kHalt) pacer.halt_from = inside_at;
+  pc.Spend(start);
+  if (read_first) pc.In(kInputStatusPort);
+  if (inside == Inside::kKeyMasked) pc.SetInterruptFlag(false);
+  if (inside == Inside::kHaltBefore) pc.halt().Request(3);
+  CountOutcome outcome;
+  outcome.begin = pc.now();
+  try {
+    pc.WaitInputStatusRises(kStatusDisplayDisabled, count);
+    outcome.end = pc.now();
+    outcome.keys_entered = pc.keyboard_buffer().Count();
+    outcome.read_after = pc.In(kInputStatusPort);
+    // A band's line: its blanking (already there after a count), the write, the display.
+    pc.WaitInputStatus(kStatusDisplayDisabled, kStatusDisplayDisabled);
+    pc.WriteDacEntry(0, 63, 0, 0);
+    pc.WaitInputStatus(kStatusDisplayDisabled, 0);
+    outcome.after_band_line = pc.now();
+    pc.SetInterruptFlag(true);
+    pc.Spend(kDotsPerFrame * 2);
+  } catch (const VirtualTimeLimitReached&) {
+    outcome.limit_reached_at = pc.now();
+  } catch (const ProgramTerminated&) {
+    outcome.halted_at = pc.now();
+  }
+  outcome.published_at = pacer.times;
+  for (const RecordedFrame& frame : recorder.frames()) {
+    outcome.changes.insert(outcome.changes.end(), frame.dac_changes.begin(), frame.dac_changes.end());
+  }
+  return outcome;
+}
+
+// A counted loop of waits for the display and then the blanking ends where the waits one by one
+// do, with the same frames, keys and time limit on the way, from anywhere in a frame and for
+// counts that stay on the displayed lines or run over frame ends.
+TEST(InputStatus, CountedScanlineEndsAreTheWaitsOneByOne) {
+  const Dots starts[] = {0,
+                         17,
+                         kLine * 120 + 715,  // the first poll reads the display, the next the blanking
+                         kLine * 135 + 700,
+                         kLine * 135 + 890,
+                         kLine * 398 + 800,  // the next line is the last displayed
+                         kLine * 399 + 719,
+                         kLine * 399 + 730,
+                         kLine * 411 + 880,
+                         kLine * 413 + 890,
+                         kDotsPerFrame - 5};
+  const std::uint16_t counts[] = {0, 1, 2, 135, 270, 399, 400, 1000};
+  for (const Dots start : starts) {
+    for (const std::uint16_t count : counts) {
+      // The waits one by one, read by read, without the machine.
+      auto waits_end = [count](Dots from) {
+        for (int i = 0; i < count; ++i) {
+          from = ReferenceWaitEnd(ReferenceWaitEnd(from, kStatusDisplayDisabled, 0), kStatusDisplayDisabled,
+                                  kStatusDisplayDisabled);
+        }
+        return from;
+      };
+      const Dots expected = waits_end(start);
+      for (const Inside inside : {Inside::kNothing, Inside::kKey, Inside::kKeyMasked, Inside::kTimeLimit, Inside::kHalt,
+                                  Inside::kHaltBefore}) {
+        for (const bool read_first : {false, true}) {
+          // Something due halfway through the count (or just after a count of none).
+          const Dots inside_at = start + (expected - start) / 2 + 5;
+          const CountOutcome fast = CountScanlineEnds(true, start, read_first, count, inside, inside_at);
+          const CountOutcome reference = CountScanlineEnds(false, start, read_first, count, inside, inside_at);
+          const std::string where = "from " + std::to_string(start) + (read_first ? " after a read" : "") + ", count " +
+                                    std::to_string(count) + ", inside " + std::to_string(static_cast<int>(inside));
+          EXPECT_TRUE(fast == reference) << where << ": end " << fast.end << " vs " << reference.end << ", keys "
+                                         << fast.keys_entered << " vs " << reference.keys_entered << ", limit at "
+                                         << fast.limit_reached_at << " vs " << reference.limit_reached_at
+                                         << ", halt at " << fast.halted_at << " vs " << reference.halted_at;
+          // And the reference is what it should be.
+          if (inside == Inside::kNothing || inside == Inside::kKeyMasked) {
+            EXPECT_EQ(reference.end, waits_end(reference.begin)) << where;
+          }
+          if (inside == Inside::kKey && count > 1) {
+            EXPECT_EQ(reference.keys_entered, 1) << where;
+          }
+          if (inside == Inside::kKeyMasked && count > 1) {
+            EXPECT_EQ(reference.keys_entered, 0) << where;
+          }
+          if (inside == Inside::kHaltBefore) {
+            EXPECT_EQ(reference.halted_at, reference.begin) << where;  // at its first poll
+          }
+          if (inside == Inside::kTimeLimit && count > 1) {
+            EXPECT_EQ(reference.end, 0u) << where;
+            EXPECT_GE(reference.limit_reached_at, inside_at) << where;
+            EXPECT_LT(reference.limit_reached_at, inside_at + kPortReadCost) << where;
+          }
+        }
+      }
     }
   }
 }

@@ -122,6 +122,19 @@ std::uint8_t Machine::WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t va
   return status;
 }
 
+std::uint8_t Machine::LandOnInputStatus(std::uint8_t mask, std::uint8_t value, Dots landing) {
+  now_ = landing;
+  RefreshInputStatus();
+  now_ = landing + kPortReadCost;
+  key_wait_ = KeyWait::kNone;
+  card_.attribute_controller().ResetFlipFlop();
+  if ((status_ & mask) == value) {
+    poll_run_.Start(PollRun::Source::kInputStatus, status_);  // the poll before read another status
+    return status_;
+  }
+  return KeepWaitingForInputStatus(mask, value);
+}
+
 std::uint8_t Machine::KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value) {
   // Outside the retrace the status reads 0 or display disabled; a loop that only the retrace
   // can end reads no match before the next one begins (which is not before the status read

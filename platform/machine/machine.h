@@ -106,22 +106,34 @@ class Machine {
       // The first poll read no match, and so does every poll before the status changes (within
       // a frame: 32 bits are enough, and quicker to divide).
       constexpr auto kCost = static_cast<std::uint32_t>(kPortReadCost);
-      const std::uint32_t polls = (static_cast<std::uint32_t>(status_until_ - now) + kCost - 1) / kCost;
+      const Dots change = status_until_;
+      const std::uint32_t polls = (static_cast<std::uint32_t>(change - now) + kCost - 1) / kCost;
       const Dots landing = now + Dots{polls * kCost};
       if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing))) {
-        // Nothing falls due before the poll at the landing either: on to it.
-        const StatusAt at = NextInputStatusSpan(landing);
-        line_start_ = at.line_start;
-        scanline_ = at.scanline;
-        status_ = at.span.value;
-        status_until_ = at.span.until;
-        quiet_until_ = std::min(attention_at_, at.span.until);  // NoteQuietUntil, shortcuts on
+        // Nothing falls due before the poll at the landing either: on to it. Within the
+        // displayed lines that is the blanking of this line or the next line's display, which
+        // begins where the blanking ends.
+        if (scanline_ + 1 >= kDisplayedScanlines) return LandOnInputStatus(mask, value, landing);
+        std::uint8_t landed;
+        Dots until;
+        if (first == 0) {
+          landed = kStatusDisplayDisabled;
+          until = change + (kDotsPerScanline - kDisplayedDotsPerScanline);
+        } else {
+          line_start_ = change;
+          scanline_ = scanline_ + 1;
+          landed = 0;
+          until = change + kDisplayedDotsPerScanline;
+        }
+        status_ = landed;
+        status_until_ = until;
+        quiet_until_ = std::min(attention_at_, until);  // NoteQuietUntil, shortcuts on
         now_ = landing + kPortReadCost;
         key_wait_ = KeyWait::kNone;
         card_.attribute_controller().ResetFlipFlop();
-        if ((at.span.value & mask) == value) {
-          poll_run_.Start(kSource, at.span.value);  // the poll before read another status
-          return at.span.value;
+        if ((landed & mask) == value) {
+          poll_run_.Start(kSource, landed);  // the poll before read another status
+          return landed;
         }
         return KeepWaitingForInputStatus(mask, value);
       }
@@ -146,8 +158,10 @@ class Machine {
                                             std::uint8_t blue) {
     const Dots blue_time = now_ + kLastDacOut;
     const Dots into_line = blue_time - line_start_;
-    if (shortcuts_ && blue_time < attention_at_ && !halt_.pending() &&
-        !(interrupts_enabled_ && keys_.MaybeDue(blue_time)) && into_line < kDotsPerScanline) [[likely]] {
+    // Before the status read last changes is before any frame event or the time limit (and the
+    // shortcuts are on).
+    if (blue_time < quiet_until_ && into_line < kDotsPerScanline && !halt_.pending() &&
+        !(interrupts_enabled_ && keys_.MaybeDue(blue_time))) [[likely]] {
       key_wait_ = KeyWait::kNone;
       poll_run_.End();
       card_.WriteDacEntryOnScanline(index, red, green, blue, static_cast<int>(scanline_), static_cast<int>(into_line));
@@ -256,6 +270,8 @@ class Machine {
   // WaitInputStatus whatever falls due; and after a poll that read no match.
   [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
   [[gnu::noinline]] std::uint8_t KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value);
+  // The wait's poll at `landing`, where nothing falls due, outside the displayed lines.
+  [[gnu::noinline]] std::uint8_t LandOnInputStatus(std::uint8_t mask, std::uint8_t value, Dots landing);
   // The last `count` rounds of a count of displayed scanlines' ends at once (false, with nothing
   // done, where that is not sure to be what the rounds one by one do).
   bool CountScanlineEnds(std::uint16_t count);
@@ -285,16 +301,6 @@ class Machine {
     Dots scanline;
     InputStatusSpan span;
   };
-  // The same where `time` is in the span after the one read last (less than a poll past its
-  // start: every span is longer): within the displayed lines a step, no arithmetic of the beam.
-  StatusAt NextInputStatusSpan(Dots time) const {
-    if (scanline_ + 1 < kDisplayedScanlines) {
-      if (status_ == 0) return {line_start_, scanline_, {kStatusDisplayDisabled, line_start_ + kDotsPerScanline}};
-      const Dots next_line = line_start_ + kDotsPerScanline;
-      return {next_line, scanline_ + 1, {0, next_line + kDisplayedDotsPerScanline}};
-    }
-    return InputStatusFrom(time);
-  }
   StatusAt InputStatusFrom(Dots time) const {
     Dots line_start = line_start_;
     Dots scanline = scanline_;

@@ -190,6 +190,16 @@ std::string DifferenceFromWholeRedraw(const machine::Frame& frame) {
   return "";
 }
 
+// The prompt frame with a letter typed at the top, one in the middle and one at the bottom:
+// changed rows in bands of their own.
+std::unique_ptr<machine::Frame> TypedFarApart() {
+  auto frame = PromptFrame();
+  for (const int row : {0, 12, machine::kTextRows - 1}) {
+    frame->text[static_cast<std::size_t>(machine::TextCell(5, row) * 2)] = 'x';
+  }
+  return frame;
+}
+
 TEST_F(WindowBackEndTest, TheWindowShowsEachFrameAfterABlinkAndAResizeToo) {
   auto prompt = PromptFrame();
   frames_.OnFrame(*prompt);
@@ -212,12 +222,21 @@ TEST_F(WindowBackEndTest, TheWindowShowsEachFrameAfterABlinkAndAResizeToo) {
   frames_.OnFrame(*prompt);
   RunOverPushedEvents();
   EXPECT_EQ(DifferenceFromWholeRedraw(*prompt), "") << "a blink in the resized window";
+  auto typed = TypedFarApart();
+  frames_.OnFrame(*typed);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*typed), "") << "rows far apart in the resized window";
 
   // Back at the picture's own size, where frames are drawn into the window's pixels.
   SDL_SetWindowSize(window, kPictureWidth, kPictureHeight);
   frames_.OnFrame(*blink_off);
   RunOverPushedEvents();
   EXPECT_EQ(DifferenceFromWholeRedraw(*blink_off), "") << "back at the first size";
+  frames_.OnFrame(*prompt);
+  RunOverPushedEvents();
+  frames_.OnFrame(*typed);
+  RunOverPushedEvents();
+  EXPECT_EQ(DifferenceFromWholeRedraw(*typed), "") << "rows far apart at the first size";
   frames_.OnFrame(*prompt);
   SDL_Event exposed{};
   exposed.type = SDL_WINDOWEVENT;

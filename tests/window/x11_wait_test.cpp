@@ -49,10 +49,11 @@ class X11WaitTest : public testing::Test {
     SDL_Quit();
   }
 
-  // Milliseconds a Sleep without its own end lasted.
-  long SleepMilliseconds() {
+  // Milliseconds a Sleep without its own end lasted; `x_readable` what it said of the connection.
+  long SleepMilliseconds(bool* x_readable = nullptr) {
     const auto start = steady_clock::now();
-    wait_.Sleep(kLongMilliseconds);
+    const bool readable = wait_.Sleep(kLongMilliseconds);
+    if (x_readable) *x_readable = readable;
     return std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start).count();
   }
 
@@ -65,7 +66,9 @@ TEST_F(X11WaitTest, AWakeFromAnotherThreadEndsTheSleep) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     wait_.Wake();
   });
-  EXPECT_LT(SleepMilliseconds(), kLongMilliseconds);
+  bool x_readable = true;
+  EXPECT_LT(SleepMilliseconds(&x_readable), kLongMilliseconds);
+  EXPECT_FALSE(x_readable) << "a wake alone leaves SDL nothing to read";
   waker.join();
 }
 
@@ -96,7 +99,9 @@ TEST_F(X11WaitTest, AnEventTheXServerSendsTheWindowEndsTheSleep) {
     XSendEvent(other, target, False, NoEventMask, &message);
     XCloseDisplay(other);
   });
-  EXPECT_LT(SleepMilliseconds(), kLongMilliseconds);
+  bool x_readable = false;
+  EXPECT_LT(SleepMilliseconds(&x_readable), kLongMilliseconds);
+  EXPECT_TRUE(x_readable) << "the event is SDL's to read";
   sender.join();
 }
 

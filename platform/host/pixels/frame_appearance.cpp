@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
 #include "platform/host/pixels/vga_font.h"
 #include "platform/host/scanline_colours.h"
@@ -155,6 +156,13 @@ ImageBands ChangedImageBands(const Frame& a, const Frame& b) {
       (a.attributes.mode_control & machine::kModeControlBlink) != 0 && a.attribute_blink_on != b.attribute_blink_on;
   const auto cursor_cell = [](const Frame& frame) { return frame.cursor_enabled ? int{frame.cursor_cell} : -1; };
 
+  // The same DAC and the same changes to it (a page held, a cursor blink, text typed): every
+  // scanline shows the same colours in both, and only cells, blink and cursor can differ.
+  const std::span<const DacChange> changes_a = machine::DacChangesOf(a);
+  const std::span<const DacChange> changes_b = machine::DacChangesOf(b);
+  const bool same_colours =
+      a.dac == b.dac && std::equal(changes_a.begin(), changes_a.end(), changes_b.begin(), changes_b.end());
+
   DacWalk walk_a(a);
   DacWalk walk_b(b);
   bool row_differs = false;
@@ -167,21 +175,23 @@ ImageBands ChangedImageBands(const Frame& a, const Frame& b) {
       row_differs = std::memcmp(a.text.data() + offset, b.text.data() + offset, kRowBytes) != 0 ||
                     (blink_differs && (RowHasBlinkingCells(a, row) || RowHasBlinkingCells(b, row)));
       // The same cells: the same colours shown.
-      if (!row_differs) shown = ColoursShownOnLines(a, row, cursor_cell(a), cursor_cell(b));
+      if (!row_differs && !same_colours) shown = ColoursShownOnLines(a, row, cursor_cell(a), cursor_cell(b));
     }
-    walk_a.ToStartOf(scanline);
-    walk_b.ToStartOf(scanline);
-    if (scanline == 0 && !SameColours(walk_a, walk_b, indices, kBorderShown)) mark(0, kBorderTop);
-    const bool differs_at_start =
-        row_differs || !SameColours(walk_a, walk_b, indices, shown[static_cast<std::size_t>(line)]);
-    const auto [a_first, a_end] = walk_a.MiddleOf(scanline);
-    const auto [b_first, b_end] = walk_b.MiddleOf(scanline);
-    const bool same_middle = std::equal(a_first, a_end, b_first, b_end);
-    if (differs_at_start || !same_middle || CursorColumnOn(a, scanline) != CursorColumnOn(b, scanline)) {
-      mark(kBorderTop + scanline, kBorderTop + scanline + 1);
+    bool differs = row_differs || CursorColumnOn(a, scanline) != CursorColumnOn(b, scanline);
+    if (!same_colours) {
+      walk_a.ToStartOf(scanline);
+      walk_b.ToStartOf(scanline);
+      if (scanline == 0 && !SameColours(walk_a, walk_b, indices, kBorderShown)) mark(0, kBorderTop);
+      differs = differs || !SameColours(walk_a, walk_b, indices, shown[static_cast<std::size_t>(line)]);
+      const auto [a_first, a_end] = walk_a.MiddleOf(scanline);
+      const auto [b_first, b_end] = walk_b.MiddleOf(scanline);
+      differs = differs || !std::equal(a_first, a_end, b_first, b_end);
     }
+    if (differs) mark(kBorderTop + scanline, kBorderTop + scanline + 1);
   }
-  if (!SameColours(walk_a, walk_b, indices, kBorderShown)) mark(kBorderTop + kActiveHeight, kImageHeight);
+  if (!same_colours && !SameColours(walk_a, walk_b, indices, kBorderShown)) {
+    mark(kBorderTop + kActiveHeight, kImageHeight);
+  }
   return changed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -139,14 +140,14 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void ShowNewerFrame(machine::HostPort& port);
   void ShowChildScreen();
   void Show(const machine::Frame& frame);
-  // Draws the frame's image rows `rows` (all by default) and presents them: `frame` is then
-  // the one on the screen.
-  void Draw(const machine::Frame& frame, pixels::ImageRows rows = {});
+  // Draws the frame's image rows in `bands` (all by default) and presents them: `frame` is
+  // then the one on the screen.
+  void Draw(const machine::Frame& frame, const pixels::ImageBands& bands = pixels::ImageBands::Whole());
   bool CreateDisplay();
   SDL_Window* CreateWindow();
   void DestroyDisplay();
-  // Shows the picture rows `rows` of picture_ in the window.
-  void Present(RowBand rows);
+  // Shows the picture rows of the `count` bands `rows` of picture_ in the window.
+  void Present(const RowBand* rows, int count);
   // The whole window again: after it opens, is exposed or resized, or is taken back.
   void PresentAll();
   void PresentTexture();
@@ -344,8 +345,8 @@ bool WindowBackEnd::WaitEvent(SDL_Event& event, int timeout_ms) {
   // SDL reads the X connection empty (and Xlib's queue, which presenting may have filled)
   // before the sleep watches it.
   if (SDL_PollEvent(&event)) return true;
-  x11_wait_.Sleep(timeout_ms);
-  return SDL_PollEvent(&event) == 1;
+  // Woken for a frame alone, SDL's look at the connection (reads that find nothing) is saved.
+  return x11_wait_.Sleep(timeout_ms) && SDL_PollEvent(&event) == 1;
 }
 
 void WindowBackEnd::Wake() {
@@ -414,11 +415,11 @@ void WindowBackEnd::ShowChildScreen() {
     child_frame_->cursor_blink_on = cursor_on;
     child_frame_->attribute_blink_on = true;
     // After its first screen the rows where the child's screen changed: a blink is the cursor's.
-    const pixels::ImageRows rows =
-        child_shown_any_ ? pixels::ChangedImageRows(*child_frame_, *child_shown_) : pixels::ImageRows{};
+    const pixels::ImageBands bands = child_shown_any_ ? pixels::ChangedImageBands(*child_frame_, *child_shown_)
+                                                      : pixels::ImageBands::Whole();
     machine::CopyFrame(*child_frame_, *child_shown_);
     child_shown_any_ = true;
-    Draw(*child_shown_, rows);
+    Draw(*child_shown_, bands);
   }
   const std::uint32_t bells = child_.bells();
   if (bells > child_bells_sounded_) speaker_.Beep(bells - child_bells_sounded_);
@@ -490,27 +491,39 @@ void WindowBackEnd::RequestClose(machine::HostPort& port) {
 }
 
 void WindowBackEnd::Show(const machine::Frame& frame) {
-  // A frame after the one on the screen: the rows where they differ.
+  // A frame after the one on the screen: the rows where they differ (a fade step changes only
+  // the rows that show a colour that changed, often in a few bands far apart).
   const bool after_shown = shown_any_ && &frame != &shown_;
-  const pixels::ImageRows rows = after_shown ? pixels::ChangedImageRows(frame, shown_) : pixels::ImageRows{};
+  const pixels::ImageBands bands =
+      after_shown ? pixels::ChangedImageBands(frame, shown_) : pixels::ImageBands::Whole();
   if (&frame != &shown_) machine::CopyFrame(frame, shown_);
-  Draw(shown_, rows);
+  Draw(shown_, bands);
 }
 
 PixelTarget TargetOf(SDL_Surface* surface) {
   return {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h};
 }
 
-void WindowBackEnd::Draw(const machine::Frame& frame, pixels::ImageRows rows) {
+void WindowBackEnd::Draw(const machine::Frame& frame, const pixels::ImageBands& bands) {
   on_screen_ = &frame;
+  std::array<RowBand, pixels::ImageBands::kMaxBands> drawn;
+  int count = 0;
   SDL_Surface* surface = draws_into_surface_ ? WindowSurface() : nullptr;
   if (surface && picture_in_window_) {
-    const RowBand drawn = WindowPicture::DrawInto(TargetOf(surface), frame, rows);
-    const SDL_Rect area{0, drawn.first, kPictureWidth, drawn.end - drawn.first};
-    if (!drawn.empty()) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    std::array<SDL_Rect, pixels::ImageBands::kMaxBands> areas;
+    for (int i = 0; i < bands.count; ++i) {
+      const RowBand band = WindowPicture::DrawInto(TargetOf(surface), frame, bands.bands[static_cast<std::size_t>(i)]);
+      if (!band.empty()) areas[static_cast<std::size_t>(count++)] = {0, band.first, kPictureWidth, band.end - band.first};
+    }
+    // One put of each band's rows, and one round trip to the X server for them all.
+    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
     return;
   }
-  Present(picture_.Draw(frame, rows));
+  for (int i = 0; i < bands.count; ++i) {
+    const RowBand band = picture_.Draw(frame, bands.bands[static_cast<std::size_t>(i)]);
+    if (!band.empty()) drawn[static_cast<std::size_t>(count++)] = band;
+  }
+  Present(drawn.data(), count);
 }
 
 SDL_Surface* WindowBackEnd::WindowSurface() {
@@ -525,12 +538,15 @@ SDL_Surface* WindowBackEnd::WindowSurface() {
   return surface;
 }
 
-void WindowBackEnd::Present(RowBand rows) {
-  if (rows.empty()) return;
+void WindowBackEnd::Present(const RowBand* rows, int count) {
+  if (count == 0) return;
   if (!draws_into_surface_) {
-    const SDL_Rect area{0, rows.first, kPictureWidth, rows.end - rows.first};
-    SDL_UpdateTexture(texture_, &area, picture_.pixels() + static_cast<std::size_t>(rows.first) * WindowPicture::kPitch,
-                      WindowPicture::kPitch);
+    for (int i = 0; i < count; ++i) {
+      const SDL_Rect area{0, rows[i].first, kPictureWidth, rows[i].end - rows[i].first};
+      SDL_UpdateTexture(texture_, &area,
+                        picture_.pixels() + static_cast<std::size_t>(rows[i].first) * WindowPicture::kPitch,
+                        WindowPicture::kPitch);
+    }
     PresentTexture();
     return;
   }
@@ -540,9 +556,13 @@ void WindowBackEnd::Present(RowBand rows) {
     PresentAll();  // resized before its event came
     return;
   }
-  const PixelArea written = picture_.ScaleRows(layout_, TargetOf(surface), rows);
-  const SDL_Rect area{written.x, written.y, written.w, written.h};
-  if (!written.empty()) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+  std::array<SDL_Rect, pixels::ImageBands::kMaxBands> areas;
+  int written_count = 0;
+  for (int i = 0; i < count; ++i) {
+    const PixelArea written = picture_.ScaleRows(layout_, TargetOf(surface), rows[i]);
+    if (!written.empty()) areas[static_cast<std::size_t>(written_count++)] = {written.x, written.y, written.w, written.h};
+  }
+  if (written_count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), written_count);
 }
 
 void WindowBackEnd::PresentAll() {

@@ -40,15 +40,18 @@ void X11Wait::Wake() {
   }
 }
 
-void X11Wait::Sleep(int timeout_ms) {
+bool X11Wait::Sleep(int timeout_ms) {
   // Requests still in Xlib's buffer go out first: their answers may be what ends the sleep.
   XFlush(static_cast<Display*>(display_));
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-  if (poll(fds, 2, timeout_ms) > 0 && (fds[1].revents & POLLIN) != 0) {
+  const int ready = poll(fds, 2, timeout_ms);
+  if (ready < 0) return true;  // interrupted: look at everything
+  if ((fds[1].revents & POLLIN) != 0) {
     std::uint64_t count = 0;
     while (read(wake_fd_, &count, sizeof count) < 0 && errno == EINTR) {
     }
   }
+  return fds[0].revents != 0;
 }
 
 }  // namespace platform::host::window

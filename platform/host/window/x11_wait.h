@@ -25,8 +25,10 @@ class X11Wait {
   // Any thread: the next Sleep returns at once, or the current one ends.
   void Wake();
   // Until the X connection has something to read, a Wake, or `timeout_ms` (-1: none). The
-  // caller has taken what SDL had read of the connection before (SDL_PollEvent).
-  void Sleep(int timeout_ms);
+  // caller has taken what SDL had read of the connection before (SDL_PollEvent). True when
+  // the X connection may have something to read: woken by a Wake alone (a frame), SDL need
+  // not look at it again.
+  bool Sleep(int timeout_ms);
 
  private:
   void* display_ = nullptr;  // Xlib's Display of SDL's connection

@@ -1,6 +1,9 @@
 #include "platform/machine/frame.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::machine {
 
@@ -12,10 +15,21 @@ void CopyFrame(const Frame& from, Frame& to) {
 
 bool SomethingBlinks(const FrameState& frame) {
   if ((frame.attributes.mode_control & kModeControlBlink) == 0) return false;
-  for (std::size_t cell = 0; cell < frame.text.size(); cell += 2) {
-    const std::uint8_t character = frame.text[cell];
-    const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
-    if ((frame.text[cell + 1] & 0x80) != 0 && !blank) return true;
+  // Asked of every frame a still screen publishes; most pages have no attribute with bit 7, so
+  // four cells at a time are looked at for one first.
+  constexpr std::array<std::uint8_t, 8> kAttributeBit7Bytes{0, 0x80, 0, 0x80, 0, 0x80, 0, 0x80};
+  std::uint64_t attribute_bit7 = 0;
+  std::memcpy(&attribute_bit7, kAttributeBit7Bytes.data(), sizeof attribute_bit7);
+  static_assert(kTextPageBytes % sizeof(std::uint64_t) == 0);
+  for (std::size_t at = 0; at < frame.text.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t cells = 0;
+    std::memcpy(&cells, frame.text.data() + at, sizeof cells);
+    if ((cells & attribute_bit7) == 0) continue;
+    for (std::size_t cell = at; cell < at + sizeof cells; cell += 2) {
+      const std::uint8_t character = frame.text[cell];
+      const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
+      if ((frame.text[cell + 1] & 0x80) != 0 && !blank) return true;
+    }
   }
   return false;
 }

@@ -28,17 +28,20 @@ TEST(FrameChange, AttributeBlinkPhaseCountsOnlyWhereSomethingBlinks) {
       {"character FFh with bit 7", 0xFF, 0x87, 0x0C, false},
       {"a letter with bit 7, blinking off", 'A', 0x87, 0x04, false},
   };
+  // Cells are looked at several at a time: each place in such a group, and the last cell.
   for (const Case& c : cases) {
-    auto a = std::make_unique<Frame>();
-    a->attributes = Mode3AttributeRegisters();
-    a->attributes.mode_control = c.mode_control;
-    a->text[2 * 1999] = c.character;
-    a->text[2 * 1999 + 1] = c.attribute;
-    a->attribute_blink_on = true;
-    auto b = std::make_unique<Frame>();
-    CopyFrame(*a, *b);
-    b->attribute_blink_on = false;
-    EXPECT_EQ(SameCellsAndColours(*a, *b), !c.phase_shows) << c.what;
+    for (const std::size_t cell : {0, 1, 2, 3, 1999}) {
+      auto a = std::make_unique<Frame>();
+      a->attributes = Mode3AttributeRegisters();
+      a->attributes.mode_control = c.mode_control;
+      a->text[2 * cell] = c.character;
+      a->text[2 * cell + 1] = c.attribute;
+      a->attribute_blink_on = true;
+      auto b = std::make_unique<Frame>();
+      CopyFrame(*a, *b);
+      b->attribute_blink_on = false;
+      EXPECT_EQ(SameCellsAndColours(*a, *b), !c.phase_shows) << c.what << " in cell " << cell;
+    }
   }
 }
 

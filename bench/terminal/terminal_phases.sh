@@ -124,7 +124,10 @@ for run in $(seq "$runs"); do
       tm send-keys 5 Enter
       phase_at "$b" 46 59.5 "tour (first pages)"
       tm send-keys 6 Enter  # waits in the keyboard buffer until the tour ends
-      phase_at "$b" 60 91 "tour (login scene, last pages)"
+      # The login scene ends at 70 s; pages 3 to 7 are held 3 s each, 8 and 9 have blinking cells.
+      phase_at "$b" 60 69.5 "tour (login scene)"
+      phase_at "$b" 70.5 84 "tour (pages 3-7 held)"
+      phase_at "$b" 85 91 "tour (pages 8-9, blinking)"
       phase_at "$b" 99 102 "epilogue hold"
       tm send-keys space
       at 104

@@ -77,11 +77,17 @@ show() {  # show BUILD_INDEX
   at 37 && phase "$b" "introduction held (still)"
   xdotool key space
   at 45 && phase "$b" "menu entrance, menu"
+  # The tour: the blackout (3.6 s of fades), two pages held, the login scene from 55 s to 70 s,
+  # pages 3 to 7 held 3 s each, pages 8 and 9 (with blinking cells) from 85 s to 91 s.
   xdotool type 5 && xdotool key Return
   at 60
   xdotool type 6 && xdotool key Return  # waits in the keyboard buffer until the tour ends
-  at 92 && phase "$b" "tour"
-  at 98 && phase "$b" "epilogue"
+  at 70.5 && phase "$b" "tour: blackout, 2 pages, login"
+  at 84 && phase "$b" "tour: pages 3-7 held"
+  at 91.5 && phase "$b" "tour: pages 8-9 (blinking)"
+  # The way out: the blackout, then the epilogue held until a key.
+  at 95.5 && phase "$b" "epilogue entrance (fades)"
+  at 98 && phase "$b" "epilogue held (still)"
   seconds=$(awk -v a="$first_time" -v b="$(now)" 'BEGIN { print b - a }')
   awk -v p="$b|whole presentation" -v o="$(($(cpu_ns "$nocarrier_pid") - first_ns))" \
     -v x="$(($(cpu_ns "$xvfb_pid") - xvfb_ns))" -v s="$seconds" 'BEGIN {

@@ -144,6 +144,7 @@ void AfterSleep(benchmark::State& state) {
 
   const auto median_of_frames = [](bool sleep_first) {
     std::vector<double> microseconds;
+    microseconds.reserve(300);
     auto due = std::chrono::steady_clock::now();
     for (int frame = 0; frame < 300; ++frame) {
       if (sleep_first) std::this_thread::sleep_until(due += kDisplayFrame);

@@ -1,12 +1,17 @@
 // Terminal bytes and host time per frame for the frames the show makes most: a fade step of a
 // full page, a raster-bar frame behind the black title, and a still page. Counters:
-// bytes_per_frame (what the terminal has to take) and the time per frame.
+// bytes_per_frame (what the terminal has to take) and the time per frame. The raster-bar frame is
+// also timed as the show draws it at speed 1, after a display frame's sleep: at once, with three
+// frames drawn first, and back to back (medians over 300 frames, microseconds).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/terminal/show_frames.h"
@@ -133,6 +138,43 @@ void BM_RasterBarFrameWithSurround(benchmark::State& state) {
   ShowBarFrames(state, pipeline, *frame);
 }
 BENCHMARK(BM_RasterBarFrameWithSurround)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
+
+// 24-bit, ASCII repeats as under tmux. After a sleep the caches and branch predictors hold what
+// other processes left; drawn frames train them again.
+void BM_RasterBarFrameAfterSleep(benchmark::State& state) {
+  auto frame = PageFrame(pages::TitlePage);
+  Pipeline pipeline(ColourDepth::kTrueColour);
+  pipeline.writer.SetRepeat(ScreenWriter::Repeat::kAscii);
+  pipeline.Show(*frame);
+  std::vector<int> table;
+  table.reserve(128);
+  for (int i = 0; i < 128; ++i) table.push_back(static_cast<int>((std::sin(i * M_PI / 64) + 1) * 135));
+  int position = 0;
+  const auto show_next = [&] {
+    BarFrame(*frame, table[static_cast<std::size_t>(position++ % 128)]);
+    pipeline.Show(*frame);
+  };
+  const auto median_microseconds = [&](bool sleep_first, int frames_first) {
+    std::vector<double> microseconds;
+    microseconds.reserve(300);
+    auto due = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i) {
+      if (sleep_first) std::this_thread::sleep_until(due += std::chrono::nanoseconds(14'268'000));
+      for (int k = 0; k < frames_first; ++k) show_next();
+      const auto start = std::chrono::steady_clock::now();
+      show_next();
+      microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::nth_element(microseconds.begin(), microseconds.begin() + 150, microseconds.end());
+    return microseconds[150];
+  };
+  for (auto _ : state) {
+    state.counters["us_after_sleep"] = median_microseconds(true, 0);
+    state.counters["us_after_sleep_and_3_frames"] = median_microseconds(true, 3);
+    state.counters["us_back_to_back"] = median_microseconds(false, 0);
+  }
+}
+BENCHMARK(BM_RasterBarFrameAfterSleep)->Iterations(1)->Unit(benchmark::kSecond);
 
 void BM_StillFrame(benchmark::State& state) {
   auto frame = PageFrame(pages::MenuPage);

@@ -156,7 +156,7 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
       vterm_screen_convert_color_to_rgb(screen, &got.bg);
       const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
       auto rgb = [](const VTermColor& c) { return c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue; };
-      ASSERT_EQ(glyph, want.glyph) << "frame " << i << " cell " << cell;
+      ASSERT_EQ(glyph, want.glyph()) << "frame " << i << " cell " << cell;
       if (want.uses_foreground) {
         ASSERT_EQ(rgb(got.fg), want.foreground) << "frame " << i << " cell " << cell;
       }

@@ -26,6 +26,11 @@ CellGrid Resolve(const machine::Frame& frame, ColourDepth depth = ColourDepth::k
   return grid;
 }
 
+TerminalCell Cell(char32_t glyph, ColourKey foreground, ColourKey background, bool uses_foreground, bool uses_background) {
+  return TerminalCell::Of(static_cast<std::uint8_t>(CodePage437ByteOf(glyph)), foreground, background, uses_foreground,
+                          uses_background);
+}
+
 const TerminalCell& At(const CellGrid& grid, int column, int row) {
   return grid[static_cast<std::size_t>(row * machine::kTextColumns + column)];
 }
@@ -41,14 +46,14 @@ struct SplitCase {
 
 TEST(CellGridTest, CellsSplitAtHalfHeightWhereTheGlyphAllows) {
   const SplitCase cases[] = {
-      {"blank", 0x20, 0x07, {kUpperHalf, kBlack, kRed, true, true}},
-      {"null", 0x00, 0x07, {kUpperHalf, kBlack, kRed, true, true}},
-      {"full block on the split colour", 0xDB, 0x70, {kUpperHalf, kBlack, kRed, true, true}},
-      {"full block elsewhere", 0xDB, 0x01, {kFullBlock, kBlue, 0, true, false}},
-      {"upper half", 0xDF, 0x01, {kUpperHalf, kBlue, kRed, true, true}},
-      {"lower half", 0xDC, 0x01, {kLowerHalf, kBlue, kBlack, true, true}},
+      {"blank", 0x20, 0x07, Cell(kUpperHalf, kBlack, kRed, true, true)},
+      {"null", 0x00, 0x07, Cell(kUpperHalf, kBlack, kRed, true, true)},
+      {"full block on the split colour", 0xDB, 0x70, Cell(kUpperHalf, kBlack, kRed, true, true)},
+      {"full block elsewhere", 0xDB, 0x01, Cell(kFullBlock, kBlue, 0, true, false)},
+      {"upper half", 0xDF, 0x01, Cell(kUpperHalf, kBlue, kRed, true, true)},
+      {"lower half", 0xDC, 0x01, Cell(kLowerHalf, kBlue, kBlack, true, true)},
       // A letter cannot be split: its background is the mean over the whole cell.
-      {"letter", 'A', 0x07, {U'A', kLightGrey, 0x800000, true, true}},
+      {"letter", 'A', 0x07, Cell(U'A', kLightGrey, 0x800000, true, true)},
   };
   for (const SplitCase& c : cases) {
     auto frame = MakeFrame(c.character, c.attribute);
@@ -56,7 +61,7 @@ TEST(CellGridTest, CellsSplitAtHalfHeightWhereTheGlyphAllows) {
     AddDacChange(*frame, 8, 0, {63, 0, 0});
     const CellGrid grid = Resolve(*frame);
     EXPECT_TRUE(At(grid, 40, 0).LooksLike(c.expected)) << c.name;
-    EXPECT_EQ(At(grid, 40, 0).glyph, c.expected.glyph) << c.name;
+    EXPECT_EQ(At(grid, 40, 0).glyph(), c.expected.glyph()) << c.name;
   }
 }
 
@@ -66,10 +71,10 @@ TEST(CellGridTest, EachHalfTakesTheMeanOfItsEightScanlines) {
   AddDacChange(*frame, 16, 0, {0, 0, 0});  // black again from row 1
   const CellGrid grid = Resolve(*frame);
   const TerminalCell& cell = At(grid, 0, 0);
-  EXPECT_EQ(cell.glyph, kUpperHalf);
+  EXPECT_EQ(cell.glyph(), kUpperHalf);
   EXPECT_EQ(cell.foreground, 0x800000u);  // (4 x 0 + 4 x 255) / 8, rounded
   EXPECT_EQ(cell.background, kRed);
-  EXPECT_TRUE(At(grid, 0, 1).LooksLike({U' ', 0, kBlack, false, true}));
+  EXPECT_TRUE(At(grid, 0, 1).LooksLike(Cell(U' ', 0, kBlack, false, true)));
 }
 
 TEST(CellGridTest, UniformCellsKeepTheirOwnGlyph) {
@@ -77,22 +82,22 @@ TEST(CellGridTest, UniformCellsKeepTheirOwnGlyph) {
     auto frame = MakeFrame(static_cast<std::uint8_t>(character), 0x1E);
     const CellGrid grid = Resolve(*frame);
     const TerminalCell& cell = At(grid, 3, 3);
-    EXPECT_EQ(cell.glyph, kCodePage437[static_cast<std::size_t>(character)]) << character;
+    EXPECT_EQ(cell.glyph(), kCodePage437[static_cast<std::size_t>(character)]) << character;
   }
 }
 
 TEST(CellGridTest, BlinkingCellsHideTheirForegroundInTheOffPhase) {
   auto frame = MakeFrame('X', 0x9E);  // blinking yellow on blue
   frame->attribute_blink_on = true;
-  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike({U'X', 0xFFFF55, kBlue, true, true}));
+  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike(Cell(U'X', 0xFFFF55, kBlue, true, true)));
   frame->attribute_blink_on = false;
-  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike({U' ', 0, kBlue, false, true}));
+  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike(Cell(U' ', 0, kBlue, false, true)));
   // With blinking off in the mode control register, bit 7 brightens the background instead.
   frame->attributes.mode_control &= static_cast<std::uint8_t>(~machine::kModeControlBlink);
-  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike({U'X', 0xFFFF55, 0x5555FF, true, true}));
+  EXPECT_TRUE(At(Resolve(*frame), 0, 0).LooksLike(Cell(U'X', 0xFFFF55, 0x5555FF, true, true)));
   auto grey = MakeFrame('X', 0x80);
   grey->attributes.mode_control &= static_cast<std::uint8_t>(~machine::kModeControlBlink);
-  EXPECT_TRUE(At(Resolve(*grey), 0, 0).LooksLike({U'X', kBlack, kDarkGrey, true, true}));
+  EXPECT_TRUE(At(Resolve(*grey), 0, 0).LooksLike(Cell(U'X', kBlack, kDarkGrey, true, true)));
 }
 
 TEST(CellGridTest, PaletteDepthGivesPaletteIndices) {

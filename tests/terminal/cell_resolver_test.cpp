@@ -23,7 +23,7 @@ CellGrid FromScratch(const machine::Frame& frame, ColourDepth depth) {
   return grid;
 }
 
-bool SameCell(const TerminalCell& a, const TerminalCell& b) { return a.glyph == b.glyph && a.LooksLike(b); }
+bool SameCell(const TerminalCell& a, const TerminalCell& b) { return a.glyph() == b.glyph() && a.LooksLike(b); }
 
 // A page of text in every attribute, some blinking, with blocks and half blocks in it.
 std::unique_ptr<machine::Frame> MixedPage() {

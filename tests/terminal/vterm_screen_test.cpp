@@ -74,7 +74,7 @@ class VTermScreenTest : public testing::Test {
       for (int column = 0; column < machine::kTextColumns; ++column) {
         const TerminalCell& want = grid_[static_cast<std::size_t>(row * 80 + column)];
         const VTermScreenCell got = CellAt(column, row, false);
-        ASSERT_EQ(GlyphOf(got), want.glyph) << when << " at " << column << "," << row;
+        ASSERT_EQ(GlyphOf(got), want.glyph()) << when << " at " << column << "," << row;
         if (want.uses_foreground) {
           ASSERT_EQ(KeyShown(got.fg), want.foreground) << when << " at " << column << "," << row;
         }

@@ -1,12 +1,8 @@
 #include "platform/host/terminal/cell_grid.h"
 
-#include "platform/host/code_page_437.h"
-
 namespace platform::host::terminal {
 
 namespace {
-
-constexpr char32_t kUpperHalfBlock = U'\u2580';
 
 Rgb MeanOf(const ScanlineColours& colours, int first_scanline, int count, int colour) {
   int red = 0, green = 0, blue = 0;
@@ -44,34 +40,15 @@ Shape ShapeOf(std::uint8_t character) {
   }
 }
 
-// A cell whose two halves each show one colour index: upper and lower. Set field by field: the
-// grid is written row after row, and a cell made elsewhere and copied in stalls the copy.
-void SetHalvesCell(char32_t glyph, Shape shape, ColourKey upper, ColourKey lower, TerminalCell& cell) {
-  if (shape == Shape::kLowerHalf) {
-    cell.glyph = glyph;
-    cell.foreground = lower;
-    cell.background = upper;
-    cell.uses_foreground = true;
-    cell.uses_background = true;
-  } else if (shape == Shape::kUpperHalf || upper != lower) {
-    cell.glyph = shape == Shape::kUpperHalf ? glyph : kUpperHalfBlock;
-    cell.foreground = upper;
-    cell.background = lower;
-    cell.uses_foreground = true;
-    cell.uses_background = true;
-  } else if (shape == Shape::kFullBlock) {
-    cell.glyph = glyph;
-    cell.foreground = upper;
-    cell.background = 0;
-    cell.uses_foreground = true;
-    cell.uses_background = false;
-  } else {
-    cell.glyph = glyph;
-    cell.foreground = 0;
-    cell.background = upper;
-    cell.uses_foreground = false;
-    cell.uses_background = true;
+// A cell whose two halves each show one colour index: upper and lower. Made whole and stored
+// at once: the grid is written row after row.
+TerminalCell HalvesCell(std::uint8_t code, Shape shape, ColourKey upper, ColourKey lower) {
+  if (shape == Shape::kLowerHalf) return TerminalCell::Of(code, lower, upper, true, true);
+  if (shape == Shape::kUpperHalf || upper != lower) {
+    return TerminalCell::Of(shape == Shape::kUpperHalf ? code : kUpperHalfCode, upper, lower, true, true);
   }
+  if (shape == Shape::kFullBlock) return TerminalCell::Of(code, upper, 0, true, false);
+  return TerminalCell::Of(code, 0, upper, false, true);
 }
 
 }  // namespace
@@ -91,27 +68,15 @@ void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& col
     const bool hidden = cell_colours.hidden;
 
     const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
-    const char32_t glyph = hidden ? U' ' : kCodePage437[character];
+    const std::uint8_t code = hidden ? kSpaceCode : character;
     TerminalCell& cell = out[cell_index];
     switch (shape) {
-      case Shape::kBlank:
-        SetHalvesCell(glyph, shape, colours.upper[background], colours.lower[background], cell);
-        break;
-      case Shape::kFullBlock:
-        SetHalvesCell(glyph, shape, colours.upper[foreground], colours.lower[foreground], cell);
-        break;
-      case Shape::kUpperHalf:
-        SetHalvesCell(glyph, shape, colours.upper[foreground], colours.lower[background], cell);
-        break;
-      case Shape::kLowerHalf:
-        SetHalvesCell(glyph, shape, colours.upper[background], colours.lower[foreground], cell);
-        break;
+      case Shape::kBlank: cell = HalvesCell(code, shape, colours.upper[background], colours.lower[background]); break;
+      case Shape::kFullBlock: cell = HalvesCell(code, shape, colours.upper[foreground], colours.lower[foreground]); break;
+      case Shape::kUpperHalf: cell = HalvesCell(code, shape, colours.upper[foreground], colours.lower[background]); break;
+      case Shape::kLowerHalf: cell = HalvesCell(code, shape, colours.upper[background], colours.lower[foreground]); break;
       case Shape::kGlyph:
-        cell.glyph = glyph;
-        cell.foreground = colours.whole[foreground];
-        cell.background = colours.whole[background];
-        cell.uses_foreground = true;
-        cell.uses_background = true;
+        cell = TerminalCell::Of(code, colours.whole[foreground], colours.whole[background], true, true);
         break;
     }
   }

@@ -8,28 +8,53 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/host/code_page_437.h"
 #include "platform/host/scanline_colours.h"
 #include "platform/host/terminal/colour_depth.h"
 #include "platform/machine/frame.h"
 
 namespace platform::host::terminal {
 
+// One cell in 8 bytes: the grid is gone through row by row frame after frame, mostly from
+// memory that other programs had while the show slept, so every byte of a cell counts. The glyph
+// is its code page 437 byte (00h, which shows the same space, kept as 20h); the colours are
+// keys (at most 25 bits: 24-bit colours and kPaletteEntry).
 struct TerminalCell {
-  char32_t glyph = U' ';
-  ColourKey foreground = 0;
-  ColourKey background = 0;
+  static constexpr ColourKey kKeyBits = (ColourKey{1} << 25) - 1;
+  std::uint64_t foreground : 25 = 0;
+  std::uint64_t background : 25 = 0;
+  std::uint64_t code : 8 = 0x20;
   // A blank shows no foreground and a full block no background: the other colour may be
   // anything, which spares colour changes on the way.
-  bool uses_foreground = false;
-  bool uses_background = true;
+  std::uint64_t uses_foreground : 1 = 0;
+  std::uint64_t uses_background : 1 = 1;
+
+  static constexpr TerminalCell Of(std::uint8_t code, ColourKey foreground, ColourKey background, bool uses_foreground,
+                                   bool uses_background) {
+    TerminalCell cell;
+    cell.code = code == 0x00 ? 0x20 : code;
+    cell.foreground = foreground & kKeyBits;
+    cell.background = background & kKeyBits;
+    cell.uses_foreground = uses_foreground;
+    cell.uses_background = uses_background;
+    return cell;
+  }
+
+  char32_t glyph() const { return kCodePage437[code]; }
 
   // (Every part is looked at, without branches: rows of cells are compared frame after frame.)
   bool LooksLike(const TerminalCell& other) const {
-    return (glyph == other.glyph) & (uses_foreground == other.uses_foreground) &
+    return (code == other.code) & (uses_foreground == other.uses_foreground) &
            (uses_background == other.uses_background) & (!uses_foreground | (foreground == other.foreground)) &
            (!uses_background | (background == other.background));
   }
 };
+static_assert(sizeof(TerminalCell) == 8);
+
+// Code page 437 bytes the writer makes cells of.
+inline constexpr std::uint8_t kSpaceCode = 0x20;
+inline constexpr std::uint8_t kUpperHalfCode = 0xDF;  // U+2580
+inline constexpr std::uint8_t kLowerHalfCode = 0xDC;  // U+2584
 
 using CellGrid = std::array<TerminalCell, machine::kTextColumns * machine::kTextRows>;
 

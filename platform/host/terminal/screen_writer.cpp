@@ -95,12 +95,12 @@ void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, Col
   out += ';';
   AppendNumber(column + 1, out);
   out += 'H';
-  const TerminalCell cell = upper == lower ? TerminalCell{U' ', 0, upper, false, true}
-                                           : TerminalCell{U'\u2580', upper, lower, true, true};
+  const TerminalCell cell = upper == lower ? TerminalCell::Of(kSpaceCode, 0, upper, false, true)
+                                           : TerminalCell::Of(kUpperHalfCode, upper, lower, true, true);
   char bytes[kMaxCellBytes];
   int glyph_bytes = 0;
   out.append(bytes, WriteCell(cell, bytes, glyph_bytes));
-  const bool repeatable = repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph < 0x80);
+  const bool repeatable = repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph() < 0x80);
   if (repeatable && count > 4) {
     out += "\x1b[";
     AppendNumber(count - 1, out);
@@ -224,7 +224,8 @@ int ScreenWriter::RewriteBytes(int row, int first, int end, int limit) const {
   int bytes = 0;
   for (int column = first; column < end; ++column) {
     const TerminalCell& cell = (*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))];
-    bytes += cell.glyph < 0x80 ? 1 : cell.glyph < 0x800 ? 2 : cell.glyph < 0x10000 ? 3 : 4;
+    const char32_t glyph = cell.glyph();
+    bytes += glyph < 0x80 ? 1 : glyph < 0x800 ? 2 : glyph < 0x10000 ? 3 : 4;
     if (bytes > limit || !Suits(cell)) return -1;
   }
   return bytes;
@@ -232,7 +233,7 @@ int ScreenWriter::RewriteBytes(int row, int first, int end, int limit) const {
 
 char* ScreenWriter::WriteAgain(int row, int first, int end, char* at) const {
   for (int column = first; column < end; ++column) {
-    at += EncodeUtf8((*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))].glyph, at);
+    at += EncodeUtf8((*grid_)[static_cast<std::size_t>(machine::TextCell(column, row))].glyph(), at);
   }
   return at;
 }
@@ -311,16 +312,16 @@ char* ScreenWriter::SetMonochrome(const TerminalCell& cell, char* at) {
 char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_bytes) {
   if (glyphs_ == GlyphSet::kUtf8 && depth_ != ColourDepth::kMonochrome) {
     at = SetColours(cell, at);
-    glyph_bytes = EncodeUtf8(cell.glyph, at);
+    glyph_bytes = EncodeUtf8(cell.glyph(), at);
     return at + glyph_bytes;
   }
   TerminalCell shown = cell;
   NarrowGlyph narrow{' ', false, false};
   if (glyphs_ != GlyphSet::kUtf8) {
-    narrow = NarrowGlyphOf(cell.glyph, glyphs_);
+    narrow = NarrowGlyphOf(cell.glyph(), glyphs_);
     if (narrow.solid) {
       // A block as a space in the block's colour.
-      shown = {U' ', 0, cell.foreground, false, cell.uses_foreground};
+      shown = TerminalCell::Of(kSpaceCode, 0, cell.foreground, false, cell.uses_foreground);
     }
   }
   if (depth_ == ColourDepth::kMonochrome) {
@@ -329,19 +330,19 @@ char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_byt
     const bool glyph_lit = shown.uses_foreground && shown.foreground != 0;
     const bool ground_lit = shown.uses_background && shown.background != 0;
     if (shown.uses_foreground && !shown.uses_background) {
-      shown = {glyph_lit ? shown.glyph : U' ', shown.foreground, 0, glyph_lit, true};
+      shown = TerminalCell::Of(glyph_lit ? static_cast<std::uint8_t>(shown.code) : kSpaceCode, shown.foreground, 0, glyph_lit, true);
     } else if (shown.uses_foreground && !glyph_lit && !ground_lit) {
-      shown = {U' ', 0, 0, false, true};
-    } else if (glyph_lit && ground_lit && (shown.glyph == U'\u2580' || shown.glyph == U'\u2584')) {
-      shown = {U' ', 0, shown.background, false, true};  // both halves lit
+      shown = TerminalCell::Of(kSpaceCode, 0, 0, false, true);
+    } else if (glyph_lit && ground_lit && (shown.code == kUpperHalfCode || shown.code == kLowerHalfCode)) {
+      shown = TerminalCell::Of(kSpaceCode, 0, shown.background, false, true);  // both halves lit
     }
   }
   at = SetColours(shown, at);
   if (glyphs_ == GlyphSet::kUtf8) {
-    glyph_bytes = EncodeUtf8(shown.glyph, at);
+    glyph_bytes = EncodeUtf8(shown.glyph(), at);
     return at + glyph_bytes;
   }
-  if (shown.glyph == U' ') narrow = {' ', false, false};
+  if (shown.code == kSpaceCode) narrow = {' ', false, false};
   if (narrow.line_graphics != line_graphics_) {
     at = Text(narrow.line_graphics ? "\x1b(0" : "\x1b(B", at);
     line_graphics_ = narrow.line_graphics;
@@ -378,9 +379,11 @@ void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
     // The last screen in the colours its entries show, as plain colours.
     CellGrid plain = shown_;
     for (TerminalCell& cell : plain) {
-      for (ColourKey* key : {&cell.foreground, &cell.background}) {
-        if ((*key & kPaletteEntry) != 0) *key = KeyOf(sent_palette_[*key & 15], depth_);
-      }
+      const auto plain_key = [&](ColourKey key) {
+        return (key & kPaletteEntry) != 0 ? KeyOf(sent_palette_[key & 15], depth_) : key;
+      };
+      cell = TerminalCell::Of(static_cast<std::uint8_t>(cell.code), plain_key(cell.foreground), plain_key(cell.background),
+                              cell.uses_foreground, cell.uses_background);
     }
     palette_mode_ = false;
     valid_ = false;
@@ -393,7 +396,7 @@ void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
 }
 
 bool ScreenWriter::Repeatable(const TerminalCell& cell) const {
-  return repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph < 0x80);
+  return repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph() < 0x80);
 }
 
 char* ScreenWriter::WriteRun(const TerminalCell& cell, int column, int last, char* at) {

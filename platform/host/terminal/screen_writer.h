@@ -79,6 +79,8 @@ class ScreenWriter {
   // The terminal no longer shows what was written (a resize, a child program, a message): the
   // next Render clears it and draws every cell.
   void Invalidate() { valid_ = false; }
+  // The terminal shows what was rendered last.
+  bool valid() const { return valid_; }
 
   // Appends the update to `out`. Only the cells of `rows` are looked at: the caller knows that
   // the others are as last rendered.

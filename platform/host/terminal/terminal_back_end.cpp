@@ -26,6 +26,7 @@
 #include "platform/host/terminal/border_colours.h"
 #include "platform/host/terminal/cell_grid.h"
 #include "platform/host/terminal/cell_resolver.h"
+#include "platform/host/terminal/cell_screen.h"
 #include "platform/host/terminal/colour_depth.h"
 #include "platform/host/terminal/graphics/kitty_image.h"
 #include "platform/host/terminal/graphics/picture_protocol.h"
@@ -104,7 +105,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void GiveUpOutput();  // the program is halted and the terminal does not read
   void SetPausedForSize(bool paused);
   void ApplyPause();
-  int RowBelow() const { return fits_ ? writer_->RowBelowScreen() : message_rows_; }
+  int RowBelow() const { return fits_ ? screen_->writer().RowBelowScreen() : message_rows_; }
 
   bool opened_ = false;
   int open_failure_exit_code_ = 1;
@@ -115,7 +116,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   std::string typed_during_probe_;
   std::optional<KeyDecoder> decoder_;
   BreakKeys break_keys_;
-  std::optional<ScreenWriter> writer_;
+  std::optional<CellScreen> screen_;
   TerminalBell bell_;
   GraphicsMode graphics_mode_;
   graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
@@ -129,8 +130,6 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
 
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
-  std::optional<CellResolver> resolver_;
-  std::optional<BorderResolver> border_;
   std::string output_;
 
   bool fits_ = true;
@@ -206,24 +205,22 @@ bool TerminalBackEnd::Open() {
     }
   }
   if (protocol_ != graphics::PictureProtocol::kCells) picture_.emplace(protocol_);
-  writer_.emplace(depth_, abilities_.synchronized_output);
-  writer_->SetGlyphSet(glyphs);
-  resolver_.emplace(depth_);
+  screen_.emplace(depth_, abilities_.synchronized_output);
+  screen_->writer().SetGlyphSet(glyphs);
   // Where the terminal takes palette changes, a fade is 16 palette entries a frame.
   // (The picture has its own colours: the cells it leaves at the end are drawn in plain ones.)
   // xterm answers for its palette but recolours only what it draws after a change: the fades and
   // the raster bar would not show there.
   if (abilities_.palette_changes && !abilities_.xterm && depth_ != ColourDepth::kMonochrome &&
       protocol_ == graphics::PictureProtocol::kCells) {
-    writer_->SetPaletteMode(true);
-    resolver_->SetPaletteMode(true);
+    screen_->writer().SetPaletteMode(true);
+    screen_->resolver().SetPaletteMode(true);
   }
-  border_.emplace(depth_);
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
-    writer_->SetRepeat(ScreenWriter::Repeat::kAny);
+    screen_->writer().SetRepeat(ScreenWriter::Repeat::kAny);
   } else if (abilities_.repeat_ascii) {
-    writer_->SetRepeat(ScreenWriter::Repeat::kAscii);
+    screen_->writer().SetRepeat(ScreenWriter::Repeat::kAscii);
   }
   opened_ = true;
   return true;
@@ -237,11 +234,8 @@ void TerminalBackEnd::LeavePicture(bool as_cells) {
   // their place.
   if (protocol_ == graphics::PictureProtocol::kKitty) graphics::AppendKittyDelete(output_);
   if (as_cells && has_shown_) {
-    resolver_->Resolve(*shown_frame_);
-    writer_->SetPalette(resolver_->palette());
-    if (writer_->HasSurround()) writer_->SetBorder(border_->Resolve(*shown_frame_));
-    writer_->Invalidate();
-    writer_->Render(resolver_->grid(), CursorOf(*shown_frame_), output_, kAllRows);
+    screen_->writer().Invalidate();
+    screen_->Draw(*shown_frame_, output_);
   }
   Write(output_);
   needs_redraw_ = true;
@@ -250,7 +244,7 @@ void TerminalBackEnd::LeavePicture(bool as_cells) {
 void TerminalBackEnd::LeavePalette() {
   LeavePicture(fits_);
   output_.clear();
-  writer_->AppendLeavingPalette(fits_, output_);
+  screen_->writer().AppendLeavingPalette(fits_, output_);
   if (!output_.empty()) Write(output_);
   SetPaletteChanged(false);
 }
@@ -337,7 +331,7 @@ void TerminalBackEnd::ServeHolderChange() {
       UpdateSize();  // the child may have seen a resize that the presentation did not
     }
     needs_redraw_ = true;
-    writer_->Invalidate();
+    screen_->writer().Invalidate();
   }
   holder_ = wanted_holder_;
   changed_.notify_all();
@@ -378,7 +372,7 @@ void TerminalBackEnd::Resume() {
   // The shell had the terminal meanwhile: raw mode again, and everything drawn anew.
   EnterRawMode();
   UpdateSize();
-  writer_->Invalidate();
+  screen_->writer().Invalidate();
   needs_redraw_ = true;
 }
 
@@ -402,17 +396,17 @@ void TerminalBackEnd::UpdateSize() {
     screen_column_ = (columns - machine::kTextColumns) / 2;
     screen_row_ = (rows - machine::kTextRows) / 2;
     terminal_rows_ = rows;
-    writer_->SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
-    writer_->SetTerminalSize(columns, rows);
+    screen_->writer().SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
+    screen_->writer().SetTerminalSize(columns, rows);
     needs_redraw_ = true;
-    SetRowBelowScreen(writer_->RowBelowScreen());
+    SetRowBelowScreen(screen_->writer().RowBelowScreen());
     SetPausedForSize(false);
     return;
   }
   // Virtual time stands still until the screen fits again, so nothing of the show is missed.
   SetPausedForSize(true);
   if (!output_lost_) LeavePalette();
-  writer_->Invalidate();
+  screen_->writer().Invalidate();
   const std::string message =
       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
       "This terminal is " +
@@ -431,19 +425,12 @@ void TerminalBackEnd::Present(const machine::Frame& frame) {
     PresentPicture(frame);
     return;
   }
-  // Most frames of the show repeat the one before (a page held, a key awaited).
-  if (!needs_redraw_ && has_shown_ && ShowsSameScreen(frame, *shown_frame_)) return;
-  machine::CopyFrame(frame, *shown_frame_);
-  has_shown_ = true;
-  const RowMask rows = resolver_->Resolve(frame);
-  writer_->SetPalette(resolver_->palette());
-  if (writer_->HasSurround()) writer_->SetBorder(border_->Resolve(frame));
   output_.clear();
-  writer_->Render(resolver_->grid(), CursorOf(frame), output_, rows);
+  screen_->Draw(frame, output_);
   needs_redraw_ = false;
   if (!output_.empty()) {
     Write(output_);
-    SetPaletteChanged(writer_->palette_sent());
+    SetPaletteChanged(screen_->writer().palette_sent());
     next_present_ = std::chrono::steady_clock::now() + kMinPresentInterval;
   }
 }
@@ -468,7 +455,7 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   has_shown_ = true;
   needs_redraw_ = false;
   picture_shown_ = true;
-  writer_->Invalidate();  // the cells are no longer what the writer last drew
+  screen_->writer().Invalidate();  // the cells are no longer what the writer last drew
   Write(output_);
   next_present_ = taken + graphics::kMinPictureInterval;
 }

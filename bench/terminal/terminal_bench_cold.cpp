@@ -5,7 +5,7 @@
 // the time of the drawing alone is taken. Prints the median and the quartiles per
 // kind of frame, in microseconds, and the bytes per frame.
 //
-// usage: terminal_bench_cold [--frames N] [--evict MB | --warm]
+// usage: terminal_bench_cold [--frames N] [--evict MB | --warm] [--only bar|title|menu]
 
 #include <algorithm>
 #include <chrono>
@@ -37,7 +37,10 @@ struct Options {
   int frames = 300;
   std::size_t evict_bytes = 0;
   bool warm = false;  // no pause at all: the figures to compare with
+  const char* only = nullptr;  // one kind of frame: bar, title or menu
 };
+
+bool Wanted(const Options& options, const char* kind) { return options.only == nullptr || std::strcmp(options.only, kind) == 0; }
 
 // Where the caches are to be made cold without a sleep: memory written over.
 std::vector<unsigned char>& EvictionBuffer(const Options& options) {
@@ -129,14 +132,16 @@ int main(int argc, char** argv) {
       options.evict_bytes = static_cast<std::size_t>(std::atoi(argv[++i])) << 20;
     } else if (std::strcmp(argv[i], "--warm") == 0) {
       options.warm = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      options.only = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: terminal_bench_cold [--frames N] [--evict MB | --warm]\n");
+      std::fprintf(stderr, "usage: terminal_bench_cold [--frames N] [--evict MB | --warm] [--only bar|title|menu]\n");
       return 2;
     }
   }
   if (options.frames < 1) options.frames = 1;
-  RasterBar(options);
-  Fade(options, ::pages::TitlePage, "title fade-in, 24-bit, ASCII repeats");
-  Fade(options, ::pages::MenuPage, "menu fade-in, 24-bit, ASCII repeats");
+  if (Wanted(options, "bar")) RasterBar(options);
+  if (Wanted(options, "title")) Fade(options, ::pages::TitlePage, "title fade-in, 24-bit, ASCII repeats");
+  if (Wanted(options, "menu")) Fade(options, ::pages::MenuPage, "menu fade-in, 24-bit, ASCII repeats");
   return 0;
 }

@@ -157,11 +157,11 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
       const char32_t glyph = got.chars[0] == 0 ? U' ' : got.chars[0];
       auto rgb = [](const VTermColor& c) { return c.rgb.red << 16 | c.rgb.green << 8 | c.rgb.blue; };
       ASSERT_EQ(glyph, want.glyph()) << "frame " << i << " cell " << cell;
-      if (want.uses_foreground) {
-        ASSERT_EQ(rgb(got.fg), want.foreground) << "frame " << i << " cell " << cell;
+      if (want.uses_foreground()) {
+        ASSERT_EQ(rgb(got.fg), want.foreground()) << "frame " << i << " cell " << cell;
       }
-      if (want.uses_background) {
-        ASSERT_EQ(rgb(got.bg), want.background) << "frame " << i << " cell " << cell;
+      if (want.uses_background()) {
+        ASSERT_EQ(rgb(got.bg), want.background()) << "frame " << i << " cell " << cell;
       }
     }
     const auto cursor = platform::host::terminal::CursorOf(*frame);

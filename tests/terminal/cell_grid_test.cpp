@@ -72,8 +72,8 @@ TEST(CellGridTest, EachHalfTakesTheMeanOfItsEightScanlines) {
   const CellGrid grid = Resolve(*frame);
   const TerminalCell& cell = At(grid, 0, 0);
   EXPECT_EQ(cell.glyph(), kUpperHalf);
-  EXPECT_EQ(cell.foreground, 0x800000u);  // (4 x 0 + 4 x 255) / 8, rounded
-  EXPECT_EQ(cell.background, kRed);
+  EXPECT_EQ(cell.foreground(), 0x800000u);  // (4 x 0 + 4 x 255) / 8, rounded
+  EXPECT_EQ(cell.background(), kRed);
   EXPECT_TRUE(At(grid, 0, 1).LooksLike(Cell(U' ', 0, kBlack, false, true)));
 }
 
@@ -104,8 +104,8 @@ TEST(CellGridTest, PaletteDepthGivesPaletteIndices) {
   auto frame = MakeFrame('A', 0x4F);  // bright white on red
   const CellGrid grid = Resolve(*frame, ColourDepth::kPalette256);
   const TerminalCell& cell = At(grid, 0, 0);
-  EXPECT_EQ(cell.foreground, 231u);
-  EXPECT_EQ(cell.background, NearestPalette256({0xAA, 0, 0}));
+  EXPECT_EQ(cell.foreground(), 231u);
+  EXPECT_EQ(cell.background(), NearestPalette256({0xAA, 0, 0}));
 }
 
 TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {

@@ -66,10 +66,10 @@ void ExpectSameScreen(Terminal& drawn, Terminal& fresh, const machine::Frame& fr
       const TerminalCell& want = grid[static_cast<std::size_t>(machine::TextCell(column, row))];
       const VTermScreenCell a = drawn.At(column, row), b = fresh.At(column, row);
       ASSERT_EQ(a.chars[0], b.chars[0]) << name << " at " << column << "," << row;
-      if (want.uses_foreground) {
+      if (want.uses_foreground()) {
         ASSERT_EQ(KeyOf(a.fg), KeyOf(b.fg)) << name << " at " << column << "," << row;
       }
-      if (want.uses_background) {
+      if (want.uses_background()) {
         ASSERT_EQ(KeyOf(a.bg), KeyOf(b.bg)) << name << " at " << column << "," << row;
       }
     }

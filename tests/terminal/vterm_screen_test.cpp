@@ -75,11 +75,11 @@ class VTermScreenTest : public testing::Test {
         const TerminalCell& want = grid_[static_cast<std::size_t>(row * 80 + column)];
         const VTermScreenCell got = CellAt(column, row, false);
         ASSERT_EQ(GlyphOf(got), want.glyph()) << when << " at " << column << "," << row;
-        if (want.uses_foreground) {
-          ASSERT_EQ(KeyShown(got.fg), want.foreground) << when << " at " << column << "," << row;
+        if (want.uses_foreground()) {
+          ASSERT_EQ(KeyShown(got.fg), want.foreground()) << when << " at " << column << "," << row;
         }
-        if (want.uses_background) {
-          ASSERT_EQ(KeyShown(got.bg), want.background) << when << " at " << column << "," << row;
+        if (want.uses_background()) {
+          ASSERT_EQ(KeyShown(got.bg), want.background()) << when << " at " << column << "," << row;
         }
       }
     }

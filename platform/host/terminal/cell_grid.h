@@ -18,36 +18,49 @@ namespace platform::host::terminal {
 // One cell in 8 bytes: the grid is gone through row by row frame after frame, mostly from
 // memory that other programs had while the show slept, so every byte of a cell counts. The glyph
 // is its code page 437 byte (00h, which shows the same space, kept as 20h); the colours are
-// keys (at most 25 bits: 24-bit colours and kPaletteEntry).
-struct TerminalCell {
+// keys (at most 25 bits: 24-bit colours and kPaletteEntry). All in one word, so that two cells
+// are compared in a few instructions.
+class TerminalCell {
+ public:
   static constexpr ColourKey kKeyBits = (ColourKey{1} << 25) - 1;
-  std::uint64_t foreground : 25 = 0;
-  std::uint64_t background : 25 = 0;
-  std::uint64_t code : 8 = 0x20;
-  // A blank shows no foreground and a full block no background: the other colour may be
-  // anything, which spares colour changes on the way.
-  std::uint64_t uses_foreground : 1 = 0;
-  std::uint64_t uses_background : 1 = 1;
 
+  // A blank: no foreground, the background key 0.
+  constexpr TerminalCell() = default;
+  // A blank shows no foreground and a full block no background (`uses_...` false): the other
+  // colour may be anything, which spares colour changes on the way.
   static constexpr TerminalCell Of(std::uint8_t code, ColourKey foreground, ColourKey background, bool uses_foreground,
                                    bool uses_background) {
     TerminalCell cell;
-    cell.code = code == 0x00 ? 0x20 : code;
-    cell.foreground = foreground & kKeyBits;
-    cell.background = background & kKeyBits;
-    cell.uses_foreground = uses_foreground;
-    cell.uses_background = uses_background;
+    cell.bits_ = std::uint64_t{foreground & kKeyBits} | std::uint64_t{background & kKeyBits} << kBackgroundShift |
+                 std::uint64_t{code == 0x00 ? std::uint8_t{0x20} : code} << kCodeShift |
+                 std::uint64_t{uses_foreground} << kUsesForegroundShift | std::uint64_t{uses_background} << kUsesBackgroundShift;
     return cell;
   }
 
-  char32_t glyph() const { return kCodePage437[code]; }
+  constexpr ColourKey foreground() const { return static_cast<ColourKey>(bits_ & kKeyBits); }
+  constexpr ColourKey background() const { return static_cast<ColourKey>(bits_ >> kBackgroundShift & kKeyBits); }
+  constexpr std::uint8_t code() const { return static_cast<std::uint8_t>(bits_ >> kCodeShift); }
+  constexpr bool uses_foreground() const { return (bits_ >> kUsesForegroundShift & 1) != 0; }
+  constexpr bool uses_background() const { return (bits_ >> kUsesBackgroundShift & 1) != 0; }
+  char32_t glyph() const { return kCodePage437[code()]; }
 
-  // (Every part is looked at, without branches: rows of cells are compared frame after frame.)
-  bool LooksLike(const TerminalCell& other) const {
-    return (code == other.code) & (uses_foreground == other.uses_foreground) &
-           (uses_background == other.uses_background) & (!uses_foreground | (foreground == other.foreground)) &
-           (!uses_background | (background == other.background));
+  // The same glyph and uses, and the same colours where used.
+  constexpr bool LooksLike(const TerminalCell& other) const {
+    // All ones where a colour is used: 0 - 1.
+    const std::uint64_t foreground_used = 0 - (bits_ >> kUsesForegroundShift & 1);
+    const std::uint64_t background_used = 0 - (bits_ >> kUsesBackgroundShift & 1);
+    const std::uint64_t looked_at = kGlyphAndUses | (foreground_used & kKeyBits) |
+                                    (background_used & std::uint64_t{kKeyBits} << kBackgroundShift);
+    return ((bits_ ^ other.bits_) & looked_at) == 0;
   }
+
+ private:
+  static constexpr int kBackgroundShift = 25;
+  static constexpr int kCodeShift = 50;
+  static constexpr int kUsesForegroundShift = 58;
+  static constexpr int kUsesBackgroundShift = 59;
+  static constexpr std::uint64_t kGlyphAndUses = std::uint64_t{0x3FF} << kCodeShift;
+  std::uint64_t bits_ = std::uint64_t{0x20} << kCodeShift | std::uint64_t{1} << kUsesBackgroundShift;
 };
 static_assert(sizeof(TerminalCell) == 8);
 

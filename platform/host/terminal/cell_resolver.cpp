@@ -133,8 +133,11 @@ RowMask CellResolver::Resolve(const machine::Frame& frame) {
     }
     const auto r = static_cast<std::size_t>(row);
     const std::size_t offset = r * kRowBytes;
-    if (colours != row_colours_[r] ||
-        !std::equal(frame.text.begin() + offset, frame.text.begin() + offset + kRowBytes, text_.begin() + offset)) {
+    // Only a row whose text changed is copied (most frames change colours alone).
+    if (!std::equal(frame.text.begin() + offset, frame.text.begin() + offset + kRowBytes, text_.begin() + offset)) {
+      std::copy_n(frame.text.begin() + offset, kRowBytes, text_.begin() + offset);
+      changed |= RowMask{1} << row;
+    } else if (colours != row_colours_[r]) {
       changed |= RowMask{1} << row;
     }
     if ((changed & RowMask{1} << row) != 0) {
@@ -142,7 +145,6 @@ RowMask CellResolver::Resolve(const machine::Frame& frame) {
       ResolveRowCells(frame, row, colours, grid_);
     }
   }
-  text_ = frame.text;
   attributes_ = frame.attributes;
   pel_mask_ = frame.pel_mask;
   attribute_blink_on_ = frame.attribute_blink_on;

@@ -1,5 +1,6 @@
 #include "platform/host/terminal/screen_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -270,21 +271,21 @@ char* ScreenWriter::FormatColour(bool foreground, ColourKey key, char* at) const
 
 char* ScreenWriter::SetColours(const TerminalCell& cell, char* at) {
   if (depth_ == ColourDepth::kMonochrome) return SetMonochrome(cell, at);
-  const bool set_foreground = cell.uses_foreground && (!pen_.foreground_known || pen_.foreground != cell.foreground);
-  const bool set_background = cell.uses_background && (!pen_.background_known || pen_.background != cell.background);
+  const bool set_foreground = cell.uses_foreground() && (!pen_.foreground_known || pen_.foreground != cell.foreground());
+  const bool set_background = cell.uses_background() && (!pen_.background_known || pen_.background != cell.background());
   if (!set_foreground && !set_background) return at;
   *at++ = '\x1b';
   *at++ = '[';
   if (set_foreground) {
-    at = FormatColour(true, cell.foreground, at);
+    at = FormatColour(true, cell.foreground(), at);
     pen_.foreground_known = true;
-    pen_.foreground = cell.foreground;
+    pen_.foreground = cell.foreground();
   }
   if (set_background) {
     if (set_foreground) *at++ = ';';
-    at = FormatColour(false, cell.background, at);
+    at = FormatColour(false, cell.background(), at);
     pen_.background_known = true;
-    pen_.background = cell.background;
+    pen_.background = cell.background();
   }
   *at++ = 'm';
   ++colour_changes_;
@@ -294,12 +295,12 @@ char* ScreenWriter::SetColours(const TerminalCell& cell, char* at) {
 char* ScreenWriter::SetMonochrome(const TerminalCell& cell, char* at) {
   // Set only through WriteCell, which has made every cell one of: a glyph lit on dark, a glyph
   // dark on lit (reverse), or a space.
-  const bool reverse = cell.uses_background && cell.background != 0;
-  const bool bold = cell.uses_foreground && cell.foreground == 2;
+  const bool reverse = cell.uses_background() && cell.background() != 0;
+  const bool bold = cell.uses_foreground() && cell.foreground() == 2;
   const bool known = pen_.foreground_known;
-  if (known && reverse == pen_.reverse && (bold == pen_.bold || !cell.uses_foreground)) return at;
+  if (known && reverse == pen_.reverse && (bold == pen_.bold || !cell.uses_foreground())) return at;
   at = Text("\x1b[0", at);
-  const bool keep_bold = !cell.uses_foreground && known && pen_.bold;
+  const bool keep_bold = !cell.uses_foreground() && known && pen_.bold;
   if (bold || keep_bold) at = Text(";1", at);
   if (reverse) at = Text(";7", at);
   *at++ = 'm';
@@ -321,20 +322,20 @@ char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_byt
     narrow = NarrowGlyphOf(cell.glyph(), glyphs_);
     if (narrow.solid) {
       // A block as a space in the block's colour.
-      shown = TerminalCell::Of(kSpaceCode, 0, cell.foreground, false, cell.uses_foreground);
+      shown = TerminalCell::Of(kSpaceCode, 0, cell.foreground(), false, cell.uses_foreground());
     }
   }
   if (depth_ == ColourDepth::kMonochrome) {
     // Lit or dark, which is all a monochrome cell has: a blank shows its ground, a glyph on a
     // lit ground is drawn in reverse, a glyph as dark as its ground is not seen.
-    const bool glyph_lit = shown.uses_foreground && shown.foreground != 0;
-    const bool ground_lit = shown.uses_background && shown.background != 0;
-    if (shown.uses_foreground && !shown.uses_background) {
-      shown = TerminalCell::Of(glyph_lit ? static_cast<std::uint8_t>(shown.code) : kSpaceCode, shown.foreground, 0, glyph_lit, true);
-    } else if (shown.uses_foreground && !glyph_lit && !ground_lit) {
+    const bool glyph_lit = shown.uses_foreground() && shown.foreground() != 0;
+    const bool ground_lit = shown.uses_background() && shown.background() != 0;
+    if (shown.uses_foreground() && !shown.uses_background()) {
+      shown = TerminalCell::Of(glyph_lit ? shown.code() : kSpaceCode, shown.foreground(), 0, glyph_lit, true);
+    } else if (shown.uses_foreground() && !glyph_lit && !ground_lit) {
       shown = TerminalCell::Of(kSpaceCode, 0, 0, false, true);
-    } else if (glyph_lit && ground_lit && (shown.code == kUpperHalfCode || shown.code == kLowerHalfCode)) {
-      shown = TerminalCell::Of(kSpaceCode, 0, shown.background, false, true);  // both halves lit
+    } else if (glyph_lit && ground_lit && (shown.code() == kUpperHalfCode || shown.code() == kLowerHalfCode)) {
+      shown = TerminalCell::Of(kSpaceCode, 0, shown.background(), false, true);  // both halves lit
     }
   }
   at = SetColours(shown, at);
@@ -342,7 +343,7 @@ char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_byt
     glyph_bytes = EncodeUtf8(shown.glyph(), at);
     return at + glyph_bytes;
   }
-  if (shown.code == kSpaceCode) narrow = {' ', false, false};
+  if (shown.code() == kSpaceCode) narrow = {' ', false, false};
   if (narrow.line_graphics != line_graphics_) {
     at = Text(narrow.line_graphics ? "\x1b(0" : "\x1b(B", at);
     line_graphics_ = narrow.line_graphics;
@@ -382,8 +383,8 @@ void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
       const auto plain_key = [&](ColourKey key) {
         return (key & kPaletteEntry) != 0 ? KeyOf(sent_palette_[key & 15], depth_) : key;
       };
-      cell = TerminalCell::Of(static_cast<std::uint8_t>(cell.code), plain_key(cell.foreground), plain_key(cell.background),
-                              cell.uses_foreground, cell.uses_background);
+      cell = TerminalCell::Of(cell.code(), plain_key(cell.foreground()), plain_key(cell.background()),
+                              cell.uses_foreground(), cell.uses_background());
     }
     palette_mode_ = false;
     valid_ = false;
@@ -529,10 +530,9 @@ void ScreenWriter::Render(const CellGrid& grid, const CursorState& cursor, std::
     }
     if (dirty.none()) continue;
     WriteRow(grid, row, dirty, out);
-    for (int column = 0; column < machine::kTextColumns; ++column) {
-      const std::size_t index = first + static_cast<std::size_t>(column);
-      if (dirty[static_cast<std::size_t>(column)]) shown_[index] = grid[index];
-    }
+    // The whole row: a cell that was not written looks as the one shown.
+    std::copy_n(grid.begin() + static_cast<std::ptrdiff_t>(first), machine::kTextColumns,
+                shown_.begin() + static_cast<std::ptrdiff_t>(first));
   }
   if (HasSurround()) PaintSurround(full, out);
   const bool cells_written = out.size() != body;

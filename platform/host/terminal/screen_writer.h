@@ -116,8 +116,8 @@ class ScreenWriter {
   char* WriteRunsByColours(const CellGrid& grid, int row, char* at);
   // Whether the terminal's colours write `cell` as they are.
   bool Suits(const TerminalCell& cell) const {
-    return (!cell.uses_foreground || (pen_.foreground_known && pen_.foreground == cell.foreground)) &&
-           (!cell.uses_background || (pen_.background_known && pen_.background == cell.background));
+    return (!cell.uses_foreground() || (pen_.foreground_known && pen_.foreground == cell.foreground())) &&
+           (!cell.uses_background() || (pen_.background_known && pen_.background == cell.background()));
   }
   // Writes `cell` at the cursor over columns `column` to `last`, repeated where that is shorter.
   char* WriteRun(const TerminalCell& cell, int column, int last, char* at);

@@ -26,67 +26,80 @@ void ResolveRow(const ScanlineColours& colours, int row, ColourDepth depth, RowC
   }
 }
 
-enum class Shape { kBlank, kFullBlock, kUpperHalf, kLowerHalf, kGlyph };
+enum class Shape : std::uint8_t { kBlank, kFullBlock, kUpperHalf, kLowerHalf, kGlyph };
 
-Shape ShapeOf(std::uint8_t character) {
-  switch (character) {
-    case 0x00:
-    case 0x20:
-    case 0xFF: return Shape::kBlank;
-    case 0xDB: return Shape::kFullBlock;
-    case 0xDF: return Shape::kUpperHalf;
-    case 0xDC: return Shape::kLowerHalf;
-    default: return Shape::kGlyph;
-  }
-}
-
-// A cell whose two halves each show one colour index: upper and lower. Made whole and stored
-// at once: the grid is written row after row.
-TerminalCell HalvesCell(std::uint8_t code, Shape shape, ColourKey upper, ColourKey lower) {
-  if (shape == Shape::kLowerHalf) return TerminalCell::Of(code, lower, upper, true, true);
-  if (shape == Shape::kUpperHalf || upper != lower) {
-    return TerminalCell::Of(shape == Shape::kUpperHalf ? code : kUpperHalfCode, upper, lower, true, true);
-  }
-  if (shape == Shape::kFullBlock) return TerminalCell::Of(code, upper, 0, true, false);
-  return TerminalCell::Of(code, 0, upper, false, true);
-}
+// What each character covers of its cell, by table: looked up for every cell of a changed row.
+constexpr std::array<Shape, 256> kShapes = [] {
+  std::array<Shape, 256> shapes{};
+  shapes.fill(Shape::kGlyph);
+  shapes[0x00] = shapes[0x20] = shapes[0xFF] = Shape::kBlank;
+  shapes[0xDB] = Shape::kFullBlock;
+  shapes[0xDF] = Shape::kUpperHalf;
+  shapes[0xDC] = Shape::kLowerHalf;
+  return shapes;
+}();
 
 }  // namespace
 
 bool ShowsSameScreen(const machine::Frame& a, const machine::Frame& b) {
   return machine::SameCellsAndColours(a, b) && a.cursor_cell == b.cursor_cell && a.cursor_enabled == b.cursor_enabled;
 }
-void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, CellGrid& out) {
+
+void AttributeColoursOf(const machine::Frame& frame, AttributeColours& out) {
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    out[static_cast<std::size_t>(attribute)] = CellColoursOf(frame, static_cast<std::uint8_t>(attribute));
+  }
+}
+
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, const AttributeColours& attributes,
+                     CellGrid& out) {
+  const std::uint8_t* text = &frame.text[machine::CharacterOffset(machine::TextCell(0, row))];
+  TerminalCell* cells = &out[static_cast<std::size_t>(machine::TextCell(0, row))];
   for (int column = 0; column < machine::kTextColumns; ++column) {
-    const int cell_number = machine::TextCell(column, row);
-    const auto cell_index = static_cast<std::size_t>(cell_number);
-    const std::uint8_t character = frame.text[machine::CharacterOffset(cell_number)];
-    const std::uint8_t attribute = frame.text[machine::AttributeOffset(cell_number)];
-    const CellColours cell_colours = CellColoursOf(frame, attribute);
+    const std::uint8_t character = text[2 * column];
+    const CellColours& cell_colours = attributes[text[2 * column + 1]];
     const std::size_t foreground = cell_colours.foreground;
     const std::size_t background = cell_colours.background;
-    const bool hidden = cell_colours.hidden;
-
-    const Shape shape = hidden ? Shape::kBlank : ShapeOf(character);
-    const std::uint8_t code = hidden ? kSpaceCode : character;
-    TerminalCell& cell = out[cell_index];
+    const Shape shape = cell_colours.hidden ? Shape::kBlank : kShapes[character];
+    const std::uint8_t code = cell_colours.hidden ? kSpaceCode : character;
+    // Made whole and stored at once: the grid is written row after row.
+    TerminalCell cell;
     switch (shape) {
-      case Shape::kBlank: cell = HalvesCell(code, shape, colours.upper[background], colours.lower[background]); break;
-      case Shape::kFullBlock: cell = HalvesCell(code, shape, colours.upper[foreground], colours.lower[foreground]); break;
-      case Shape::kUpperHalf: cell = HalvesCell(code, shape, colours.upper[foreground], colours.lower[background]); break;
-      case Shape::kLowerHalf: cell = HalvesCell(code, shape, colours.upper[background], colours.lower[foreground]); break;
       case Shape::kGlyph:
         cell = TerminalCell::Of(code, colours.whole[foreground], colours.whole[background], true, true);
         break;
+      case Shape::kUpperHalf:
+        cell = TerminalCell::Of(code, colours.upper[foreground], colours.lower[background], true, true);
+        break;
+      case Shape::kLowerHalf:
+        cell = TerminalCell::Of(code, colours.lower[foreground], colours.upper[background], true, true);
+        break;
+      case Shape::kBlank:
+      case Shape::kFullBlock: {
+        // One colour over the cell, split into its two halves where they differ.
+        const std::size_t index = shape == Shape::kBlank ? background : foreground;
+        const ColourKey upper = colours.upper[index], lower = colours.lower[index];
+        if (upper != lower) {
+          cell = TerminalCell::Of(kUpperHalfCode, upper, lower, true, true);
+        } else if (shape == Shape::kBlank) {
+          cell = TerminalCell::Of(code, 0, upper, false, true);
+        } else {
+          cell = TerminalCell::Of(code, upper, 0, true, false);
+        }
+        break;
+      }
     }
+    cells[column] = cell;
   }
 }
 
 void ResolveCells(const machine::Frame& frame, const ScanlineColours& colours, ColourDepth depth, CellGrid& out) {
   RowColours row_colours;
+  AttributeColours attributes;
+  AttributeColoursOf(frame, attributes);
   for (int row = 0; row < machine::kTextRows; ++row) {
     ResolveRow(colours, row, depth, row_colours);
-    ResolveRowCells(frame, row, row_colours, out);
+    ResolveRowCells(frame, row, row_colours, attributes, out);
   }
 }
 

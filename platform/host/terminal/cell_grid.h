@@ -99,7 +99,14 @@ struct RowColours {
   bool operator==(const RowColours&) const = default;
 };
 
-// The cells of text row `row` (0-24) of `frame`, in the row's colours.
-void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, CellGrid& out);
+// The colours of every attribute byte in `frame` (CellColoursOf), looked up once a frame instead
+// of worked out for every cell.
+using AttributeColours = std::array<CellColours, 256>;
+void AttributeColoursOf(const machine::Frame& frame, AttributeColours& out);
+
+// The cells of text row `row` (0-24) of `frame`, in the row's colours; `attributes` must be the
+// frame's.
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, const AttributeColours& attributes,
+                     CellGrid& out);
 
 }  // namespace platform::host::terminal

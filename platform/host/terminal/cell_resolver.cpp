@@ -112,24 +112,32 @@ RowMask CellResolver::Resolve(const machine::Frame& frame) {
     changed = RowsThatBlink(frame);
   }
   BuildSpans(frame);
+  bool attributes_known = false;  // looked up at the first row to resolve
   constexpr std::size_t kRowBytes = machine::kTextColumns * 2;
   int span = 0;
+  RowColours colours;
+  int colours_span = -1;  // where `colours` are those of one span over a whole row: that span
   for (int row = 0; row < machine::kTextRows; ++row) {
     const int top = row * machine::kCellScanlines;
     while (span + 1 < span_count_ && spans_[static_cast<std::size_t>(span + 1)].start <= top) ++span;
-    RowColours colours;
-    MeanKeys(span, top, machine::kCellScanlines, colours.whole);
     int middle_span = span;
     while (middle_span + 1 < span_count_ && spans_[static_cast<std::size_t>(middle_span + 1)].start <= top + kHalfScanlines) {
       ++middle_span;
     }
     if (middle_span == span && (span + 1 == span_count_ || spans_[static_cast<std::size_t>(span + 1)].start >= top + machine::kCellScanlines)) {
-      // One span over the whole row: both halves show what the whole does.
-      colours.upper = colours.whole;
-      colours.lower = colours.whole;
+      // One span over the whole row: both halves show what the whole does, and the rows after it
+      // in the same span the same again.
+      if (span != colours_span) {
+        MeanKeys(span, top, machine::kCellScanlines, colours.whole);
+        colours.upper = colours.whole;
+        colours.lower = colours.whole;
+        colours_span = span;
+      }
     } else {
+      MeanKeys(span, top, machine::kCellScanlines, colours.whole);
       MeanKeys(span, top, kHalfScanlines, colours.upper);
       MeanKeys(middle_span, top + kHalfScanlines, kHalfScanlines, colours.lower);
+      colours_span = -1;
     }
     const auto r = static_cast<std::size_t>(row);
     const std::size_t offset = r * kRowBytes;
@@ -142,7 +150,11 @@ RowMask CellResolver::Resolve(const machine::Frame& frame) {
     }
     if ((changed & RowMask{1} << row) != 0) {
       row_colours_[r] = colours;
-      ResolveRowCells(frame, row, colours, grid_);
+      if (!attributes_known) {
+        AttributeColoursOf(frame, attribute_colours_);
+        attributes_known = true;
+      }
+      ResolveRowCells(frame, row, colours, attribute_colours_, grid_);
     }
   }
   attributes_ = frame.attributes;

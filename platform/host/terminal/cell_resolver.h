@@ -3,8 +3,8 @@
 // Brings the terminal's cell grid from one published frame to the next with only the work the
 // change asks for: the 16 text colours are worked out once per span of scanlines between DAC
 // changes instead of on every scanline, a row's half-cell means only where a span begins inside
-// the row and only for the colours that changed there, a row's cells only where its text or its
-// colours changed, and in 256 colours each colour's nearest palette entry is searched once.
+// the row and only for the colours that changed there (rows inside one span share its keys), a
+// row's cells only where its text or its colours changed, and in 256 colours each colour's nearest palette entry is searched once.
 // The grid is the one ResolveScanlineColours and ResolveCells give.
 
 #include <array>
@@ -65,6 +65,7 @@ class CellResolver {
   std::uint8_t pel_mask_ = 0;
   bool attribute_blink_on_ = false;
   std::array<RowColours, machine::kTextRows> row_colours_{};
+  AttributeColours attribute_colours_{};
 
   // Nearest palette entries found so far, by colour: a small direct-mapped table.
   static constexpr int kMemoBits = 10;

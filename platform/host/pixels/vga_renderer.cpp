@@ -132,6 +132,19 @@ void DrawDots(std::uint8_t* pixel, unsigned dots, std::uint32_t foreground, std:
   }
 }
 
+// A whole cell's 9 pixels in one colour: with 4-byte pixels two at a time (most of the bar's
+// pixels are in blank cells).
+template <typename Format>
+void FillCell(std::uint8_t* pixel, std::uint32_t colour) {
+  if constexpr (Format::kBytesPerPixel == 4) {
+    const std::uint64_t two = std::uint64_t{colour} << 32 | colour;
+    for (int pair = 0; pair < 4; ++pair) std::memcpy(pixel + pair * 8, &two, sizeof two);
+    std::memcpy(pixel + 32, &colour, sizeof colour);
+  } else {
+    FillPixels<Format>(pixel, kCellWidth, colour);
+  }
+}
+
 // Draws active pixels [x0, x1) of one scanline of a character row (with 3-byte pixels, and
 // one byte past x1).
 template <typename Format>
@@ -151,9 +164,9 @@ void DrawSpan(const std::array<Cell, machine::kTextColumns>& cells, int line, in
     if (cell_x >= x0 && cell_x + kCellWidth <= x1) {
       // Most cells are blank or a block's full line on most of their scanlines: one colour.
       if (dots == 0 || foreground == background) {
-        FillPixels<Format>(pixel, kCellWidth, background);
+        FillCell<Format>(pixel, background);
       } else if (dots == 0x1FF) {
-        FillPixels<Format>(pixel, kCellWidth, foreground);
+        FillCell<Format>(pixel, foreground);
       } else {
         DrawDots<Format>(pixel, dots, foreground, background, 0, kCellWidth);  // unrolled
       }

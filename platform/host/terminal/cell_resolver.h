@@ -4,7 +4,8 @@
 // change asks for: the 16 text colours are worked out once per span of scanlines between DAC
 // changes instead of on every scanline, a row's half-cell means only where a span begins inside
 // the row and only for the colours that changed there (rows inside one span share its keys), a
-// row's cells only where its text or its colours changed, and in 256 colours each colour's nearest palette entry is searched once.
+// row's cells only where its text or its colours changed, and in 256 colours each colour's
+// nearest palette entry is searched once.
 // The grid is the one ResolveScanlineColours and ResolveCells give.
 
 #include <array>

@@ -150,7 +150,8 @@ void AfterSleep(benchmark::State& state) {
       if (sleep_first) std::this_thread::sleep_until(due += kDisplayFrame);
       const auto start = std::chrono::steady_clock::now();
       Loop();
-      microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      microseconds.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(microseconds.begin(), microseconds.begin() + 150, microseconds.end());
     return microseconds[150];

@@ -96,8 +96,8 @@ void BM_RenderTitleBarRowsXrgb8888(benchmark::State& state) {
   std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
   const platform::host::pixels::ImageRows band{100, 240};
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4,
-                                                kHeight, band);
+    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4, kHeight,
+                                                band);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

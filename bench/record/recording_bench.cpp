@@ -1,7 +1,7 @@
 // Host time and file size of a recording of the whole built-in demonstration, for each format:
 // the free-running machine plays the demonstration and every published frame goes to the
-// recording, as in `nocarrier --demo --record FILE` (the last screen held 3 s). Counters: the run's virtual seconds, host
-// seconds per virtual second, how many times faster than real time, and the file's size.
+// recording, as in `nocarrier --demo --record FILE` (the last screen held 3 s). Counters: the run's virtual seconds,
+// host seconds per virtual second, how many times faster than real time, and the file's size.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -73,8 +73,10 @@ int main(int argc, char** argv) {
   if (terminal) tcsetattr(STDOUT_FILENO, TCSANOW, &saved);
   const double cpu = Microseconds(after.ru_utime) - Microseconds(before.ru_utime) + Microseconds(after.ru_stime) -
                      Microseconds(before.ru_stime);
-  std::fprintf(stderr, "bytes %zu: %.1f us a frame (%.3f %% of a core at 70 frames a second), %.2f involuntary switches a frame\n",
-               bytes, cpu / frames, cpu / frames * 70.086 / 1e4,
-               static_cast<double>(after.ru_nivcsw - before.ru_nivcsw) / frames);
+  std::fprintf(
+      stderr,
+      "bytes %zu: %.1f us a frame (%.3f %% of a core at 70 frames a second), %.2f involuntary switches a frame\n",
+      bytes, cpu / frames, cpu / frames * 70.086 / 1e4,
+      static_cast<double>(after.ru_nivcsw - before.ru_nivcsw) / frames);
   return 0;
 }

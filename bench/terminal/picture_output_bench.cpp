@@ -28,7 +28,8 @@ namespace platform::host::terminal::graphics {
 namespace {
 
 constexpr PicturePlace kPlace{0, 0, 9, 18};
-constexpr PictureProtocol kProtocols[] = {PictureProtocol::kKitty, PictureProtocol::kSixel, PictureProtocol::kInlineImages};
+constexpr PictureProtocol kProtocols[] = {PictureProtocol::kKitty, PictureProtocol::kSixel,
+                                          PictureProtocol::kInlineImages};
 
 std::vector<int> BarTable() {
   std::vector<int> table;

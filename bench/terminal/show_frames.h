@@ -22,15 +22,16 @@ inline std::unique_ptr<machine::Frame> PageFrame(pages::PageId page) {
 
 // Every text colour black, DAC 0 ramping up and down over 128 scanlines below scanline `top`.
 inline void BarFrame(machine::Frame& frame, int top) {
-  for (int colour = 0; colour < 16; ++colour) frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
+  for (int colour = 0; colour < 16; ++colour)
+    frame.dac[machine::DacIndexOfColour(frame.attributes, colour)] = {0, 0, 0};
   frame.dac_change_count = 0;
   for (int line = 0; line < 128; ++line) {
     const int level = line < 64 ? line : 127 - line;
     frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
         static_cast<std::uint16_t>(top + 1 + line), 0, 0, {static_cast<std::uint8_t>(level), 0, 0}};
   }
-  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {static_cast<std::uint16_t>(top + 129), 0, 0,
-                                                                           {0, 0, 0}};
+  frame.dac_changes[static_cast<std::size_t>(frame.dac_change_count++)] = {
+      static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
 }
 
 }  // namespace platform::host::terminal

@@ -30,17 +30,20 @@ namespace {
 // a system call, over a microsecond here, which itself disturbs the caches); a frame that was
 // preempted meanwhile lands in the top quartile, away from the median.
 std::int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 struct Options {
   int frames = 300;
   std::size_t evict_bytes = 0;
-  bool warm = false;  // no pause at all: the figures to compare with
+  bool warm = false;           // no pause at all: the figures to compare with
   const char* only = nullptr;  // one kind of frame: bar, title or menu
 };
 
-bool Wanted(const Options& options, const char* kind) { return options.only == nullptr || std::strcmp(options.only, kind) == 0; }
+bool Wanted(const Options& options, const char* kind) {
+  return options.only == nullptr || std::strcmp(options.only, kind) == 0;
+}
 
 // Where the caches are to be made cold without a sleep: memory written over.
 std::vector<unsigned char>& EvictionBuffer(const Options& options) {
@@ -65,7 +68,9 @@ struct Figures {
 
 void Report(const char* name, Figures& figures) {
   std::sort(figures.micros.begin(), figures.micros.end());
-  const auto at = [&](double share) { return figures.micros[static_cast<std::size_t>(share * static_cast<double>(figures.micros.size() - 1))]; };
+  const auto at = [&](double share) {
+    return figures.micros[static_cast<std::size_t>(share * static_cast<double>(figures.micros.size() - 1))];
+  };
   std::printf("%-34s median %7.1f us  (quartiles %6.1f - %6.1f)  %6zu bytes/frame\n", name, at(0.5), at(0.25), at(0.75),
               figures.bytes / figures.micros.size());
 }
@@ -97,7 +102,8 @@ Figures Run(const Options& options, machine::Frame& frame, ScreenWriter::Repeat 
 void RasterBar(const Options& options) {
   auto frame = PageFrame(pages::TitlePage);
   std::vector<int> tops(128);
-  for (std::size_t i = 0; i < tops.size(); ++i) tops[i] = static_cast<int>((std::sin(static_cast<double>(i) * M_PI / 64) + 1) * 135);
+  for (std::size_t i = 0; i < tops.size(); ++i)
+    tops[i] = static_cast<int>((std::sin(static_cast<double>(i) * M_PI / 64) + 1) * 135);
   Figures figures = Run(options, *frame, ScreenWriter::Repeat::kAscii,
                         [&](machine::Frame& f, int k) { BarFrame(f, tops[static_cast<std::size_t>(k % 128)]); });
   Report("raster bar, 24-bit, ASCII repeats", figures);

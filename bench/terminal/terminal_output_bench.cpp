@@ -163,7 +163,8 @@ void BM_RasterBarFrameAfterSleep(benchmark::State& state) {
       for (int k = 0; k < frames_first; ++k) show_next();
       const auto start = std::chrono::steady_clock::now();
       show_next();
-      microseconds.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      microseconds.push_back(
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
     }
     std::nth_element(microseconds.begin(), microseconds.begin() + 150, microseconds.end());
     return microseconds[150];

@@ -73,7 +73,8 @@ std::unique_ptr<record::RecordingSession> StartRecording(const LauncherOptions& 
   record::RecordingPlan plan;
   plan.from = machine::Milliseconds(options.record_from_ms);
   if (options.record_to_ms) plan.to = machine::Milliseconds(options.record_to_ms);
-  if (options.demo && options.keys.size() == DemoKeys().size()) plan.program_end = machine::Milliseconds(DemoLastKeyMs());
+  if (options.demo && options.keys.size() == DemoKeys().size())
+    plan.program_end = machine::Milliseconds(DemoLastKeyMs());
   return std::make_unique<record::RecordingSession>(std::move(recorder), options.record_path, halt, plan,
                                                     isatty(STDERR_FILENO) ? stderr : nullptr);
 }
@@ -115,7 +116,8 @@ int Launch(int argc, char** argv, ProgramMain program) {
     return kUsageError;
   }
   const bool recording = !options.record_path.empty();
-  if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() && options.screenshots.empty()) {
+  if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() &&
+      options.screenshots.empty()) {
     std::fprintf(stderr,
                  "nocarrier: nothing would end this recording (the show waits for keys);\n"
                  "add --demo, --key or --to\n");

@@ -33,7 +33,7 @@ struct LauncherOptions {
   Display display = Display::kTerminal;
   double speed = 1.0;
   bool speed_given = false;
-  bool mute = false;  // no beeps
+  bool mute = false;                            // no beeps
   GraphicsMode graphics = GraphicsMode::kAuto;  // how the terminal display draws
   bool help = false;
   bool version = false;
@@ -48,7 +48,8 @@ struct LauncherOptions {
 };
 
 // False with `error` set for an unknown option or a bad value.
-[[nodiscard]] bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error);
+[[nodiscard]] bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options,
+                                        std::string& error);
 
 // "17.5s", "17500ms" or "17.5" (seconds) as milliseconds, at most kLatestVirtualTimeMs.
 [[nodiscard]] bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);

@@ -29,7 +29,8 @@ class SteadyClock final : public PacerClock {
       return;
     }
     const auto since_epoch = std::chrono::duration_cast<std::chrono::nanoseconds>(due.time_since_epoch()).count();
-    const timespec deadline{static_cast<time_t>(since_epoch / 1'000'000'000), static_cast<long>(since_epoch % 1'000'000'000)};
+    const timespec deadline{static_cast<time_t>(since_epoch / 1'000'000'000),
+                            static_cast<long>(since_epoch % 1'000'000'000)};
     Futex(word, FUTEX_WAIT_BITSET_PRIVATE, seen, &deadline);
   }
 

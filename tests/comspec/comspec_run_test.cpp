@@ -14,9 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {

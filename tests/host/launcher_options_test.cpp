@@ -130,7 +130,8 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
       {{"--speed"}, "option '--speed' needs a value"},
       {{"--screenshot-at", "5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
       {{"--screenshot-at"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
-      {{"--screenshot-at", "5", "--stop-at", "6"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+      {{"--screenshot-at", "5", "--stop-at", "6"},
+       "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
       {{"--screenshot-at=5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
   };
   for (const Case& c : cases) {
@@ -145,10 +146,10 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
 TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
   LauncherOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2",
-                     "--key=20s=BREAK", "--key=21s=space", "--key=22s=X", "--stop-at=60s", "--screenshot-at=17.5s",
-                     "a.png"},
-                    options, error))
+  ASSERT_TRUE(
+      Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2", "--key=20s=BREAK",
+             "--key=21s=space", "--key=22s=X", "--stop-at=60s", "--screenshot-at=17.5s", "a.png"},
+            options, error))
       << error;
   EXPECT_DOUBLE_EQ(options.speed, 4.0);
   EXPECT_EQ(options.stop_at_ms, 60'000u);

@@ -56,12 +56,12 @@ TEST(NearestCodePage437, ALetterAndACombiningAccentAreTheAccentedLetter) {
     char32_t base, mark;
     std::uint8_t byte;
   };
-  for (const Case& c : {Case{U'e', 0x0301, 0x82}, Case{U'E', 0x0301, 0x90}, Case{U'a', 0x030A, 0x86},
-                        Case{U'A', 0x030A, 0x8F}, Case{U'n', 0x0303, 0xA4}, Case{U'c', 0x0327, 0x87},
-                        Case{U'u', 0x0308, 0x81}, Case{U'y', 0x0308, 0x98}, Case{U'i', 0x0302, 0x8C},
-                        Case{U'O', 0x0301, 'O'},      // the PC has no O acute: the letter alone
-                        Case{U'x', 0x0301, 'x'},      // no precomposed form
-                        Case{U'e', 0, 'e'}}) {        // no mark
+  for (const Case& c :
+       {Case{U'e', 0x0301, 0x82}, Case{U'E', 0x0301, 0x90}, Case{U'a', 0x030A, 0x86}, Case{U'A', 0x030A, 0x8F},
+        Case{U'n', 0x0303, 0xA4}, Case{U'c', 0x0327, 0x87}, Case{U'u', 0x0308, 0x81}, Case{U'y', 0x0308, 0x98},
+        Case{U'i', 0x0302, 0x8C}, Case{U'O', 0x0301, 'O'},  // the PC has no O acute: the letter alone
+        Case{U'x', 0x0301, 'x'},                            // no precomposed form
+        Case{U'e', 0, 'e'}}) {                              // no mark
     EXPECT_EQ(NearestCodePage437Byte(c.base, c.mark), c.byte)
         << std::hex << static_cast<unsigned>(c.base) << " + " << static_cast<unsigned>(c.mark);
   }

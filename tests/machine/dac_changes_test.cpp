@@ -27,9 +27,8 @@ TEST(DacChangeWalker, HandsOnEachChangeOnceWhenTheBeamReachesIt) {
     int next_x;              // NextChangeOn(scanline, 720) after it
   };
   const Step steps[] = {
-      {0, 0, {1}, 300},   {0, 299, {}, 300}, {0, 300, {2, 3}, 720}, {1, 0, {}, 720},
-      {1, 719, {}, 720},  {2, 0, {4}, 719},  {2, 718, {}, 719},     {2, 719, {5}, 720},
-      {399, 719, {}, 720},
+      {0, 0, {1}, 300}, {0, 299, {}, 300}, {0, 300, {2, 3}, 720}, {1, 0, {}, 720},     {1, 719, {}, 720},
+      {2, 0, {4}, 719}, {2, 718, {}, 719}, {2, 719, {5}, 720},    {399, 719, {}, 720},
   };
   DacChangeWalker walker(changes);
   for (const Step& step : steps) {

@@ -94,10 +94,13 @@ TEST(FrameChange, EachKindOfChangeMarksItsFrame) {
   };
   const Case cases[] = {
       // A DAC write inside a frame is a change in it; the next frame starts with the new colour.
-      {"a DAC write", [](Machine& pc) { pc.Out(kDacWriteAddressPort, 1), pc.Out(kDacDataPort, 9), pc.Out(kDacDataPort, 9), pc.Out(kDacDataPort, 9); }, 2},
+      {"a DAC write",
+       [](Machine& pc) {
+         pc.Out(kDacWriteAddressPort, 1), pc.Out(kDacDataPort, 9), pc.Out(kDacDataPort, 9), pc.Out(kDacDataPort, 9);
+       },
+       2},
       {"a beep", [](Machine& pc) { pc.Beep(); }, 1},
-      {"the cursor moved",
-       [](Machine& pc) { pc.Out(kCrtcAddressPort, 0x0F), pc.Out(kCrtcDataPort, 0x22); }, 1},
+      {"the cursor moved", [](Machine& pc) { pc.Out(kCrtcAddressPort, 0x0F), pc.Out(kCrtcDataPort, 0x22); }, 1},
       {"the cursor shape", [](Machine& pc) { pc.Out(kCrtcAddressPort, 0x0A), pc.Out(kCrtcDataPort, 0x05); }, 1},
       {"a palette register",
        [](Machine& pc) {

@@ -80,8 +80,8 @@ TEST(FrameOutlook, OnlyALoopThatTestsForAKeyAndChangesNothingIsStillUntilAKey) {
   };
   const Case cases[] = {
       {"key tests", [](Machine& pc) { pc.keyboard_bios().KeyAvailable(); }, true},
-      {"the page copied again before each key test", [](Machine& pc) { ShowPage(pc, 'a'), pc.keyboard_bios().KeyAvailable(); },
-       true},
+      {"the page copied again before each key test",
+       [](Machine& pc) { ShowPage(pc, 'a'), pc.keyboard_bios().KeyAvailable(); }, true},
       {"a page that changes between key tests",
        [](Machine& pc) {
          static std::uint8_t c = 0;
@@ -89,8 +89,7 @@ TEST(FrameOutlook, OnlyALoopThatTestsForAKeyAndChangesNothingIsStillUntilAKey) {
        },
        false},
       {"key tests and status reads (frames counted)",
-       [](Machine& pc) { (void)pc.In(kInputStatusPort), pc.keyboard_bios().KeyAvailable(); },
-       false},
+       [](Machine& pc) { (void)pc.In(kInputStatusPort), pc.keyboard_bios().KeyAvailable(); }, false},
       {"key tests and a DAC write that changes nothing visible",
        [](Machine& pc) {
          pc.Out(kDacWriteAddressPort, 200);

@@ -99,7 +99,8 @@ std::vector<std::uint8_t> Rendered(const Frame& frame) {
 // The old picture with the bands where the new frame differs from the old one drawn over it.
 std::vector<std::uint8_t> RedrawnByBands(std::vector<std::uint8_t> pixels, const Frame& now, const Frame& before) {
   const ImageBands bands = ChangedImageBands(now, before);
-  for (int i = 0; i < bands.count; ++i) RenderFrameRgba8888(now, pixels.data(), bands.bands[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < bands.count; ++i)
+    RenderFrameRgba8888(now, pixels.data(), bands.bands[static_cast<std::size_t>(i)]);
   return pixels;
 }
 
@@ -127,22 +128,31 @@ TEST(FrameAppearanceTest, RedrawingTheChangedRowsGivesTheNewPicture) {
       {"nothing that shows", [](Frame& f) { f.number += 1, f.beep_count += 1; }, kNone},
       {"a DAC entry no colour shows", [](Frame& f) { f.dac[200].red = 9; }, kNone},
       {"a character in row 3", [](Frame& f) { PutCell(f, 10, 3, 'z', 0x07); }, {kTop + 48, kTop + 64}},
-      {"the band's level on scanline 150", [](Frame& f) { f.dac_changes[14].colour.red = 1; }, {kTop + 150, kTop + 151}},
+      {"the band's level on scanline 150",
+       [](Frame& f) { f.dac_changes[14].colour.red = 1; },
+       {kTop + 150, kTop + 151}},
       {"the band one scanline lower",
        [](Frame& f) {
          for (int i = 0; i < 128; ++i) ++f.dac_changes[static_cast<std::size_t>(i)].scanline;
        },
        {kTop + 137, kTop + 264}},  // both black on 136 and 264
-      {"where in scanline 300 a colour changes", [](Frame& f) { f.dac_changes[128].x = 200; }, {kTop + 300, kTop + 301}},
+      {"where in scanline 300 a colour changes",
+       [](Frame& f) { f.dac_changes[128].x = 200; },
+       {kTop + 300, kTop + 301}},
       // Not the border, nor the letters' first two scanlines, which have no dots.
-      {"a colour every letter shows, until scanline 300 sets it", [](Frame& f) { f.dac[7].green = 0; },
+      {"a colour every letter shows, until scanline 300 sets it",
+       [](Frame& f) { f.dac[7].green = 0; },
        {kTop + 2, kTop + 301}},
       {"the border colour", [](Frame& f) { f.attributes.overscan = 1; }, kAll},
       {"the attribute blink phase", [](Frame& f) { f.attribute_blink_on = false; }, {kTop + 320, kTop + 336}},
       {"the cursor blink phase", [](Frame& f) { f.cursor_blink_on = false; }, {kTop + 192 + 13, kTop + 192 + 15}},
-      {"the cursor up to row 5", [](Frame& f) { f.cursor_cell = 5 * machine::kTextColumns; }, {kTop + 80 + 13, kTop + 192 + 15}},
+      {"the cursor up to row 5",
+       [](Frame& f) { f.cursor_cell = 5 * machine::kTextColumns; },
+       {kTop + 80 + 13, kTop + 192 + 15}},
       {"a change after the last scanline's start",
-       [](Frame& f) { f.dac_changes[static_cast<std::size_t>(f.dac_change_count++)] = {399, 719, 0, {0, 0, 63}}; },
+       [](Frame& f) {
+         f.dac_changes[static_cast<std::size_t>(f.dac_change_count++)] = {399, 719, 0, {0, 0, 63}};
+       },
        {kTop + 399, kImageHeight}},
   };
   const auto base = BusyFrame();
@@ -221,7 +231,8 @@ TEST(FrameAppearanceTest, OnlyRowsShowingAChangedColourAreRedrawnInAFewBands) {
       {"the background of row 20", [](Frame& f) { DacOfColour(f, 1).blue = 1; }, {{kTop + 320, kTop + 336}}},
       {"the colour of spaces only", [](Frame& f) { DacOfColour(f, 12).green = 1; }, {}},
       {"the foreground of the blank cells", [](Frame& f) { DacOfColour(f, 7).green = 1; }, {}},
-      {"both shown colours", [](Frame& f) { DacOfColour(f, 4).red = DacOfColour(f, 1).blue = 1; },
+      {"both shown colours",
+       [](Frame& f) { DacOfColour(f, 4).red = DacOfColour(f, 1).blue = 1; },
        {{kTop + 48, kTop + 64}, {kTop + 320, kTop + 336}}},
       {"every colour, as a fade step",
        [](Frame& f) {
@@ -231,8 +242,10 @@ TEST(FrameAppearanceTest, OnlyRowsShowingAChangedColourAreRedrawnInAFewBands) {
       {"the background of the blank cells", [](Frame& f) { DacOfColour(f, 0).blue = 1; }, {{kTop, kTop + 400}}},
       {"the border colour", [](Frame& f) { f.dac[kBorderDac].blue = 1; }, {{0, kImageHeight}}},
       // The cursor shows in its cell's foreground; its row counts on all its scanlines.
-      {"the colour of the cursor over a space", [](Frame& f) { DacOfColour(f, 12).green = 1; },
-       {{kTop + 352, kTop + 368}}, cursor_in_row_22},
+      {"the colour of the cursor over a space",
+       [](Frame& f) { DacOfColour(f, 12).green = 1; },
+       {{kTop + 352, kTop + 368}},
+       cursor_in_row_22},
       {"two scanlines fewer than a gap apart",
        [](Frame& f) {
          f.dac_changes[0] = {100, 360, 9, {1, 1, 1}};

@@ -214,7 +214,8 @@ TEST_F(RasterBarFrameTest, NumberedPixelsShowTheSamePictureAndOnlyTheRowsAsked) 
           continue;
         }
         const std::uint32_t rgb = numbers.colours.at(number);
-        ASSERT_EQ((Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb)}),
+        ASSERT_EQ((Rgb{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                       static_cast<std::uint8_t>(rgb)}),
                   ImagePixel(image_, x, y))
             << x << "," << y;
       }

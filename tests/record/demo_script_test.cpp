@@ -35,14 +35,15 @@ TEST(Demonstration, WalksTheWholeShowAndEndsOnTheCredits) {
   EXPECT_LT(bar_frames, 6u * 70);
 
   const pages::PageId path[] = {
-      pages::IntroPage,  pages::MenuPage,  pages::TourPage1, pages::TourPage2, pages::TourPage3,
-      pages::TourPage4,  pages::TourPage5, pages::TourPage6, pages::TourPage7, pages::TourPage8,
-      pages::TourPage9,  pages::MenuPage,  pages::EpiloguePage, pages::CreditsPage,
+      pages::IntroPage, pages::MenuPage,  pages::TourPage1,    pages::TourPage2,   pages::TourPage3,
+      pages::TourPage4, pages::TourPage5, pages::TourPage6,    pages::TourPage7,   pages::TourPage8,
+      pages::TourPage9, pages::MenuPage,  pages::EpiloguePage, pages::CreditsPage,
   };
   std::size_t at = FindFrame(frames, harness::IsBarFrame);
   ASSERT_NE(at, kNoFrame) << "no raster bar";
   for (const pages::PageId page : path) {
-    at = FindFrame(frames, [page](const RecordedFrame& frame) { return harness::ShowsPage(frame, page); }, at);
+    at = FindFrame(
+        frames, [page](const RecordedFrame& frame) { return harness::ShowsPage(frame, page); }, at);
     ASSERT_NE(at, kNoFrame) << "page " << page << " not shown in its turn";
   }
   EXPECT_TRUE(harness::ShowsPage(frames.back(), pages::CreditsPage)) << "the credits stay";

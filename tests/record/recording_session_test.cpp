@@ -56,11 +56,11 @@ constexpr Dots F = kDotsPerFrame;
 struct Case {
   const char* name;
   RecordingPlan plan;
-  int frames;             // frames 'A', 'B', ... at 0, F, 2F, ...
-  bool program_ends;      // the last of them is the program's last screen
+  int frames;         // frames 'A', 'B', ... at 0, F, 2F, ...
+  bool program_ends;  // the last of them is the program's last screen
   std::vector<Added> added;
-  Dots end;               // where the recording ends
-  int halt;               // what the session asked of the run (HaltRequest::kNone: nothing)
+  Dots end;  // where the recording ends
+  int halt;  // what the session asked of the run (HaltRequest::kNone: nothing)
   friend void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -116,13 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{'A', 0}, {'B', F}, {'C', 2 * F}},
              2 * F + F / 2,
              0},
-        Case{"FromAndToCutAPart",
-             {F, 3 * F, std::nullopt},
-             6,
-             false,
-             {{'B', 0}, {'C', F}},
-             2 * F,
-             0},
+        Case{"FromAndToCutAPart", {F, 3 * F, std::nullopt}, 6, false, {{'B', 0}, {'C', F}}, 2 * F, 0},
         Case{"AProgramEndingBeforeFromLeavesItsLastScreen",
              {10 * F, std::nullopt, std::nullopt},
              2,
@@ -130,13 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
              {{'B', 0}},
              kEndHold,
              HaltRequest::kNone},
-        Case{"TheHoldStopsAtTo",
-             {0, 3 * F, std::nullopt},
-             2,
-             true,
-             {{'A', 0}, {'B', F}},
-             3 * F,
-             HaltRequest::kNone},
+        Case{"TheHoldStopsAtTo", {0, 3 * F, std::nullopt}, 2, true, {{'A', 0}, {'B', F}}, 3 * F, HaltRequest::kNone},
         Case{"ARunHaltedElsewhereEndsAFrameAfterItsLastFrame",
              {},
              3,

@@ -26,7 +26,8 @@ CellGrid Resolve(const machine::Frame& frame, ColourDepth depth = ColourDepth::k
   return grid;
 }
 
-TerminalCell Cell(char32_t glyph, ColourKey foreground, ColourKey background, bool uses_foreground, bool uses_background) {
+TerminalCell Cell(char32_t glyph, ColourKey foreground, ColourKey background, bool uses_foreground,
+                  bool uses_background) {
   return TerminalCell::Of(static_cast<std::uint8_t>(CodePage437ByteOf(glyph)), foreground, background, uses_foreground,
                           uses_background);
 }

@@ -57,7 +57,8 @@ void ExpectSameAsFromScratch(const char* what, const Step& step, int frames) {
         for (int column = 0; column < machine::kTextColumns; ++column) {
           const auto i = static_cast<std::size_t>(row * machine::kTextColumns + column);
           ASSERT_TRUE(SameCell(resolver.grid()[i], expected[i]))
-              << what << ", frame " << n << ", cell " << column << "," << row << (depth == ColourDepth::kTrueColour ? " (24-bit)" : " (256)");
+              << what << ", frame " << n << ", cell " << column << "," << row
+              << (depth == ColourDepth::kTrueColour ? " (24-bit)" : " (256)");
           if (n > 0 && !SameCell(before[i], expected[i])) {
             ASSERT_NE(rows & RowMask{1} << row, 0u) << what << ", frame " << n << ": row " << row << " changed unnamed";
           }
@@ -117,13 +118,13 @@ TEST(CellResolverTest, GivesTheGridOfResolvingEachFrameAfresh) {
       {"changes mid-scanline, several per scanline, to unshown entries and past the display",
        [](machine::Frame& f, int n) {
          f.dac_change_count = 0;
-         AddChange(f, 7, 300, 7, {63, 0, 0});     // from scanline 8
-         AddChange(f, 8, 0, 7, {0, 63, 0});       // the same scanline
-         AddChange(f, 8, 0, 200, {1, 2, 3});      // an entry no text colour shows
+         AddChange(f, 7, 300, 7, {63, 0, 0});  // from scanline 8
+         AddChange(f, 8, 0, 7, {0, 63, 0});    // the same scanline
+         AddChange(f, 8, 0, 200, {1, 2, 3});   // an entry no text colour shows
          AddChange(f, 20 + n, 719, 200, {3, 2, 1});
-         AddChange(f, 24 + n, 0, 0x38, {9, 9, 9}); // colour 8
+         AddChange(f, 24 + n, 0, 0x38, {9, 9, 9});  // colour 8
          AddChange(f, 24 + n, 5, 0x38, {40, 9, 9});
-         AddChange(f, 399, 719, 0, {63, 63, 63}); // shows from the next frame
+         AddChange(f, 399, 719, 0, {63, 63, 63});  // shows from the next frame
        },
        12},
   };
@@ -136,7 +137,9 @@ TEST(CellResolverTest, RandomChangeListsGiveTheSameGrid) {
     f.dac_change_count = 0;
     int scanline = static_cast<int>(random() % 40);
     while (scanline < 410) {
-      const auto index = static_cast<std::uint8_t>(random() % 3 == 0 ? random() % 256 : machine::DacIndexOfColour(f.attributes, static_cast<int>(random() % 16)));
+      const auto index = static_cast<std::uint8_t>(
+          random() % 3 == 0 ? random() % 256
+                            : machine::DacIndexOfColour(f.attributes, static_cast<int>(random() % 16)));
       AddChange(f, scanline, static_cast<int>(random() % 3 == 0 ? random() % 720 : 0), index,
                 {static_cast<std::uint8_t>(random() % 64), static_cast<std::uint8_t>(random() % 64),
                  static_cast<std::uint8_t>(random() % 64)});

@@ -104,22 +104,33 @@ struct Step {
 
 TEST(CellScreenTest, AFrameThatChangesOneThingEndsAsADrawingFromNothing) {
   const Step steps[] = {
-      {"a DAC change shown in one row only", [](machine::Frame& f) { AddDacChange(f, 200, 1, {63, 63, 0}); }},
+      {"a DAC change shown in one row only",
+       [](machine::Frame& f) {
+         AddDacChange(f, 200, 1, {63, 63, 0});
+       }},
       {"the band moved by a scanline",
-       [](machine::Frame& f) { f.dac_changes[0].scanline = static_cast<std::uint16_t>(f.dac_changes[0].scanline + 1); }},
+       [](machine::Frame& f) {
+         f.dac_changes[0].scanline = static_cast<std::uint16_t>(f.dac_changes[0].scanline + 1);
+       }},
       {"the blink phase", [](machine::Frame& f) { f.attribute_blink_on = !f.attribute_blink_on; }},
       {"the cursor moved", [](machine::Frame& f) { f.cursor_cell = 24 * 80 + 79; }},
       {"the cursor hidden", [](machine::Frame& f) { f.cursor_enabled = false; }},
       {"one character", [](machine::Frame& f) { SetCell(f, 79, 24, 'x', 0x4F); }},
       {"one attribute", [](machine::Frame& f) { f.text[machine::AttributeOffset(machine::TextCell(0, 3))] = 0x70; }},
-      {"a text colour's DAC entry", [](machine::Frame& f) { f.dac[machine::DacIndexOfColour(f.attributes, 14)] = {9, 9, 9}; }},
+      {"a text colour's DAC entry",
+       [](machine::Frame& f) {
+         f.dac[machine::DacIndexOfColour(f.attributes, 14)] = {9, 9, 9};
+       }},
       {"a palette register", [](machine::Frame& f) { f.attributes.palette[1] = 4; }},
       // The card compares with the frame before, which need not be the one drawn: a frame that
       // looks as its own predecessor is still drawn where that one was skipped.
       {"a character, marked unchanged after a frame not drawn", [](machine::Frame& f) { SetCell(f, 0, 0, 'Q', 0x1F); },
        2, true},
       {"the band, marked unchanged after frames not drawn",
-       [](machine::Frame& f) { f.dac_changes[1].colour = {63, 0, 63}; }, 5, true},
+       [](machine::Frame& f) {
+         f.dac_changes[1].colour = {63, 0, 63};
+       },
+       5, true},
   };
   for (const Step& step : steps) {
     auto frame = StartFrame();

@@ -28,11 +28,19 @@ TEST(ColourDepthTest, NearestPaletteEntry) {
     int index;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 16},          {{255, 255, 255}, 231},    {{255, 0, 0}, 196},  {{0xAA, 0, 0}, 124},
-      {{0x55, 0x55, 0x55}, 240}, {{128, 128, 128}, 244},   {{0xAA, 0x55, 0}, 130}, {{8, 8, 8}, 232},
+      {{0, 0, 0}, 16},
+      {{255, 255, 255}, 231},
+      {{255, 0, 0}, 196},
+      {{0xAA, 0, 0}, 124},
+      {{0x55, 0x55, 0x55}, 240},
+      {{128, 128, 128}, 244},
+      {{0xAA, 0x55, 0}, 130},
+      {{8, 8, 8}, 232},
       {{0x55, 0x55, 0xFF}, 63},
       // Dark reds and cyans that a plain RGB distance gives to the grey ramp.
-      {{0x20, 0, 0}, 52},        {{0x30, 0, 0}, 52},         {{0, 0x30, 0x30}, 23},
+      {{0x20, 0, 0}, 52},
+      {{0x30, 0, 0}, 52},
+      {{0, 0x30, 0x30}, 23},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NearestPalette256(c.colour), c.index)
@@ -88,7 +96,7 @@ TEST(ColourDepthTest, MonochromeLevels) {
     int level;
   };
   const Case cases[] = {
-      {{0, 0, 0}, 0},          {{0x10, 0, 0}, 0},       {{0x40, 0, 0}, 1},     {{0xAA, 0xAA, 0xAA}, 1},
+      {{0, 0, 0}, 0},          {{0x10, 0, 0}, 0},       {{0x40, 0, 0}, 1},       {{0xAA, 0xAA, 0xAA}, 1},
       {{0x55, 0x55, 0x55}, 1}, {{0xFF, 0x55, 0x55}, 2}, {{0xFF, 0xFF, 0xFF}, 2},
   };
   for (const Case& c : cases) {
@@ -143,8 +151,9 @@ TEST(ColourDepthTest, DetectedFromTheEnvironmentAndTerminfo) {
     environment.Set("COLORTERM", c.colorterm);
     environment.Set("STY", c.sty);
     environment.Set("TERM", c.term);
-    EXPECT_EQ(DetectColourDepth(), c.depth) << "TERM=" << c.term.value_or("") << " COLORTERM=" << c.colorterm.value_or("")
-                                            << " NO_COLOR=" << c.no_color.value_or("(unset)");
+    EXPECT_EQ(DetectColourDepth(), c.depth)
+        << "TERM=" << c.term.value_or("") << " COLORTERM=" << c.colorterm.value_or("")
+        << " NO_COLOR=" << c.no_color.value_or("(unset)");
   }
 }
 

@@ -98,10 +98,9 @@ TEST_F(FewColoursTest, MonochromeIsBrightForIntensityAndReverseForBackgrounds) {
     bool bold, reverse;
   };
   const Case cases[] = {
-      {'A', 0x07, U'A', false, false}, {'A', 0x0F, U'A', true, false}, {'A', 0x70, U'A', false, true},
-      {'A', 0x1E, U'A', true, true},   {' ', 0x40, U' ', false, true}, {0xDB, 0x07, U'\u2588', false, false},
-      {0xDB, 0x00, U' ', false, false},
-      {'A', 0x00, U' ', false, false},  // black on black: not seen
+      {'A', 0x07, U'A', false, false},  {'A', 0x0F, U'A', true, false},  {'A', 0x70, U'A', false, true},
+      {'A', 0x1E, U'A', true, true},    {' ', 0x40, U' ', false, true},  {0xDB, 0x07, U'\u2588', false, false},
+      {0xDB, 0x00, U' ', false, false}, {'A', 0x00, U' ', false, false},  // black on black: not seen
   };
   auto frame = MakeFrame(' ', 0x00);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -136,11 +135,12 @@ TEST_F(FewColoursTest, AnotherCodesetGetsLineGraphicsAndAsciiAndNoByteAbove7Fh) 
     int character;
     char32_t shown;  // as libvterm reads the DEC special graphics
   };
-  const Case cases[] = {
-      {0xC4, U'\u2500'}, {0xCD, U'\u2500'}, {0xB3, U'\u2502'}, {0xDA, U'\u250C'}, {0xBC, U'\u2518'},
-      {0xC5, U'\u253C'}, {0xB1, U'\u2592'}, {'A', U'A'},       {0x82, U'e'},      {0x18, U'^'},
-      {0xDB, U' '},  // a block: a space in its colour
-  };
+  const Case cases[] =
+      {
+          {0xC4, U'\u2500'}, {0xCD, U'\u2500'}, {0xB3, U'\u2502'}, {0xDA, U'\u250C'},
+          {0xBC, U'\u2518'}, {0xC5, U'\u253C'}, {0xB1, U'\u2592'}, {'A', U'A'},
+          {0x82, U'e'},      {0x18, U'^'},      {0xDB, U' '},  // a block: a space in its colour
+      };
   for (const Case& c : cases) EXPECT_EQ(GlyphOf(at(c.character)), c.shown) << "character " << c.character;
   EXPECT_EQ(IndexOf(at(0xDB).bg), 15) << "the block's own colour";
   // The update ends in ASCII again, whatever is written next.

@@ -26,7 +26,9 @@ class SmallPipe {
   }
   int in() const { return fds_[1]; }
   std::size_t capacity() const { return static_cast<std::size_t>(capacity_); }
-  void Fill(std::size_t bytes) { EXPECT_EQ(write(fds_[1], std::string(bytes, '.').data(), bytes), static_cast<ssize_t>(bytes)); }
+  void Fill(std::size_t bytes) {
+    EXPECT_EQ(write(fds_[1], std::string(bytes, '.').data(), bytes), static_cast<ssize_t>(bytes));
+  }
   std::string ReadAll() {
     std::string bytes;
     char buffer[1024];

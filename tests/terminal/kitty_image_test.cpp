@@ -14,8 +14,8 @@ namespace platform::host::terminal::graphics {
 namespace {
 
 TEST(KittyImage, Base64MatchesTheStandardVectors) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
+  const std::pair<std::string, std::string> cases[] = {{"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {"\xff\xfe", "//4="}};
   for (const auto& [plain, encoded] : cases) {
     EXPECT_EQ(Base64(reinterpret_cast<const unsigned char*>(plain.data()), plain.size()), encoded) << encoded;
   }
@@ -34,7 +34,8 @@ std::vector<std::uint8_t> Noise(std::size_t count) {
 
 // The payloads of `commands` joined and decoded; checks the chunking on the way: the later
 // chunks carry whether more follow and the keys `later_keys`.
-std::vector<unsigned char> Payload(const std::vector<Command>& commands, const std::map<std::string, std::string>& later_keys = {}) {
+std::vector<unsigned char> Payload(const std::vector<Command>& commands,
+                                   const std::map<std::string, std::string>& later_keys = {}) {
   std::string data;
   for (std::size_t i = 0; i < commands.size(); ++i) {
     const bool last = i + 1 == commands.size();
@@ -88,7 +89,8 @@ TEST(KittyImage, ChangedRowsReplaceTheirRectangleInTheFrameShown) {
     EXPECT_EQ(first.keys.at("q"), "2");
     EXPECT_EQ(first.keys.at("i"), std::to_string(kKittyImageId));
     // Later chunks of a frame's data say again which frame of which image they edit.
-    EXPECT_EQ(Payload(commands, {{"a", "f"}, {"r", "1"}, {"q", "2"}, {"i", std::to_string(kKittyImageId)}}), png) << size;
+    EXPECT_EQ(Payload(commands, {{"a", "f"}, {"r", "1"}, {"q", "2"}, {"i", std::to_string(kKittyImageId)}}), png)
+        << size;
   }
 }
 

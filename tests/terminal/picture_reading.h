@@ -82,7 +82,8 @@ inline Decoded DecodeSixel(const std::string& bytes) {
           ADD_FAILURE() << "pixel outside the image at " << x << "," << y;
           continue;
         }
-        EXPECT_EQ(image.pixels[static_cast<std::size_t>(y * image.width + x)], -1) << "drawn twice at " << x << "," << y;
+        EXPECT_EQ(image.pixels[static_cast<std::size_t>(y * image.width + x)], -1)
+            << "drawn twice at " << x << "," << y;
         image.pixels[static_cast<std::size_t>(y * image.width + x)] = colour;
       }
     }

@@ -58,7 +58,8 @@ TEST(PictureScale, WholeStepsInACentred4To3Box) {
       EXPECT_EQ(At(out, x, 0), 0u) << x;
       EXPECT_EQ(At(out, x, 7), 0u) << x;
       for (int y = 1; y < 7; ++y) {
-        EXPECT_EQ(At(out, x, y), static_cast<std::uint32_t>((by_row ? (y - 1) / 2 : x / 2) << 16 | 200)) << x << "," << y;
+        EXPECT_EQ(At(out, x, y), static_cast<std::uint32_t>((by_row ? (y - 1) / 2 : x / 2) << 16 | 200))
+            << x << "," << y;
       }
     }
   }
@@ -77,13 +78,15 @@ TEST(PictureScale, OtherSizesKeepEveryLevelAndTheOrder) {
   PictureScaler scaler;
   for (const Case& c : cases) {
     for (const bool by_row : {false, true}) {
-      const IndexedImage out = ScaleWhole(scaler, Numbered(c.picture_width, c.picture_height, by_row), c.width, c.height);
+      const IndexedImage out =
+          ScaleWhole(scaler, Numbered(c.picture_width, c.picture_height, by_row), c.width, c.height);
       ASSERT_EQ(out.pixels.size(), static_cast<std::size_t>(c.width) * c.height);
       const int steps = by_row ? c.height : c.width, picture_steps = by_row ? c.picture_height : c.picture_width;
       const int box_steps = by_row ? c.box_height : c.box_width;
       for (int y = 0; y < c.height; ++y) {
         for (int x = 0; x < c.width; ++x) {
-          const bool inside = x >= c.box_left && x < c.box_left + c.box_width && y >= c.box_top && y < c.box_top + c.box_height;
+          const bool inside =
+              x >= c.box_left && x < c.box_left + c.box_width && y >= c.box_top && y < c.box_top + c.box_height;
           ASSERT_EQ(At(out, x, y) & 0xFF, inside ? 200u : 0u) << c.width << "x" << c.height << " at " << x << "," << y;
         }
       }
@@ -126,7 +129,8 @@ TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
     pixels::Image spoilt = picture;
     for (int y = 0; y < picture.height; ++y) {
       // Another row's colour: the picture keeps its 240 colours.
-      if (y < needed.first || y >= needed.end) spoilt.rgb[static_cast<std::size_t>(y) * 600] = static_cast<std::uint8_t>((y + 1) % 240);
+      if (y < needed.first || y >= needed.end)
+        spoilt.rgb[static_cast<std::size_t>(y) * 600] = static_cast<std::uint8_t>((y + 1) % 240);
     }
     const IndexedImage part = Fit(scaler, spoilt, band);
     ASSERT_EQ(part.height, band.end - band.first);

@@ -62,7 +62,7 @@ int Key(const std::string& text, const std::string& key) {
 void Play(const std::string& bytes, Screen& screen, const PicturePlace& place = kPlace) {
   int row = 0;
   bool sixel_display_mode = false;  // sixels from the terminal's corner, undrawn up to the screen
-  std::vector<Command> kitty;  // the chunks of the kitty command being received
+  std::vector<Command> kitty;       // the chunks of the kitty command being received
   std::size_t at = 0;
   while (at < bytes.size()) {
     ASSERT_EQ(bytes[at], '\x1b') << "text at " << at;
@@ -254,7 +254,8 @@ TEST_P(PictureSenderTest, APictureThatLooksTheSameSendsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protocols, PictureSenderTest,
-                         ::testing::Values(PictureProtocol::kKitty, PictureProtocol::kSixel, PictureProtocol::kInlineImages),
+                         ::testing::Values(PictureProtocol::kKitty, PictureProtocol::kSixel,
+                                           PictureProtocol::kInlineImages),
                          [](const ::testing::TestParamInfo<PictureProtocol>& protocol) {
                            switch (protocol.param) {
                              case PictureProtocol::kKitty: return std::string("Kitty");

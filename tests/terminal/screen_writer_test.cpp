@@ -89,11 +89,14 @@ TEST_F(ScreenWriterTest, ARowIsWrittenInTheShorterOrder) {
   Render(*frame);
   // One yellow word in a grey row: left to right, two short colour changes cost less than
   // skipping the word and coming back for it.
-  for (int column = 0; column < 80; ++column) SetCell(*frame, column, 5, column >= 40 && column < 45 ? 'y' : 'x', column >= 40 && column < 45 ? 0x0E : 0x07);
-  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[6H\x1b[37m" + std::string(40, 'x') + "\x1b[93myyyyy\x1b[37m" + std::string(35, 'x') + "\x1b[?2026l");
+  for (int column = 0; column < 80; ++column)
+    SetCell(*frame, column, 5, column >= 40 && column < 45 ? 'y' : 'x', column >= 40 && column < 45 ? 0x0E : 0x07);
+  EXPECT_EQ(Render(*frame), "\x1b[?2026h\x1b[6H\x1b[37m" + std::string(40, 'x') + "\x1b[93myyyyy\x1b[37m" +
+                                std::string(35, 'x') + "\x1b[?2026l");
   // Every other cell yellow: colour by colour, the grey ones in the colours as they stand, then
   // one change for the yellow ones, instead of eighty changes.
-  for (int column = 0; column < 80; ++column) SetCell(*frame, column, 7, column % 2 ? 'y' : 'x', column % 2 ? 0x0E : 0x07);
+  for (int column = 0; column < 80; ++column)
+    SetCell(*frame, column, 7, column % 2 ? 'y' : 'x', column % 2 ? 0x0E : 0x07);
   EXPECT_EQ(CountSgr(Render(*frame)), 1);
 }
 
@@ -248,8 +251,7 @@ TEST_F(ScreenWriterTest, RunsOfEqualCellsAreRepeatedWhereThatIsShorter) {
       {"four letters: the count is no shorter", Repeat::kAny, 20, 4, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hxxxx\x1b[?2026l"},
       {"up to the last column", Repeat::kAny, 70, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;71Hx\x1b[9b\x1b[?2026l"},
       // A repeat that stops one short of the last column puts some terminals in the pending wrap.
-      {"up to the last column but one", Repeat::kAny, 60, 19, 'x', 0x07,
-       "\x1b[?2026h\x1b[3;61Hx\x1b[17bx\x1b[?2026l"},
+      {"up to the last column but one", Repeat::kAny, 60, 19, 'x', 0x07, "\x1b[?2026h\x1b[3;61Hx\x1b[17bx\x1b[?2026l"},
       {"no repeats", Repeat::kNone, 20, 10, 'x', 0x07, "\x1b[?2026h\x1b[3;21Hxxxxxxxxxx\x1b[?2026l"},
   };
   for (const Case& c : cases) {

@@ -87,7 +87,8 @@ TEST(SixelImage, AnOffsetLeavesTheRowsAboveAndColumnsLeftUndrawn) {
     image.height = 9;
     image.rgb.assign(7 * 9 * 3, 0);
     for (int y = 0; y < image.height; ++y) {
-      for (int x = 0; x < image.width; ++x) Put(image, x, y, static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 25), 99);
+      for (int x = 0; x < image.width; ++x)
+        Put(image, x, y, static_cast<std::uint8_t>(x * 30), static_cast<std::uint8_t>(y * 25), 99);
     }
     SixelEncoder encoder;
     std::string out;
@@ -129,7 +130,8 @@ TEST(SixelImage, MoreColoursThanRegistersTakeTheNearest) {
   image.height = 7;
   image.rgb.assign(300 * 7 * 3, 0);
   for (int x = 0; x < 300; ++x) {
-    for (int y = 0; y < 7; ++y) Put(image, x, y, static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(x / 256 * 40), 0);
+    for (int y = 0; y < 7; ++y)
+      Put(image, x, y, static_cast<std::uint8_t>(x % 256), static_cast<std::uint8_t>(x / 256 * 40), 0);
   }
   SixelEncoder encoder;
   std::string out;

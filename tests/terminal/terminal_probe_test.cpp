@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <chrono>
 #include <future>
@@ -68,9 +68,21 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
        true,
        {true, false, false, false, false, 0, 0, true, true},
        ""},
-      {"only the ASCII repeat did", {"\x1b[7;3R", "\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, true, false}, ""},
-      {"no repeat: column 2", {"\x1b[7;2R\x1b[7;2R", kDa1}, true, {true, false, false, false, false, 0, 0, false, false}, ""},
-      {"xterm names itself", {"\x1bP>|XTerm(379)\x1b\\", kDa1}, true, {true, false, false, false, false, 0, 0, false, false, true}, ""},
+      {"only the ASCII repeat did",
+       {"\x1b[7;3R", "\x1b[7;2R", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0, true, false},
+       ""},
+      {"no repeat: column 2",
+       {"\x1b[7;2R\x1b[7;2R", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0, false, false},
+       ""},
+      {"xterm names itself",
+       {"\x1bP>|XTerm(379)\x1b\\", kDa1},
+       true,
+       {true, false, false, false, false, 0, 0, false, false, true},
+       ""},
       {"another terminal's name is no key either", {"\x1bP>|kitty(0.26.5)\x1b\\", kDa1}, true, {true}, ""},
       {"no answer: an unfinished sequence is typed bytes", {"1\x1b["}, false, {}, "1\x1b["},
       {"a sequence that never ends", {"\x1b]" + std::string(300, 'x')}, false, {}, "\x1b]" + std::string(300, 'x')},
@@ -103,7 +115,8 @@ TEST(ProbeReplyParser, AsksForDa1Last) {
   EXPECT_EQ(queries.find("\x1b[c"), queries.size() - 3);
   // A terminal of another codeset gets nothing but ASCII, DA1 still last.
   const std::string ascii = ProbeQueries(false);
-  EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
+  EXPECT_TRUE(
+      std::all_of(ascii.begin(), ascii.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
   EXPECT_TRUE(ascii.ends_with("\x1b[c"));
 }
 
@@ -149,16 +162,16 @@ TEST(ProbeTerminal, GivesUpOnATerminalThatTakesNoQueries) {
   while (write(ends[0], filler.data(), filler.size()) > 0) {
   }
   std::string typed;
-  auto probe = std::async(std::launch::async, [&] {
-    return ProbeTerminal(ends[0], ends[0], std::chrono::milliseconds(200), typed);
-  });
+  auto probe = std::async(std::launch::async,
+                          [&] { return ProbeTerminal(ends[0], ends[0], std::chrono::milliseconds(200), typed); });
   const bool ended = probe.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
   EXPECT_TRUE(ended) << "still writing the queries after 5 s";
   if (!ended) {
     // Read the terminal's side so that the probe can finish.
     char bytes[4096];
     fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK);
-    while (probe.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) (void)!read(ends[1], bytes, sizeof bytes);
+    while (probe.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+      (void)!read(ends[1], bytes, sizeof bytes);
   }
   EXPECT_FALSE(probe.get().answered);
   close(ends[0]);

@@ -183,7 +183,8 @@ TEST_F(VTermScreenTest, TheShowsFramesArriveAtEveryColourDepth) {
   using Repeat = ScreenWriter::Repeat;
   for (const ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::kPalette256, ColourDepth::kAnsi16}) {
     for (const Repeat repeat : {Repeat::kNone, Repeat::kAscii, Repeat::kAny}) {
-      SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(depth) << ", repeats " << static_cast<int>(repeat));
+      SCOPED_TRACE(testing::Message() << "depth " << static_cast<int>(depth) << ", repeats "
+                                      << static_cast<int>(repeat));
       OpenTerminal(80, 25);
       depth_ = depth;
       writer_ = ScreenWriter(depth);
@@ -212,7 +213,8 @@ TEST_F(VTermScreenTest, TheShowsFramesArriveAtEveryColourDepth) {
       for (int step = 0; step <= 16; ++step) {
         for (std::size_t entry = 0; entry < standard.size(); ++entry) {
           const machine::DacEntry& full = standard[entry];
-          menu->dac[entry] = {static_cast<std::uint8_t>(full.red * step / 16), static_cast<std::uint8_t>(full.green * step / 16),
+          menu->dac[entry] = {static_cast<std::uint8_t>(full.red * step / 16),
+                              static_cast<std::uint8_t>(full.green * step / 16),
                               static_cast<std::uint8_t>(full.blue * step / 16)};
         }
         show(*menu, "fade step " + std::to_string(step));

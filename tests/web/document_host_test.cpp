@@ -33,7 +33,9 @@ TEST(DocumentHostTest, DosTextBecomesUtf8Lines) {
       {"tab\there", "tab\there"},
       {"\xC9\xCD\xBB \xB0\xDB", "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97 \xE2\x96\x91\xE2\x96\x88"},  // ╔═╗ ░█
       {std::string("\x01\x00x", 3), "\xE2\x98\xBA x"},  // ☺, NUL as a blank
-      {"end\x1A" "after", "end"},
+      {"end\x1A"
+       "after",
+       "end"},
   };
   for (const Case& c : cases) EXPECT_EQ(DocumentText(c.bytes), c.expected) << c.bytes;
 }

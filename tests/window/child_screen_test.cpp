@@ -85,11 +85,11 @@ TEST_F(ChildScreenTest, TheCursorIsTheTerminalsAndFollowsItsVisibility) {
   const struct {
     const char* request;
     int start, end;
-  } shapes[] = {{"\x1b[4 q", 13, 14},   // underline
-                {"\x1b[2 q", 0, 15},    // block
-                {"\x1b[6 q", 13, 14},   // bar: the underline
-                {"\x1b[3 q", 13, 14},   // blinking underline
-                {"\x1b[0 q", 0, 15}};   // the terminal's default, a block
+  } shapes[] = {{"\x1b[4 q", 13, 14},  // underline
+                {"\x1b[2 q", 0, 15},   // block
+                {"\x1b[6 q", 13, 14},  // bar: the underline
+                {"\x1b[3 q", 13, 14},  // blinking underline
+                {"\x1b[0 q", 0, 15}};  // the terminal's default, a block
   for (const auto& shape : shapes) {
     screen_.Feed(shape.request);
     screen_.Draw(*frame_);

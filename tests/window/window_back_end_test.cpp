@@ -1,8 +1,8 @@
 // The window's event handling on SDL's display-less video driver ("dummy") and its disk audio
 // driver: key events become keystrokes, a second break halts, closing halts the program, the
 // last screen is held until a key, beeps reach the speaker, a child on the window's terminal
-// gets the keys; the window's pixels show the frames, after a resize too. The window sees only a host port: its own key controller, halt line and
-// program end.
+// gets the keys; the window's pixels show the frames, after a resize too. The window sees only a host port: its own key
+// controller, halt line and program end.
 
 #include "platform/host/window/window_back_end.h"
 
@@ -180,10 +180,11 @@ std::string DifferenceFromWholeRedraw(const machine::Frame& frame) {
   picture->ScaleAll(WindowLayout(surface->w, surface->h), {want.data(), surface->pitch, surface->w, surface->h});
   for (int y = 0; y < surface->h; ++y) {
     for (int x = 0; x < surface->w; ++x) {
-      const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch) + static_cast<std::size_t>(x) * 4;
+      const std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(surface->pitch) + static_cast<std::size_t>(x) * 4;
       if (std::memcmp(static_cast<const std::uint8_t*>(surface->pixels) + at, want.data() + at, 3) != 0) {
-        return std::to_string(surface->w) + "x" + std::to_string(surface->h) + " window differs at " + std::to_string(x) +
-               "," + std::to_string(y);
+        return std::to_string(surface->w) + "x" + std::to_string(surface->h) + " window differs at " +
+               std::to_string(x) + "," + std::to_string(y);
       }
     }
   }

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/command_tail.h"
 #include "platform/host/job_wait.h"
 #include "platform/host/program_files.h"
 #include "platform/host/terminal_signals_ignored.h"
-#include "platform/host/command_tail.h"
 #include "tools/comspec/document_lookup.h"
 #include "tools/comspec/editor_command.h"
 

@@ -194,8 +194,8 @@ ParsedPage ParsePageSource(std::string_view text) {
     for (int column = 0; column < pages::kPageColumns; ++column) {
       const int cell = platform::machine::TextCell(column, row);
       StoreCell(static_cast<Layer>(layer), characters[static_cast<std::size_t>(column + 1)], line_number,
-                page.image[platform::machine::CharacterOffset(cell)], page.image[platform::machine::AttributeOffset(cell)],
-                errors);
+                page.image[platform::machine::CharacterOffset(cell)],
+                page.image[platform::machine::AttributeOffset(cell)], errors);
     }
   }
   // What is missing at the end is reported on the last line (the first, of an empty source).

@@ -185,7 +185,11 @@ class OutputRows {
  public:
   // `pixels` holds the output rows from `origin` on (a texture locked for part of its rows).
   OutputRows(std::uint8_t* pixels, std::size_t pitch, int height, std::size_t row_bytes, int origin = 0)
-      : pixels_(pixels), pitch_(pitch), height_(height), row_bytes_(row_bytes), origin_(static_cast<std::size_t>(origin)) {}
+      : pixels_(pixels),
+        pitch_(pitch),
+        height_(height),
+        row_bytes_(row_bytes),
+        origin_(static_cast<std::size_t>(origin)) {}
 
   std::uint8_t* Row(int y) const { return pixels_ + (First(y) - origin_) * pitch_; }
   void Repeat(int y) const {
@@ -223,8 +227,7 @@ void Render(const Frame& frame, const OutputRows& rows, ImageRows band = {}, For
   changes.ShowUpTo(0, 0, apply);
   fill_rows(0, kBorderTop, colours.palette()[kBorderColour]);
 
-  const bool cursor_shown =
-      frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextCells;
+  const bool cursor_shown = frame.cursor_enabled && frame.cursor_blink_on && frame.cursor_cell < machine::kTextCells;
   const int cursor_row = machine::RowOfCell(frame.cursor_cell);
   const int cursor_column = machine::ColumnOfCell(frame.cursor_cell);
 
@@ -285,10 +288,10 @@ void RenderFrameXrgb8888(const Frame& frame, std::uint8_t* pixels, int pitch, in
   rows.first = std::max(rows.first, 0);
   rows.end = std::min(rows.end, kImageHeight);
   if (rows.empty()) return;
-  Render<Xrgb8888>(frame,
-                   OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u,
-                              OutputRowOf(rows.first, height)),
-                   rows);
+  Render<Xrgb8888>(
+      frame,
+      OutputRows(pixels, static_cast<std::size_t>(pitch), height, kImageWidth * 4u, OutputRowOf(rows.first, height)),
+      rows);
 }
 
 void RenderFrameRgba8888(const Frame& frame, std::uint8_t* pixels, ImageRows rows) {

@@ -51,8 +51,8 @@ void AttributeColoursOf(const machine::Frame& frame, AttributeColours& out) {
   }
 }
 
-void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, const AttributeColours& attributes,
-                     CellGrid& out) {
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours,
+                     const AttributeColours& attributes, CellGrid& out) {
   const std::uint8_t* text = &frame.text[machine::CharacterOffset(machine::TextCell(0, row))];
   TerminalCell* cells = &out[static_cast<std::size_t>(machine::TextCell(0, row))];
   for (int column = 0; column < machine::kTextColumns; ++column) {

@@ -33,7 +33,8 @@ class TerminalCell {
     TerminalCell cell;
     cell.bits_ = std::uint64_t{foreground & kKeyBits} | std::uint64_t{background & kKeyBits} << kBackgroundShift |
                  std::uint64_t{code == 0x00 ? std::uint8_t{0x20} : code} << kCodeShift |
-                 std::uint64_t{uses_foreground} << kUsesForegroundShift | std::uint64_t{uses_background} << kUsesBackgroundShift;
+                 std::uint64_t{uses_foreground} << kUsesForegroundShift |
+                 std::uint64_t{uses_background} << kUsesBackgroundShift;
     return cell;
   }
 
@@ -49,8 +50,8 @@ class TerminalCell {
     // All ones where a colour is used: 0 - 1.
     const std::uint64_t foreground_used = 0 - (bits_ >> kUsesForegroundShift & 1);
     const std::uint64_t background_used = 0 - (bits_ >> kUsesBackgroundShift & 1);
-    const std::uint64_t looked_at = kGlyphAndUses | (foreground_used & kKeyBits) |
-                                    (background_used & std::uint64_t{kKeyBits} << kBackgroundShift);
+    const std::uint64_t looked_at =
+        kGlyphAndUses | (foreground_used & kKeyBits) | (background_used & std::uint64_t{kKeyBits} << kBackgroundShift);
     return ((bits_ ^ other.bits_) & looked_at) == 0;
   }
 
@@ -106,7 +107,7 @@ void AttributeColoursOf(const machine::Frame& frame, AttributeColours& out);
 
 // The cells of text row `row` (0-24) of `frame`, in the row's colours; `attributes` must be the
 // frame's.
-void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours, const AttributeColours& attributes,
-                     CellGrid& out);
+void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& colours,
+                     const AttributeColours& attributes, CellGrid& out);
 
 }  // namespace platform::host::terminal

@@ -46,7 +46,8 @@ void CellResolver::BuildSpans(const machine::Frame& frame) {
 }
 
 ColourKey CellResolver::Key(Rgb colour, std::size_t text_colour) {
-  if (palette_mode_ && colour == spans_[0].colours[text_colour]) return kPaletteEntry | static_cast<ColourKey>(text_colour);
+  if (palette_mode_ && colour == spans_[0].colours[text_colour])
+    return kPaletteEntry | static_cast<ColourKey>(text_colour);
   // With 16 colours every colour is one of the terminal's entries, which the palette mode has
   // given the text colours: another colour (the band's levels) takes the entry nearest it now.
   if (palette_mode_ && depth_ == ColourDepth::kAnsi16) {
@@ -121,10 +122,12 @@ RowMask CellResolver::Resolve(const machine::Frame& frame) {
     const int top = row * machine::kCellScanlines;
     while (span + 1 < span_count_ && spans_[static_cast<std::size_t>(span + 1)].start <= top) ++span;
     int middle_span = span;
-    while (middle_span + 1 < span_count_ && spans_[static_cast<std::size_t>(middle_span + 1)].start <= top + kHalfScanlines) {
+    while (middle_span + 1 < span_count_ &&
+           spans_[static_cast<std::size_t>(middle_span + 1)].start <= top + kHalfScanlines) {
       ++middle_span;
     }
-    if (middle_span == span && (span + 1 == span_count_ || spans_[static_cast<std::size_t>(span + 1)].start >= top + machine::kCellScanlines)) {
+    if (middle_span == span && (span + 1 == span_count_ ||
+                                spans_[static_cast<std::size_t>(span + 1)].start >= top + machine::kCellScanlines)) {
       // One span over the whole row: both halves show what the whole does, and the rows after it
       // in the same span the same again.
       if (span != colours_span) {

@@ -93,9 +93,9 @@ std::array<Entry, 240> MakePalette256() {
   std::array<Entry, 240> entries{};
   for (int i = 0; i < 216; ++i) {
     entries[static_cast<std::size_t>(i)] =
-        MakeEntry(static_cast<std::uint8_t>(16 + i), {kCubeLevels[static_cast<std::size_t>(i / 36)],
-                                                      kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
-                                                      kCubeLevels[static_cast<std::size_t>(i % 6)]});
+        MakeEntry(static_cast<std::uint8_t>(16 + i),
+                  {kCubeLevels[static_cast<std::size_t>(i / 36)], kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
+                   kCubeLevels[static_cast<std::size_t>(i % 6)]});
   }
   for (int i = 0; i < 24; ++i) {
     const auto level = static_cast<std::uint8_t>(8 + 10 * i);

@@ -16,19 +16,21 @@ namespace {
 
 // The ASCII look-alike of every code page 437 character; '\x01' marks a block, shown solid.
 constexpr std::string_view kAsciiOf =
-    " oo****ooooMFdd*><|!PS_|^v><L-^v"                                   // 00h
-    " !\"#$%&'()*+,-./0123456789:;<=>?"                                  // 20h
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"                                  // 40h
-    "`abcdefghijklmnopqrstuvwxyz{|}~^"                                   // 60h
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"                   // 80h
+    " oo****ooooMFdd*><|!PS_|^v><L-^v"                                 // 00h
+    " !\"#$%&'()*+,-./0123456789:;<=>?"                                // 20h
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"                                // 40h
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"                                 // 60h
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"                 // 80h
     ".:#|++++++|+++++++++-++++++++=+++++++++++++\x01\x01\x01\x01\x01"  // B0h
-    "aBGpSsutFTOd8fen=+><()/=o..Vn2# ";                                  // E0h
+    "aBGpSsutFTOd8fen=+><()/=o..Vn2# ";                                // E0h
 static_assert(kAsciiOf.size() == 256);
 
 // The DEC special graphics character of the characters that set has: shades, lines and
 // corners (double lines as single ones), and a few symbols.
 char DecGraphicsOf(std::uint8_t character) {
-  constexpr std::string_view kBoxes = "aaaxuuukkuxkjjjkmvwtqntt" "mlvwtqnvvwwmmllnnjl";  // B0h-DAh
+  constexpr std::string_view kBoxes =
+      "aaaxuuukkuxkjjjkmvwtqntt"
+      "mlvwtqnvvwwmmllnnjl";  // B0h-DAh
   static_assert(kBoxes.size() == 0xDB - 0xB0);
   if (character >= 0xB0 && character < 0xDB) return kBoxes[character - 0xB0];
   switch (character) {

@@ -101,7 +101,8 @@ void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, Col
   char bytes[kMaxCellBytes];
   int glyph_bytes = 0;
   out.append(bytes, WriteCell(cell, bytes, glyph_bytes));
-  const bool repeatable = repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph() < 0x80);
+  const bool repeatable =
+      repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && glyph_bytes == 1 && cell.glyph() < 0x80);
   if (repeatable && count > 4) {
     out += "\x1b[";
     AppendNumber(count - 1, out);
@@ -271,8 +272,10 @@ char* ScreenWriter::FormatColour(bool foreground, ColourKey key, char* at) const
 
 char* ScreenWriter::SetColours(const TerminalCell& cell, char* at) {
   if (depth_ == ColourDepth::kMonochrome) return SetMonochrome(cell, at);
-  const bool set_foreground = cell.uses_foreground() && (!pen_.foreground_known || pen_.foreground != cell.foreground());
-  const bool set_background = cell.uses_background() && (!pen_.background_known || pen_.background != cell.background());
+  const bool set_foreground =
+      cell.uses_foreground() && (!pen_.foreground_known || pen_.foreground != cell.foreground());
+  const bool set_background =
+      cell.uses_background() && (!pen_.background_known || pen_.background != cell.background());
   if (!set_foreground && !set_background) return at;
   *at++ = '\x1b';
   *at++ = '[';
@@ -437,7 +440,9 @@ char* ScreenWriter::WriteRunsInOrder(const CellGrid& grid, int row, char* at) {
 
 char* ScreenWriter::WriteRunsByColours(const CellGrid& grid, int row, char* at) {
   const auto first = static_cast<std::size_t>(machine::TextCell(0, row));
-  const auto cell_of = [&](const Run& run) -> const TerminalCell& { return grid[first + static_cast<std::size_t>(run.first)]; };
+  const auto cell_of = [&](const Run& run) -> const TerminalCell& {
+    return grid[first + static_cast<std::size_t>(run.first)];
+  };
   // runs_[0, left) are the runs not yet written, in column order. Each pass writes those that
   // the colours as they stand suit; where none is, the colours change to the leftmost run's.
   int left = run_count_;
@@ -471,7 +476,8 @@ void ScreenWriter::WriteRow(const CellGrid& grid, int row, const Columns& dirty,
     // last that does not; any other covers only cells that need writing.
     const bool repeatable = Repeatable(cell);
     int last = column;
-    for (int next = column + 1; next < machine::kTextColumns && grid[first + static_cast<std::size_t>(next)].LooksLike(cell); ++next) {
+    for (int next = column + 1;
+         next < machine::kTextColumns && grid[first + static_cast<std::size_t>(next)].LooksLike(cell); ++next) {
       if (dirty[static_cast<std::size_t>(next)]) {
         last = next;
       } else if (!repeatable) {

@@ -160,9 +160,10 @@ bool TerminalBackEnd::Open() {
   // A terminal that cannot place its cursor cannot show a screen: say so rather than scribble.
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') {
-    std::fputs("nocarrier: TERM is not set, so the terminal's kind is unknown; set it (for\n"
-               "example TERM=xterm-256color), or play with --window\n",
-               stderr);
+    std::fputs(
+        "nocarrier: TERM is not set, so the terminal's kind is unknown; set it (for\n"
+        "example TERM=xterm-256color), or play with --window\n",
+        stderr);
     open_failure_exit_code_ = 2;
     return false;
   }
@@ -192,7 +193,8 @@ bool TerminalBackEnd::Open() {
   if (const int key = SuspendCharacter(); key > 0 && key < 0x20) suspend_character_ = key;
   EnterRawMode();
   const GlyphSet glyphs = DetectGlyphSet();
-  abilities_ = ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
+  abilities_ =
+      ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
   picture_environment_ = graphics::ReadPictureEnvironment(STDOUT_FILENO, abilities_);
   protocol_ = graphics::ChoosePictureProtocol(graphics_mode_, abilities_, picture_environment_);
   if (protocol_ != graphics::PictureProtocol::kCells) {
@@ -619,7 +621,8 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
     if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys();
     // A lone Esc, or the start of a sequence that never came whole: after the wait it is taken
     // as it is.
-    if (key_pending_since_ && Clock::now() - *key_pending_since_ >= std::chrono::milliseconds(decoder_->PendingWaitMs())) {
+    if (key_pending_since_ &&
+        Clock::now() - *key_pending_since_ >= std::chrono::milliseconds(decoder_->PendingWaitMs())) {
       while (auto key = decoder_->Flush()) Deliver(*key);
     }
     if (decoder_->PendingWaitMs() < 0) {

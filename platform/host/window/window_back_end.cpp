@@ -40,11 +40,10 @@ constexpr Uint64 kFramesPerThousandSeconds = 70'087;
 constexpr Uint64 kCursorFlipFrames = machine::kCursorBlinkPeriodFrames / 2;
 
 // The child's cursor blink phase at `ticks` (SDL's milliseconds), and how long it lasts from then.
-bool ChildCursorOn(Uint64 ticks) {
-  return ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames % 2 == 0;
-}
+bool ChildCursorOn(Uint64 ticks) { return ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames % 2 == 0; }
 int MillisecondsToChildCursorFlip(Uint64 ticks) {
-  const Uint64 next_flip_frame = (ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames + 1) * kCursorFlipFrames;
+  const Uint64 next_flip_frame =
+      (ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames + 1) * kCursorFlipFrames;
   const Uint64 at = (next_flip_frame * 1'000'000 + kFramesPerThousandSeconds - 1) / kFramesPerThousandSeconds;
   return static_cast<int>(at > ticks ? at - ticks : 1);
 }
@@ -179,7 +178,7 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   Uint32 wake_event_ = 0;  // elsewhere: SDL's event type of Wake, 0 before the window opens
   std::atomic<bool> wake_pending_{false};
   Uint64 next_present_ = 0;  // SDL ticks before which a newer frame waits
-  machine::Frame shown_{};  // the frame on the screen, for skipping frames that look the same
+  machine::Frame shown_{};   // the frame on the screen, for skipping frames that look the same
   BreakKeys break_keys_;
   PcSpeaker speaker_;
   std::uint32_t beeps_sounded_ = 0;  // the machine's beep count last sounded
@@ -240,8 +239,8 @@ bool WindowBackEnd::CreateDisplay() {
   }
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
   if (renderer_) {
-    texture_ =
-        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kPictureWidth,
+                                 kPictureHeight);
   }
   return texture_ && SDL_RenderSetLogicalSize(renderer_, kLogicalWidth, kLogicalHeight) == 0;
 }
@@ -260,7 +259,8 @@ bool WindowBackEnd::OpenDisplay() {
   if (x_only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     if (x_only) {
-      std::fprintf(stderr, "nocarrier: no display for --window (cannot open the X display %s)\n", SDL_getenv("DISPLAY"));
+      std::fprintf(stderr, "nocarrier: no display for --window (cannot open the X display %s)\n",
+                   SDL_getenv("DISPLAY"));
     } else {
       std::fprintf(stderr, "nocarrier: no display for --window: %s\n", SDL_GetError());
     }
@@ -341,7 +341,8 @@ void WindowBackEnd::Run(machine::HostPort& port) {
 }
 
 bool WindowBackEnd::WaitEvent(SDL_Event& event, int timeout_ms) {
-  if (!x11_wait_.open()) return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
+  if (!x11_wait_.open())
+    return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
   // SDL reads the X connection empty (and Xlib's queue, which presenting may have filled)
   // before the sleep watches it.
   if (SDL_PollEvent(&event)) return true;
@@ -415,8 +416,8 @@ void WindowBackEnd::ShowChildScreen() {
     child_frame_->cursor_blink_on = cursor_on;
     child_frame_->attribute_blink_on = true;
     // After its first screen the rows where the child's screen changed: a blink is the cursor's.
-    const pixels::ImageBands bands = child_shown_any_ ? pixels::ChangedImageBands(*child_frame_, *child_shown_)
-                                                      : pixels::ImageBands::Whole();
+    const pixels::ImageBands bands =
+        child_shown_any_ ? pixels::ChangedImageBands(*child_frame_, *child_shown_) : pixels::ImageBands::Whole();
     machine::CopyFrame(*child_frame_, *child_shown_);
     child_shown_any_ = true;
     Draw(*child_shown_, bands);
@@ -494,8 +495,7 @@ void WindowBackEnd::Show(const machine::Frame& frame) {
   // A frame after the one on the screen: the rows where they differ (a fade step changes only
   // the rows that show a colour that changed, often in a few bands far apart).
   const bool after_shown = shown_any_ && &frame != &shown_;
-  const pixels::ImageBands bands =
-      after_shown ? pixels::ChangedImageBands(frame, shown_) : pixels::ImageBands::Whole();
+  const pixels::ImageBands bands = after_shown ? pixels::ChangedImageBands(frame, shown_) : pixels::ImageBands::Whole();
   if (&frame != &shown_) machine::CopyFrame(frame, shown_);
   Draw(shown_, bands);
 }
@@ -513,7 +513,8 @@ void WindowBackEnd::Draw(const machine::Frame& frame, const pixels::ImageBands& 
     std::array<SDL_Rect, pixels::ImageBands::kMaxBands> areas;
     for (int i = 0; i < bands.count; ++i) {
       const RowBand band = WindowPicture::DrawInto(TargetOf(surface), frame, bands.bands[static_cast<std::size_t>(i)]);
-      if (!band.empty()) areas[static_cast<std::size_t>(count++)] = {0, band.first, kPictureWidth, band.end - band.first};
+      if (!band.empty())
+        areas[static_cast<std::size_t>(count++)] = {0, band.first, kPictureWidth, band.end - band.first};
     }
     // One put of each band's rows, and one round trip to the X server for them all.
     if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
@@ -560,7 +561,8 @@ void WindowBackEnd::Present(const RowBand* rows, int count) {
   int written_count = 0;
   for (int i = 0; i < count; ++i) {
     const PixelArea written = picture_.ScaleRows(layout_, TargetOf(surface), rows[i]);
-    if (!written.empty()) areas[static_cast<std::size_t>(written_count++)] = {written.x, written.y, written.w, written.h};
+    if (!written.empty())
+      areas[static_cast<std::size_t>(written_count++)] = {written.x, written.y, written.w, written.h};
   }
   if (written_count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), written_count);
 }

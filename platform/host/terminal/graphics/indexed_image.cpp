@@ -56,7 +56,8 @@ void IndexColours(const pixels::Image& image, ColourNumbers& numbers, IndexedIma
   out.height = image.height;
   out.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
   numbers.Start(out.colours);
-  for (std::size_t pixel = 0; pixel < out.pixels.size(); ++pixel) out.pixels[pixel] = numbers.NumberOf(&image.rgb[pixel * 3]);
+  for (std::size_t pixel = 0; pixel < out.pixels.size(); ++pixel)
+    out.pixels[pixel] = numbers.NumberOf(&image.rgb[pixel * 3]);
 }
 
 }  // namespace platform::host::terminal::graphics

@@ -41,7 +41,8 @@ void AppendBase64(const unsigned char* bytes, std::size_t count, std::string& ou
   char* text = out.data();
   std::size_t at = 0;
   for (; at + 3 <= count; at += 3) {
-    const unsigned value = static_cast<unsigned>(bytes[at]) << 16 | static_cast<unsigned>(bytes[at + 1]) << 8 | bytes[at + 2];
+    const unsigned value =
+        static_cast<unsigned>(bytes[at]) << 16 | static_cast<unsigned>(bytes[at + 1]) << 8 | bytes[at + 2];
     text[write++] = kAlphabet[value >> 18 & 63];
     text[write++] = kAlphabet[value >> 12 & 63];
     text[write++] = kAlphabet[value >> 6 & 63];

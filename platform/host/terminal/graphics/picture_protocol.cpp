@@ -13,7 +13,9 @@ std::string_view Environment(const char* name) {
   return value == nullptr ? std::string_view{} : std::string_view{value};
 }
 
-bool NamesInlineImageTerminal(std::string_view name) { return name == "iTerm.app" || name == "iTerm2" || name == "WezTerm"; }
+bool NamesInlineImageTerminal(std::string_view name) {
+  return name == "iTerm.app" || name == "iTerm2" || name == "WezTerm";
+}
 
 }  // namespace
 

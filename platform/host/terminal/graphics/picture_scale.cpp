@@ -68,7 +68,8 @@ void PictureScaler::Scale(const std::uint8_t* picture, OutputRows rows, std::uin
     previous_source = source;
     std::memset(row, black, static_cast<std::size_t>(left_));
     std::memset(row + left_ + box_width_, black, width - static_cast<std::size_t>(left_ + box_width_));
-    const std::uint8_t* const from = picture + static_cast<std::size_t>(source) * static_cast<std::size_t>(picture_width_);
+    const std::uint8_t* const from =
+        picture + static_cast<std::size_t>(source) * static_cast<std::size_t>(picture_width_);
     std::uint8_t* const to = row + left_;
     // Each run of one colour fills the box columns that show it.
     const std::size_t picture_width = static_cast<std::size_t>(picture_width_);

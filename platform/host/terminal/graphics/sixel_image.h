@@ -27,7 +27,7 @@ class SixelEncoder {
 
  private:
   static constexpr std::uint16_t kAbsent = 0xFFFF;
-  std::array<std::uint16_t, kMaxColours> slot_of_{};     // per register, its slot in the band
+  std::array<std::uint16_t, kMaxColours> slot_of_{};      // per register, its slot in the band
   std::array<std::uint8_t, kMaxColours> band_colours_{};  // the registers in the band, by slot
   std::vector<std::uint8_t> patterns_;                    // per slot, the band's column patterns
 };

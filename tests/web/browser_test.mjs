@@ -161,3 +161,88 @@ describe('the page against the native program', () => {
     assert.deepEqual(page.errors, []);
   });
 });
+
+describe('the page on a phone', () => {
+  const limit = { timeout: 120000 };
+
+  it("takes the menu's keys from the touch row and shows a document in its 80 columns, no line broken", limit, async () => {
+    const page = await browser.newPage();
+    await page.setViewport(360, 740, { mobile: true });
+    await page.open(address + '?speed=4&key=18s=x&key=22s=q&hold=31s');
+    await WaitForHold(page, 1, 31000);
+    // "12" would leave the menu: the Backspace makes it 2, the second document.
+    for (const key of ['1', 'Backspace', '2', 'Enter']) await page.tap(`#touch button[data-key="${key}"]`);
+    await page.evaluate('nocarrierResume()');
+    assert.equal(await page.waitFor(status('documentName'), { what: 'the document viewer' }), 'sux2.dat');
+    const layout = await page.evaluate(`(() => {
+      const text = document.getElementById('viewer-text');
+      const node = text.firstChild;
+      const broken = [];
+      let start = 0;
+      for (const line of node.data.split('\\n')) {
+        if (line.trim()) {
+          const range = document.createRange();
+          range.setStart(node, start);
+          range.setEnd(node, start + line.length);
+          if (range.getClientRects().length !== 1) broken.push(line);
+        }
+        start += line.length + 1;
+      }
+      return { broken, scrollWidth: text.scrollWidth, clientWidth: text.clientWidth, fontPx: parseFloat(getComputedStyle(text).fontSize) };
+    })()`);
+    assert.deepEqual(layout.broken, [], 'lines wrapped in the viewer');
+    assert.ok(layout.scrollWidth <= layout.clientWidth, `the 80 columns fit the width (${layout.scrollWidth} > ${layout.clientWidth})`);
+    assert.ok(layout.fontPx >= 6, `the text at ${layout.fontPx} px`);
+    await page.tap('#touch button[data-key="Escape"]');
+    await page.waitFor(`${status('documentName')} === null`, { what: 'the viewer to close' });
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+describe('keys typed ahead of the viewer', () => {
+  it('an Esc typed while the program fades to the viewer closes it as it opens, and the next entry is clean', { timeout: 120000 }, async () => {
+    // The first document chosen at 31 s, Esc during its blackout, then the second.
+    const keys = ['18s=x', '22s=q', '31s=1', '31.1s=Enter', '32s=Esc', '40s=2', '40.1s=Enter'];
+    const page = await OpenPage('?speed=4&' + keys.map((k) => 'key=' + encodeURIComponent(k)).join('&'));
+    await page.waitFor(`${status('documentName')} === 'sux2.dat'`, { what: 'the second document in the viewer' });
+    assert.deepEqual(await page.evaluate(status('documentsShown')), ['sux2.dat']);
+    assert.deepEqual(page.errors, []);
+  });
+});
+
+describe("the site's link preview and icons", () => {
+  // A PNG's size from its header.
+  const PngSize = (bytes) => [bytes.readUInt32BE(16), bytes.readUInt32BE(20)];
+
+  it('names a description, and every picture it names is there at its stated size', async () => {
+    const html = await (await fetch(address)).text();
+    const meta = (key) => (html.match(new RegExp(`<meta (?:name|property)="${key}" content="([^"]*)"`)) || [])[1];
+    assert.ok(meta('description')?.length > 40, 'a description');
+    assert.equal(meta('og:description'), meta('description'));
+    assert.equal(meta('twitter:card'), 'summary_large_image');
+    const pictures = [
+      [meta('og:image'), [Number(meta('og:image:width')), Number(meta('og:image:height'))]],
+      [meta('twitter:image'), [Number(meta('og:image:width')), Number(meta('og:image:height'))]],
+    ];
+    for (const [tag] of html.matchAll(/<link [^>]*>/g)) {
+      const attribute = (name) => (tag.match(new RegExp(`${name}="([^"]*)"`)) || [])[1];
+      const rel = attribute('rel');
+      if (!['icon', 'apple-touch-icon'].includes(rel)) continue;
+      const sizes = attribute('sizes');
+      pictures.push([attribute('href'), sizes ? sizes.split('x').map(Number) : null, rel]);
+    }
+    assert.ok(pictures.some(([, , rel]) => rel === 'icon'), 'a favicon');
+    for (const [href, size] of pictures) {
+      const response = await fetch(new URL(href, address));
+      assert.equal(response.status, 200, href);
+      assert.equal(response.headers.get('content-type'), 'image/png', href);
+      const bytes = Buffer.from(await response.arrayBuffer());
+      if (size) assert.deepEqual(PngSize(bytes), size, href);
+    }
+    // What the browser asks for by itself (the favicon) is there too.
+    const page = await OpenPage('');
+    await page.waitFor(`${status('firstFrameMs')} !== null`, { what: 'the first frame' });
+    await page.evaluate('new Promise((resolve) => setTimeout(resolve, 500))');
+    assert.deepEqual(page.failedRequests, []);
+  });
+});

@@ -118,6 +118,7 @@ export class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.errors = [];
+    this.failedRequests = [];  // "STATUS URL" of each answer that was an error
     this.crashed = false;
     browser.listeners.push((message) => {
       if (message.sessionId !== sessionId) return;
@@ -126,6 +127,8 @@ export class Page {
         this.errors.push('the page crashed');
       } else if (message.method === 'Runtime.exceptionThrown') {
         this.errors.push(message.params.exceptionDetails.exception?.description || message.params.exceptionDetails.text);
+      } else if (message.method === 'Network.responseReceived' && message.params.response.status >= 400) {
+        this.failedRequests.push(`${message.params.response.status} ${message.params.response.url}`);
       } else if (message.method === 'Runtime.consoleAPICalled' && ['error', 'warning'].includes(message.params.type)) {
         this.errors.push(message.params.args.map((a) => a.value ?? a.description).join(' '));
       }
@@ -138,6 +141,7 @@ export class Page {
     await this.send('Inspector.enable');
     await this.send('Runtime.enable');
     await this.send('Page.enable');
+    await this.send('Network.enable');
     await this.send('Page.navigate', { url });
   }
 
@@ -161,6 +165,22 @@ export class Page {
       if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}` + (this.errors.length ? `\npage errors:\n${this.errors.join('\n')}` : ''));
       await new Promise((r) => setTimeout(r, 20));
     }
+  }
+
+  // The page as a device of this size shows it; `mobile` with touch instead of a mouse.
+  async setViewport(width, height, { mobile = false } = {}) {
+    await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: mobile ? 2 : 1, mobile });
+    await this.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 1 : 0 });
+  }
+
+  // A finger's tap at the middle of the element `selector` names.
+  async tap(selector) {
+    const [x, y] = await this.evaluate(`(() => {
+      const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    })()`);
+    await this.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x, y }] });
+    await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
   // A key typed on the keyboard: `key` as KeyboardEvent.key ("x", "Enter", "Escape").

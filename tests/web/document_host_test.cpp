@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "platform/machine/keystrokes.h"
 
 namespace platform::host::web {
 namespace {
@@ -20,6 +24,19 @@ class RecordingViewer final : public DocumentViewer {
   int shows = 0;
   std::string name;
   std::string text;
+};
+
+// The PC's keyboard buffer as the viewer sees it.
+class Keyboard final : public TypedAheadKeys {
+ public:
+  std::optional<std::uint16_t> Take() override {
+    if (waiting.empty()) return std::nullopt;
+    const std::uint16_t key = waiting.front();
+    waiting.pop_front();
+    return key;
+  }
+  void Put(std::uint16_t keystroke) override { waiting.push_back(keystroke); }
+  std::deque<std::uint16_t> waiting;
 };
 
 TEST(DocumentHostTest, DosTextBecomesUtf8Lines) {
@@ -59,7 +76,8 @@ class DocumentHostRunTest : public ::testing::Test {
   }
 
   RecordingViewer viewer_;
-  DocumentHost host_{viewer_};
+  Keyboard keyboard_;
+  DocumentHost host_{viewer_, keyboard_};
   std::filesystem::path folder_;
   std::filesystem::path previous_;
 };
@@ -76,6 +94,34 @@ TEST_F(DocumentHostRunTest, AnythingElseDoesNotStart) {
   EXPECT_FALSE(Run({"C:\\COMMAND.COM", "/C", "type", "sux2.dat"}));
   EXPECT_FALSE(Run({"C:\\COMMAND.COM", "/C", "edit"}));
   EXPECT_EQ(viewer_.shows, 0);
+}
+
+TEST_F(DocumentHostRunTest, AnEscTypedAheadClosesTheViewerAsItOpensAndLeavesTheKeysAfterIt) {
+  constexpr std::uint16_t kEsc = machine::kKeyEscape;
+  constexpr std::uint16_t kEnter = machine::kKeyEnter;
+  constexpr std::uint16_t k2 = 0x0332;
+  constexpr std::uint16_t kX = 0x2D78;
+  struct Case {
+    std::vector<std::uint16_t> typed_ahead;
+    int shows;
+    std::vector<std::uint16_t> left_waiting;
+  };
+  const Case cases[] = {
+      {{}, 1, {}},
+      {{kX, kEnter}, 1, {kX, kEnter}},  // no Esc: the keys are the program's, in their order
+      {{kEsc}, 0, {}},
+      {{kX, kEsc, k2, kEnter}, 0, {k2, kEnter}},  // the keys before the Esc were the viewer's
+      {{kEsc, kEsc}, 0, {kEsc}},                  // one Esc closes one viewer
+      {{kX, kX, kX, kX, kX, kX, kX, kX, kX, kX, kX, kX, kX, kX, kEsc}, 0, {}},  // a full buffer
+  };
+  for (const Case& c : cases) {
+    viewer_.shows = 0;
+    keyboard_.waiting.assign(c.typed_ahead.begin(), c.typed_ahead.end());
+    EXPECT_TRUE(Run({"C:\\COMMAND.COM", "/C", "edit", "sux2.dat"}));
+    EXPECT_EQ(viewer_.shows, c.shows) << c.typed_ahead.size() << " keys typed ahead";
+    EXPECT_EQ(std::vector<std::uint16_t>(keyboard_.waiting.begin(), keyboard_.waiting.end()), c.left_waiting)
+        << c.typed_ahead.size() << " keys typed ahead";
+  }
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/host/web/document_host.h"
 
+#include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 
 #include "platform/host/code_page_437.h"
 #include "platform/host/command_tail.h"
+#include "platform/machine/keystrokes.h"
 
 namespace platform::host::web {
 
@@ -14,6 +17,8 @@ constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kTab = '\t';
 constexpr char kEndOfFile = '\x1A';
+// More than the BIOS keyboard buffer holds (15).
+constexpr std::size_t kMostTypedAhead = 16;
 
 }  // namespace
 
@@ -43,8 +48,23 @@ bool DocumentHost::RunChild(const char*, char* const* arguments) {
   std::ifstream in(*file, std::ios::binary);
   if (!in) return false;
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  viewer_.Show(*file, DocumentText(bytes));
+  if (!TakeKeysThroughEscape()) viewer_.Show(*file, DocumentText(bytes));
   return true;
+}
+
+bool DocumentHost::TakeKeysThroughEscape() {
+  std::array<std::uint16_t, kMostTypedAhead> keys{};
+  std::size_t count = 0;
+  while (count < keys.size()) {
+    const std::optional<std::uint16_t> key = typed_ahead_.Take();
+    if (!key) break;
+    keys[count++] = *key;
+  }
+  const auto end = keys.begin() + static_cast<std::ptrdiff_t>(count);
+  const auto escape = std::find(keys.begin(), end, machine::kKeyEscape);
+  const bool found = escape != end;
+  for (auto key = found ? escape + 1 : keys.begin(); key != end; ++key) typed_ahead_.Put(*key);
+  return found;
 }
 
 }  // namespace platform::host::web

@@ -26,9 +26,11 @@
     holds: 0,            // holds reached so far
     exitCode: null,
     documentName: null,  // the document in the viewer
+    documentsShown: [],  // every document the viewer showed, in order
     draws: 0,            // pictures put on the canvas
   };
   window.nocarrierStatus = () => Object.assign({}, status, {
+    documentsShown: status.documentsShown.slice(),
     drawnFrameMs: context ? Module._nocarrier_drawn_frame_ms() : -1,  // virtual time of the frame on the canvas
     refreshPeriodMs: refresh.periodMs,  // the display's, as measured
     documentText: status.documentName ? byId('viewer-text').textContent : null,
@@ -167,15 +169,41 @@
     }
   }
 
+  // The viewer keeps a document's 80 columns on any width: the text is made as small as the
+  // width needs, down to a legible size, below which the viewer scrolls sideways.
+  const kViewerColumns = 80;
+  const kViewerLargestPx = 14;
+  const kViewerSmallestPx = 6;
+  const kViewerFramePx = 12;  // the box's borders and the room left beside it
+  function FitViewer() {
+    const text = byId('viewer-text');
+    const probe = document.createElement('span');
+    probe.style.cssText = 'position: absolute; visibility: hidden; font-size: 100px';
+    probe.textContent = '0'.repeat(kViewerColumns);
+    text.append(probe);
+    const columnsPerPx = probe.getBoundingClientRect().width / 100;
+    probe.remove();
+    const style = getComputedStyle(text);
+    const padding = parseFloat(style.paddingLeft) + parseFloat(style.paddingRight);
+    const room = byId('viewer').clientWidth - kViewerFramePx - padding;
+    let px = Math.min(kViewerLargestPx, Math.floor(10 * room / columnsPerPx) / 10);
+    text.style.fontSize = Math.max(kViewerSmallestPx, px) + 'px';
+    // A scroll bar for the document's length takes some of the width.
+    if (text.scrollWidth > text.clientWidth) px = Math.floor(10 * px * (text.clientWidth - padding) / (text.scrollWidth - padding)) / 10;
+    text.style.fontSize = Math.max(kViewerSmallestPx, px) + 'px';
+  }
+
   let closeViewer = null;
   let playAgain = null;
   Module['nocarrier'] = {
     showDocument(name, text) {
       DrawWhenDue(Infinity);
       status.documentName = name;
+      status.documentsShown.push(name);
       byId('viewer-name').textContent = name;
       byId('viewer-text').textContent = text;
       byId('viewer').classList.add('shown');
+      FitViewer();
       byId('viewer-close').focus();
       return new Promise((resolve) => { closeViewer = resolve; });
     },
@@ -238,10 +266,15 @@
     });
     byId('full-screen').addEventListener('click', ToggleFullScreen);
     byId('viewer-close').addEventListener('click', CloseViewer);
+    window.addEventListener('resize', () => { if (closeViewer) FitViewer(); });
     for (const button of document.querySelectorAll('#touch button')) {
       button.addEventListener('click', () => {
         UnlockAudio();
-        if (!closeViewer) PressKey(button.dataset.key, false, false);
+        if (!closeViewer) {
+          PressKey(button.dataset.key, false, false);
+        } else if (button.dataset.key === 'Escape') {
+          CloseViewer();
+        }
       });
     }
     byId('play-again').addEventListener('click', () => {

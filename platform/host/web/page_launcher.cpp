@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,20 @@ class PageViewer final : public web::DocumentViewer {
   }
 };
 
+// The PC's keyboard buffer, read as a DOS child reads it.
+class BiosTypedAhead final : public web::TypedAheadKeys {
+ public:
+  explicit BiosTypedAhead(machine::KeyboardBuffer& buffer) : buffer_(buffer) {}
+  std::optional<std::uint16_t> Take() override {
+    if (buffer_.Empty()) return std::nullopt;
+    return buffer_.Take();
+  }
+  void Put(std::uint16_t keystroke) override { static_cast<void>(buffer_.Put(keystroke)); }
+
+ private:
+  machine::KeyboardBuffer& buffer_;
+};
+
 // Holds the picture at chosen virtual times (the first frame that begins at or after each), so
 // that a test can compare the canvas with the native renderer's screenshot of the same frame.
 class Holds final : public machine::FrameSink {
@@ -84,7 +99,8 @@ struct PageRun {
       : pacer(clock, speed),
         machine(pacer),
         holds(pacer, std::move(holds_ms)),
-        dos(viewer),
+        typed_ahead(machine.keyboard_buffer()),
+        dos(viewer, typed_ahead),
         display(machine.keys(), {&PageFrameWaiting, &PageBeep}) {
     machine.AddFrameSink(holds);
     machine.AddFrameSink(display);
@@ -94,6 +110,7 @@ struct PageRun {
   machine::Machine machine;
   Holds holds;
   PageViewer viewer;
+  BiosTypedAhead typed_ahead;
   web::DocumentHost dos;
   web::PageDisplay display;
 };

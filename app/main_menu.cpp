@@ -4,9 +4,9 @@
 #include "effects/transitions.h"
 #include "pages/page_store.h"
 #include "pages/show_page.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/program_data.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/program_data.h"
 
 namespace app {
 
@@ -15,7 +15,7 @@ PROGRAM_DATA std::uint8_t MenuChoice;
 namespace {
 
 // The interpreter path, fetched afresh for every document action.
-PROGRAM_DATA platform::EnvironmentValue InterpreterPath;
+PROGRAM_DATA platform::dos::EnvironmentValue InterpreterPath;
 
 constexpr int kDocuments = 4;
 constexpr const char* DocumentTails[kDocuments] = {
@@ -31,23 +31,23 @@ constexpr int kEntryRow = 18;
 
 void ShowTourPage(pages::PageId page) {
   pages::ShowPage(page);
-  platform::WaitMilliseconds(kTourPageHoldMs);
+  platform::dos::WaitMilliseconds(kTourPageHoldMs);
 }
 
 }  // namespace
 
 void RunMainMenu() {
   for (;;) {
-    platform::SetForeground(15);
-    platform::SetBackground(0);
+    platform::dos::SetForeground(15);
+    platform::dos::SetBackground(0);
     pages::ShowPage(pages::MenuPage);
-    platform::PlaceCursor(kEntryColumn, kEntryRow);
-    MenuChoice = static_cast<std::uint8_t>(platform::ReadConsoleNumber());
-    platform::SkipConsoleLine();
+    platform::dos::PlaceCursor(kEntryColumn, kEntryRow);
+    MenuChoice = static_cast<std::uint8_t>(platform::dos::ReadConsoleNumber());
+    platform::dos::SkipConsoleLine();
     // Every action runs in cyan on black.
-    platform::SetForeground(3);
-    platform::SetBackground(0);
-    platform::ClearConsole();
+    platform::dos::SetForeground(3);
+    platform::dos::SetBackground(0);
+    platform::dos::ClearConsole();
 
     switch (MenuChoice) {
       case 1:
@@ -63,11 +63,11 @@ void RunMainMenu() {
 
 void OpenDocument(int document) {
   effects::ActionBlackout();
-  platform::ExchangeVectors();
-  InterpreterPath = platform::GetEnvironmentValue("COMSPEC");
+  platform::dos::ExchangeVectors();
+  InterpreterPath = platform::dos::GetEnvironmentValue("COMSPEC");
   // Neither the start nor the child's exit code is examined.
-  platform::RunChildProgram(InterpreterPath.text, DocumentTails[document - 1]);
-  platform::ExchangeVectors();
+  platform::dos::RunChildProgram(InterpreterPath.text, DocumentTails[document - 1]);
+  platform::dos::ExchangeVectors();
 }
 
 void PlayTour() {
@@ -89,7 +89,7 @@ void LeaveProgram() {
   // The page is copied anew on every pass; the key is not read.
   do {
     pages::ShowPage(pages::EpiloguePage);
-  } while (!platform::KeyWaiting());
+  } while (!platform::dos::KeyWaiting());
   pages::ShowPage(pages::CreditsPage);
 }
 

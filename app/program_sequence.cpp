@@ -6,9 +6,9 @@
 #include "effects/transitions.h"
 #include "pages/page_store.h"
 #include "pages/show_page.h"
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/start.h"
+#include "platform/dos/console.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/start.h"
 
 namespace app {
 
@@ -17,27 +17,27 @@ constexpr int kTitlePauseMs = 1000;
 }  // namespace
 
 void ProgramSequence() {
-  platform::ClearConsole();
-  platform::SetForeground(7);
-  platform::SetBackground(0);
+  platform::dos::ClearConsole();
+  platform::dos::SetForeground(7);
+  platform::dos::SetBackground(0);
   PlayLoginDenial();
   effects::TitleReveal();
-  platform::WaitMilliseconds(kTitlePauseMs);
+  platform::dos::WaitMilliseconds(kTitlePauseMs);
   effects::IntroEntrance();
   // The page is copied before every poll; the key that ends the hold stays for the menu.
   do {
     pages::ShowPage(pages::IntroPage);
-  } while (!platform::KeyWaiting());
+  } while (!platform::dos::KeyWaiting());
   effects::MenuEntrance();
   RunMainMenu();
-  platform::SetForeground(7);
-  platform::SetBackground(0);
+  platform::dos::SetForeground(7);
+  platform::dos::SetBackground(0);
 }
 
 void ProgramMain() {
-  platform::StartProgram();
+  platform::dos::StartProgram();
   ProgramSequence();
-  platform::EndProgram(0);
+  platform::dos::EndProgram(0);
 }
 
 }  // namespace app

@@ -1,7 +1,7 @@
 #include "effects/palette.h"
 
-#include "platform/hardware.h"
-#include "platform/program_data.h"
+#include "platform/dos/hardware.h"
+#include "platform/dos/program_data.h"
 
 namespace effects {
 
@@ -14,16 +14,16 @@ constexpr int kLevels = 48;
 
 // Lets a retrace already in progress pass, then waits for the next one to begin.
 void WaitForRetraceStart() {
-  platform::WaitInputStatus(platform::kVerticalRetrace, 0);
-  platform::WaitInputStatus(platform::kVerticalRetrace, platform::kVerticalRetrace);
+  platform::dos::WaitInputStatus(platform::dos::kVerticalRetrace, 0);
+  platform::dos::WaitInputStatus(platform::dos::kVerticalRetrace, platform::dos::kVerticalRetrace);
 }
 
 }  // namespace
 
 void CapturePalette(Palette16& dest) {
   for (int i = 0; i < kColours; ++i) {
-    const std::uint8_t dac_register = platform::ReadPaletteRegister(static_cast<std::uint8_t>(i));
-    platform::ReadDacRegister(dac_register, dest[3 * i], dest[3 * i + 1], dest[3 * i + 2]);
+    const std::uint8_t dac_register = platform::dos::ReadPaletteRegister(static_cast<std::uint8_t>(i));
+    platform::dos::ReadDacRegister(dac_register, dest[3 * i], dest[3 * i + 1], dest[3 * i + 2]);
   }
 }
 
@@ -37,8 +37,8 @@ void FadePalette(const Palette16& target, std::uint8_t steps) {
 
   // The map and the start colours are read once: the fade runs from what the display shows now.
   for (int i = 0; i < kColours; ++i) {
-    register_map[i] = platform::ReadPaletteRegister(static_cast<std::uint8_t>(i));
-    platform::ReadDacRegister(register_map[i], start[3 * i], start[3 * i + 1], start[3 * i + 2]);
+    register_map[i] = platform::dos::ReadPaletteRegister(static_cast<std::uint8_t>(i));
+    platform::dos::ReadDacRegister(register_map[i], start[3 * i], start[3 * i + 1], start[3 * i + 2]);
     for (int level = 3 * i; level < 3 * i + 3; ++level) {
       difference[level] = static_cast<std::int8_t>(target_copy[level] - start[level]);
     }
@@ -55,8 +55,8 @@ void FadePalette(const Palette16& target, std::uint8_t steps) {
     WaitForRetraceStart();
     // The register number before every entry: the registers of the 16 colours are not contiguous.
     for (int i = 0; i < kColours; ++i) {
-      platform::WriteDacRegister(register_map[i], step_colours[3 * i], step_colours[3 * i + 1],
-                                 step_colours[3 * i + 2]);
+      platform::dos::WriteDacRegister(register_map[i], step_colours[3 * i], step_colours[3 * i + 1],
+                                      step_colours[3 * i + 2]);
     }
   }
 }

@@ -3,8 +3,8 @@
 #include "effects/palette.h"
 #include "pages/page_store.h"
 #include "pages/show_page.h"
-#include "platform/hardware.h"
-#include "platform/program_data.h"
+#include "platform/dos/hardware.h"
+#include "platform/dos/program_data.h"
 
 namespace effects {
 
@@ -19,17 +19,19 @@ constexpr std::uint16_t kTableMask = 0x7F;
 constexpr std::uint8_t kTopLevel = 63;
 
 // Poll the input status until `bit` reads set, or clear.
-void WaitUntilSet(std::uint8_t bit) { platform::WaitInputStatus(bit, bit); }
-void WaitUntilClear(std::uint8_t bit) { platform::WaitInputStatus(bit, 0); }
+void WaitUntilSet(std::uint8_t bit) { platform::dos::WaitInputStatus(bit, bit); }
+void WaitUntilClear(std::uint8_t bit) { platform::dos::WaitInputStatus(bit, 0); }
 // The counted loop `mov cx,count / @@l: wait until clear / wait until set / loop @@l` on the
 // display-inactive bit: the ends of `count` displayed scanlines.
-void CountScanlineEnds(std::uint16_t count) { platform::WaitInputStatusRises(platform::kDisplayInactive, count); }
+void CountScanlineEnds(std::uint16_t count) {
+  platform::dos::WaitInputStatusRises(platform::dos::kDisplayInactive, count);
+}
 
 // In the blanking after a displayed scanline, DAC register 0 takes `Level` for the next one.
 void WriteBandScanline() {
-  WaitUntilSet(platform::kDisplayInactive);
-  platform::WriteDacRegister(0, Level, 0, 0);
-  WaitUntilClear(platform::kDisplayInactive);
+  WaitUntilSet(platform::dos::kDisplayInactive);
+  platform::dos::WriteDacRegister(0, Level, 0, 0);
+  WaitUntilClear(platform::dos::kDisplayInactive);
 }
 
 }  // namespace
@@ -46,9 +48,9 @@ void RunRasterBar() {
   FrameCounter = 0;
   for (;;) {
     // Interrupts held back for the whole frame: no key or timer interrupt may cost a scanline.
-    platform::MaskInterrupts();
-    WaitUntilSet(platform::kVerticalRetrace);
-    WaitUntilClear(platform::kVerticalRetrace);
+    platform::dos::MaskInterrupts();
+    WaitUntilSet(platform::dos::kVerticalRetrace);
+    WaitUntilClear(platform::dos::kVerticalRetrace);
     Target = BarTable[FrameCounter & kTableMask];
     // Count scanlines 0 to Target: until the display, then until the blanking, Target + 1
     // times over. Display enable stays off through the vertical blanking, so count k ends with
@@ -63,12 +65,12 @@ void RunRasterBar() {
       if (Level == 0) break;
     }
     ++FrameCounter;
-    platform::UnmaskInterrupts();
-    if (platform::KeyBufferNotEmpty()) break;
+    platform::dos::UnmaskInterrupts();
+    if (platform::dos::KeyBufferNotEmpty()) break;
   }
 
-  platform::DiscardKeyBuffer();
-  platform::WriteDacRegister(0, 0, 0, 0);
+  platform::dos::DiscardKeyBuffer();
+  platform::dos::WriteDacRegister(0, 0, 0, 0);
   FadePalette(SavedPalette, FadeSteps);
 }
 

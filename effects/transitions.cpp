@@ -3,8 +3,8 @@
 #include "effects/palette.h"
 #include "pages/page_store.h"
 #include "pages/show_page.h"
-#include "platform/console.h"
-#include "platform/hardware.h"
+#include "platform/dos/console.h"
+#include "platform/dos/hardware.h"
 
 namespace effects {
 
@@ -12,9 +12,9 @@ void IntroEntrance() {
   // No capture: the fade in returns to the colours that the raster bar captured at its start.
   FadePalette(BlackPalette, FadeSteps);
   pages::ShowPage(pages::IntroPage);
-  platform::DiscardKeyBuffer();
+  platform::dos::DiscardKeyBuffer();
   // Register 0 by its number, not through the colour map.
-  platform::WriteDacRegister(0, 0, 0, 0);
+  platform::dos::WriteDacRegister(0, 0, 0, 0);
   FadePalette(SavedPalette, FadeSteps);
 }
 
@@ -30,7 +30,7 @@ void ActionBlackout() {
   CapturePalette(SavedPalette);
   FadePalette(BlackPalette, FadeSteps);
   // In the attribute that the menu set for its actions.
-  platform::ClearConsole();
+  platform::dos::ClearConsole();
   FadePalette(SavedPalette, FadeSteps);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/command_tail.h"
+#include "platform/host/text/command_tail.h"
 #include "tools/comspec/editor_command.h"
 
 namespace {
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<const char*> argv = {"nocarrier-comspec"};
   for (const std::string& word : words) argv.push_back(word.c_str());
   argv.push_back(nullptr);
-  if (const auto file = platform::host::FileToEdit(static_cast<int>(argv.size()) - 1, argv.data())) {
+  if (const auto file = platform::host::text::FileToEdit(static_cast<int>(argv.size()) - 1, argv.data())) {
     if (file->empty()) std::abort();
   }
 

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/display/terminal/key_decoder.h"
 
 namespace {
 
-using platform::host::terminal::DecodedKey;
-using platform::host::terminal::KeyDecoder;
+using platform::host::display::terminal::DecodedKey;
+using platform::host::display::terminal::KeyDecoder;
 
 void Drain(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
   while (auto key = decoder.Next()) {

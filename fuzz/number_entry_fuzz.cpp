@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
+#include "platform/dos/start.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/program_terminated.h"
-#include "platform/start.h"
 #include "tests/harness/fake_host.h"
 
 namespace {
@@ -128,11 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FreeRunningPacer pacer;
   Machine pc(pacer);
   harness::FakeHost host(pc);
-  platform::AttachMachine(pc, host);
-  platform::StartProgram();
+  platform::dos::AttachMachine(pc, host);
+  platform::dos::StartProgram();
   platform::TextAttribute = 0x0F;
-  platform::ClearConsole();
-  platform::PlaceCursor(75, 18);
+  platform::dos::ClearConsole();
+  platform::dos::PlaceCursor(75, 18);
   pc.SetVirtualTimeLimit(pc.now() + Milliseconds(kKeyIntervalMs * keys.size() + 10'000));
   // Spaced so that the keyboard buffer never fills: a typist, however fast, is read in time.
   const Dots start = pc.now();
@@ -141,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::int32_t> read;
   try {
-    for (int i = 0; i < kReads; ++i) read.push_back(platform::ReadConsoleNumber());
+    for (int i = 0; i < kReads; ++i) read.push_back(platform::dos::ReadConsoleNumber());
   } catch (const VirtualTimeLimitReached&) {
     std::fputs("number entry: the reads did not end\n", stderr);
     std::abort();

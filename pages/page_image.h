@@ -6,13 +6,13 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/hardware.h"
+#include "platform/dos/hardware.h"
 
 namespace pages {
 
-inline constexpr int kPageColumns = platform::kScreenColumns;
-inline constexpr int kPageRows = platform::kScreenRows;
-inline constexpr int kPageImageBytes = platform::kTextBufferBytes;
+inline constexpr int kPageColumns = platform::dos::kScreenColumns;
+inline constexpr int kPageRows = platform::dos::kScreenRows;
+inline constexpr int kPageImageBytes = platform::dos::kTextBufferBytes;
 
 using PageImage = std::array<std::uint8_t, kPageImageBytes>;
 

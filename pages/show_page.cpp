@@ -1,9 +1,9 @@
 #include "pages/show_page.h"
 
-#include "platform/hardware.h"
+#include "platform/dos/hardware.h"
 
 namespace pages {
 
-void ShowPage(PageId page) { platform::WriteTextBuffer(PageStore[page].data()); }
+void ShowPage(PageId page) { platform::dos::WriteTextBuffer(PageStore[page].data()); }
 
 }  // namespace pages

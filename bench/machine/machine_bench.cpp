@@ -22,18 +22,18 @@
 #include <thread>
 #include <vector>
 
-#include "platform/hardware.h"
-#include "platform/host/real_time_pacer.h"
-#include "platform/host_link.h"
+#include "platform/dos/hardware.h"
+#include "platform/dos/host_link.h"
+#include "platform/dos/start.h"
+#include "platform/host/run/real_time_pacer.h"
 #include "platform/machine/latest_frame_slot.h"
-#include "platform/machine/machine.h"
-#include "platform/start.h"
+#include "platform/machine/pc/machine.h"
 
 namespace {
 
-using platform::kDisplayInactive;
-using platform::kVerticalRetrace;
-using platform::WaitInputStatus;
+using platform::dos::kDisplayInactive;
+using platform::dos::kVerticalRetrace;
+using platform::dos::WaitInputStatus;
 
 void WaitForRetraceStart() {
   WaitInputStatus(kVerticalRetrace, 0);
@@ -45,7 +45,7 @@ void FadeLoop() {
     WaitForRetraceStart();
     for (int i = 0; i < 16; ++i) {
       const auto level = static_cast<std::uint8_t>(63 - step / 2);
-      platform::WriteDacRegister(static_cast<std::uint8_t>(i), level, level, level);
+      platform::dos::WriteDacRegister(static_cast<std::uint8_t>(i), level, level, level);
     }
   }
 }
@@ -53,27 +53,27 @@ void FadeLoop() {
 void BarFrame() {
   WaitForRetraceStart();
   WaitInputStatus(kVerticalRetrace, 0);
-  platform::MaskInterrupts();
+  platform::dos::MaskInterrupts();
   for (int line = 0; line < 270; ++line) {
     WaitInputStatus(kDisplayInactive, 0);
     WaitInputStatus(kDisplayInactive, kDisplayInactive);
-    if (line >= 136 && line < 264) platform::WriteDacRegister(0, static_cast<std::uint8_t>(line & 63), 0, 0);
+    if (line >= 136 && line < 264) platform::dos::WriteDacRegister(0, static_cast<std::uint8_t>(line & 63), 0, 0);
   }
-  platform::WriteDacRegister(0, 0, 0, 0);
-  platform::UnmaskInterrupts();
+  platform::dos::WriteDacRegister(0, 0, 0, 0);
+  platform::dos::UnmaskInterrupts();
 }
 
 void CountedBarFrame() {
   WaitForRetraceStart();
   WaitInputStatus(kVerticalRetrace, 0);
-  platform::MaskInterrupts();
-  platform::WaitInputStatusRises(kDisplayInactive, 136);
+  platform::dos::MaskInterrupts();
+  platform::dos::WaitInputStatusRises(kDisplayInactive, 136);
   for (int line = 0; line < 128; ++line) {
     WaitInputStatus(kDisplayInactive, kDisplayInactive);
-    platform::WriteDacRegister(0, static_cast<std::uint8_t>(line < 64 ? line : 127 - line), 0, 0);
+    platform::dos::WriteDacRegister(0, static_cast<std::uint8_t>(line < 64 ? line : 127 - line), 0, 0);
     WaitInputStatus(kDisplayInactive, 0);
   }
-  platform::UnmaskInterrupts();
+  platform::dos::UnmaskInterrupts();
 }
 
 double ProcessCpuSeconds() {
@@ -85,9 +85,9 @@ double ProcessCpuSeconds() {
 template <void (*Loop)()>
 void FreeRunning(benchmark::State& state) {
   platform::machine::FreeRunningPacer pacer;
-  platform::machine::Machine pc(pacer);
-  platform::HostLink host;  // runs no child
-  platform::AttachMachine(pc, host);
+  platform::machine::pc::Machine pc(pacer);
+  platform::dos::HostLink host;  // runs no child
+  platform::dos::AttachMachine(pc, host);
   const platform::machine::Dots start = pc.now();
   const double cpu_start = ProcessCpuSeconds();
   for (auto _ : state) Loop();
@@ -111,16 +111,16 @@ class CopyingReader final : public platform::machine::FrameWaker {
 template <void (*Loop)(), bool kPublished>
 void RealTime(benchmark::State& state) {
   for (auto _ : state) {
-    platform::host::RealTimePacer pacer(1.0);
-    platform::machine::Machine pc(pacer);
+    platform::host::run::RealTimePacer pacer(1.0);
+    platform::machine::pc::Machine pc(pacer);
     platform::machine::LatestFrameSlot slot;
     CopyingReader reader(slot);
     if (kPublished) {
       slot.SetWaker(&reader, false);
       pc.AddFrameSink(slot);
     }
-    platform::HostLink host;  // runs no child
-    platform::AttachMachine(pc, host);
+    platform::dos::HostLink host;  // runs no child
+    platform::dos::AttachMachine(pc, host);
     const platform::machine::Dots start = pc.now();
     const double cpu_start = ProcessCpuSeconds();
     while (pc.now() - start < platform::machine::Milliseconds(10'000)) Loop();
@@ -134,13 +134,13 @@ constexpr std::chrono::nanoseconds kDisplayFrame{14'268'000};
 template <void (*Loop)()>
 void AfterSleep(benchmark::State& state) {
   platform::machine::FreeRunningPacer pacer;
-  platform::machine::Machine pc(pacer);
+  platform::machine::pc::Machine pc(pacer);
   platform::machine::LatestFrameSlot slot;
   CopyingReader reader(slot);
   slot.SetWaker(&reader, false);
   pc.AddFrameSink(slot);
-  platform::HostLink host;  // runs no child
-  platform::AttachMachine(pc, host);
+  platform::dos::HostLink host;  // runs no child
+  platform::dos::AttachMachine(pc, host);
 
   const auto median_of_frames = [](bool sleep_first) {
     std::vector<double> microseconds;

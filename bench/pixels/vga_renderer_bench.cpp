@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pages/page_store.h"
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 namespace {
 
@@ -32,9 +32,9 @@ std::unique_ptr<Frame> BusyPage() {
 
 void BM_RenderTextPage(benchmark::State& state) {
   const auto frame = BusyPage();
-  platform::host::pixels::Image image;
+  platform::host::picture::Image image;
   for (auto _ : state) {
-    platform::host::pixels::RenderFrame(*frame, image);
+    platform::host::picture::RenderFrame(*frame, image);
     benchmark::DoNotOptimize(image.rgb.data());
   }
 }
@@ -48,9 +48,9 @@ void BM_RenderRasterBarFrame(benchmark::State& state) {
                                                        DacEntry{static_cast<std::uint8_t>(v < 64 ? v : 127 - v), 0, 0}};
   }
   frame->dac_change_count = 128;
-  platform::host::pixels::Image image;
+  platform::host::picture::Image image;
   for (auto _ : state) {
-    platform::host::pixels::RenderFrame(*frame, image);
+    platform::host::picture::RenderFrame(*frame, image);
     benchmark::DoNotOptimize(image.rgb.data());
   }
 }
@@ -59,9 +59,9 @@ BENCHMARK(BM_RenderRasterBarFrame)->Unit(benchmark::kMicrosecond);
 // The page straight into 32-bit pixels, as the window draws it into its texture.
 void BM_RenderTextPageXrgb8888(benchmark::State& state) {
   const auto frame = BusyPage();
-  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * platform::host::pixels::kImageHeight * 4);
+  std::vector<std::uint8_t> pixels(platform::host::picture::kImageWidth * platform::host::picture::kImageHeight * 4);
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4);
+    platform::host::picture::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::picture::kImageWidth * 4);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -71,10 +71,10 @@ BENCHMARK(BM_RenderTextPageXrgb8888)->Unit(benchmark::kMicrosecond);
 void BM_RenderTextPageXrgb8888At4By3(benchmark::State& state) {
   const auto frame = BusyPage();
   constexpr int kHeight = 562;
-  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
+  std::vector<std::uint8_t> pixels(platform::host::picture::kImageWidth * kHeight * 4);
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4,
-                                                kHeight);
+    platform::host::picture::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::picture::kImageWidth * 4,
+                                                 kHeight);
     benchmark::DoNotOptimize(pixels.data());
   }
 }
@@ -93,11 +93,11 @@ void BM_RenderTitleBarRowsXrgb8888(benchmark::State& state) {
   frame->dac_change_count = 128;
   frame->attribute_blink_on = true;
   constexpr int kHeight = 562;
-  std::vector<std::uint8_t> pixels(platform::host::pixels::kImageWidth * kHeight * 4);
-  const platform::host::pixels::ImageRows band{100, 240};
+  std::vector<std::uint8_t> pixels(platform::host::picture::kImageWidth * kHeight * 4);
+  const platform::host::picture::ImageRows band{100, 240};
   for (auto _ : state) {
-    platform::host::pixels::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::pixels::kImageWidth * 4, kHeight,
-                                                band);
+    platform::host::picture::RenderFrameXrgb8888(*frame, pixels.data(), platform::host::picture::kImageWidth * 4,
+                                                 kHeight, band);
     benchmark::DoNotOptimize(pixels.data());
   }
 }

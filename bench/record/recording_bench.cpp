@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/demo_script.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/recording_session.h"
 #include "platform/host/record/video_recorder.h"
+#include "platform/host/run/demo_script.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keystrokes.h"
 #include "tests/harness/scenario.h"
@@ -44,7 +44,7 @@ void RecordDemonstration(benchmark::State& state) {
       break;
     }
     harness::Scenario scenario(harness::Scenario::Recording::kNothing);
-    for (const platform::host::DemoKey& key : platform::host::DemoKeys()) {
+    for (const platform::host::run::DemoKey& key : platform::host::run::DemoKeys()) {
       scenario.Press(platform::machine::KeystrokeForCharacter(static_cast<std::uint8_t>(key.character)), key.at_ms);
     }
     platform::machine::HaltRequest halt;

@@ -14,17 +14,17 @@
 
 #include "bench/terminal/show_frames.h"
 #include "pages/page_store.h"
-#include "platform/host/pixels/frame_appearance.h"
-#include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/terminal/graphics/indexed_image.h"
-#include "platform/host/terminal/graphics/kitty_image.h"
-#include "platform/host/terminal/graphics/picture_scale.h"
-#include "platform/host/terminal/graphics/picture_sender.h"
-#include "platform/host/terminal/graphics/png_writer.h"
-#include "platform/host/terminal/graphics/sixel_image.h"
+#include "platform/host/display/terminal/graphics/indexed_image.h"
+#include "platform/host/display/terminal/graphics/kitty_image.h"
+#include "platform/host/display/terminal/graphics/picture_scale.h"
+#include "platform/host/display/terminal/graphics/picture_sender.h"
+#include "platform/host/display/terminal/graphics/png_writer.h"
+#include "platform/host/display/terminal/graphics/sixel_image.h"
+#include "platform/host/picture/frame_appearance.h"
+#include "platform/host/picture/vga_renderer.h"
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 constexpr PicturePlace kPlace{0, 0, 9, 18};
@@ -87,14 +87,14 @@ void BM_PictureRasterBarPhases(benchmark::State& state) {
   BarFrame(*before, table[20]);
   BarFrame(*frame, table[21]);
   PictureScaler scaler;
-  scaler.SetSizes(pixels::kImageWidth, pixels::kImageHeight, kPlace.cell_width * 80, kPlace.cell_height * 25);
-  const OutputRows rows = scaler.RowsShowing(pixels::ChangedImageRows(*frame, *before));
-  const pixels::ImageRows picture_rows = scaler.PictureRowsOf(rows);
+  scaler.SetSizes(picture::kImageWidth, picture::kImageHeight, kPlace.cell_width * 80, kPlace.cell_height * 25);
+  const OutputRows rows = scaler.RowsShowing(picture::ChangedImageRows(*frame, *before));
+  const picture::ImageRows picture_rows = scaler.PictureRowsOf(rows);
   ColourNumbers numbers;
   IndexedImage band;
   numbers.Start(band.colours);
-  std::vector<std::uint8_t> picture(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight);
-  pixels::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(picture::kImageWidth) * picture::kImageHeight);
+  picture::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
   band.width = scaler.width();
   band.height = rows.end - rows.first;
   band.pixels.resize(static_cast<std::size_t>(band.width) * band.height);
@@ -110,13 +110,13 @@ void BM_PictureRasterBarPhases(benchmark::State& state) {
     switch (state.range(0)) {
       case 0:
         numbers.Start(colours);
-        pixels::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
+        picture::RenderFrameNumbered(*frame, picture.data(), numbers, picture_rows);
         break;
       case 1: scaler.Scale(picture.data(), rows, black, band.pixels.data()); break;
       case 2: benchmark::DoNotOptimize(png.Encode(band).data()); break;
       case 3: AppendBase64(encoded.data(), encoded.size(), out); break;
       case 4: sixel.Append(band, out); break;
-      case 5: benchmark::DoNotOptimize(pixels::ChangedImageRows(*frame, *before)); break;
+      case 5: benchmark::DoNotOptimize(picture::ChangedImageRows(*frame, *before)); break;
     }
     benchmark::ClobberMemory();
   }
@@ -125,4 +125,4 @@ void BM_PictureRasterBarPhases(benchmark::State& state) {
 BENCHMARK(BM_PictureRasterBarPhases)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

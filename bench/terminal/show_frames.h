@@ -9,7 +9,7 @@
 #include "pages/page_store.h"
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 
 inline std::unique_ptr<machine::Frame> PageFrame(pages::PageId page) {
   auto frame = std::make_unique<machine::Frame>();
@@ -34,4 +34,4 @@ inline void BarFrame(machine::Frame& frame, int top) {
       static_cast<std::uint16_t>(top + 129), 0, 0, {0, 0, 0}};
 }
 
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

@@ -20,10 +20,10 @@
 
 #include "bench/terminal/show_frames.h"
 #include "pages/page_store.h"
-#include "platform/host/terminal/cell_screen.h"
+#include "platform/host/display/terminal/cell_screen.h"
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 // The wall clock, which the vDSO reads without entering the kernel (the thread's CPU clock takes
@@ -126,10 +126,10 @@ void Fade(const Options& options, pages::PageId page, const char* name) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal
 
 int main(int argc, char** argv) {
-  using namespace platform::host::terminal;
+  using namespace platform::host::display::terminal;
   Options options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {

@@ -16,11 +16,11 @@
 
 #include "bench/terminal/show_frames.h"
 #include "pages/page_store.h"
-#include "platform/host/terminal/cell_resolver.h"
-#include "platform/host/terminal/screen_writer.h"
+#include "platform/host/display/terminal/cell_resolver.h"
+#include "platform/host/display/terminal/screen_writer.h"
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 constexpr int kFadeSteps = 127;
@@ -192,4 +192,4 @@ void BM_StillFrame(benchmark::State& state) {
 BENCHMARK(BM_StillFrame)->Arg(24)->Arg(8)->Arg(4)->Arg(1);
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

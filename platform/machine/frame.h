@@ -6,10 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/machine/attribute_registers.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/dac_table.h"
 #include "platform/machine/text_mode.h"
-#include "platform/machine/vga_attribute_controller.h"
-#include "platform/machine/vga_dac.h"
 
 namespace platform::machine {
 

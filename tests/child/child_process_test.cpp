@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/host/dos_host.h"
-#include "platform/host/headless_back_end.h"
-#include "platform/machine/machine.h"
-#include "platform/start.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/start.h"
+#include "platform/host/command/dos_host.h"
+#include "platform/host/display/headless/headless_back_end.h"
+#include "platform/machine/pc/machine.h"
 #include "tests/harness/fake_host.h"
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 using ::testing::Contains;
@@ -27,9 +27,9 @@ using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
 
 // The launcher's DOS host with an environment of the test's own, counting the runs.
-class HostChildren final : public host::DosHost {
+class HostChildren final : public host::command::DosHost {
  public:
-  explicit HostChildren(host::BackEnd& display) : DosHost(display) {}
+  explicit HostChildren(host::display::BackEnd& display) : DosHost(display) {}
   bool RunChild(const char* path, char* const* arguments) override {
     started = DosHost::RunChild(path, arguments);
     ++runs;
@@ -59,8 +59,8 @@ class ChildProgram : public ::testing::Test {
   }
 
   machine::FreeRunningPacer pacer;
-  machine::Machine pc{pacer};
-  std::unique_ptr<host::BackEnd> display = host::MakeHeadlessBackEnd();
+  machine::pc::Machine pc{pacer};
+  std::unique_ptr<host::display::BackEnd> display = host::display::headless::MakeHeadlessBackEnd();
   HostChildren host{*display};
   std::string report_path;
 };
@@ -102,7 +102,7 @@ TEST_F(ChildProgram, MissingOrOverlongProgramsDoNotStart) {
 
 // The DOS layer's vector exchange is the display's hand-over, in order.
 TEST(DosHost, HandsTheDisplayToTheChildAndTakesItBack) {
-  struct Display final : host::BackEnd {
+  struct Display final : host::display::BackEnd {
     bool Open() override { return true; }
     void Run(machine::HostPort&) override {}
     void Close() override {}
@@ -110,11 +110,11 @@ TEST(DosHost, HandsTheDisplayToTheChildAndTakesItBack) {
     void TakeDisplayBack() override { calls.push_back("take back"); }
     std::vector<std::string> calls;
   } display;
-  host::DosHost dos_host(display);
+  host::command::DosHost dos_host(display);
   dos_host.HandOverToChild();
   dos_host.TakeBackFromChild();
   EXPECT_THAT(display.calls, ElementsAre("hand over", "take back"));
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::dos

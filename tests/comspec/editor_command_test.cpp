@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/host/command_tail.h"
+#include "platform/host/text/command_tail.h"
 
 namespace tools::comspec {
 namespace {
 
-using platform::host::FileToEdit;
+using platform::host::text::FileToEdit;
 using Words = std::vector<std::string>;
 
 TEST(EditorCommandTest, CommandsSplitIntoWordsWithSimpleQuoting) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "effects/palette.h"
-#include "platform/hardware.h"
+#include "platform/dos/hardware.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ FakeDisplay display;
 
 }  // namespace
 
-namespace platform {
+namespace platform::dos {
 
 std::uint8_t ReadPaletteRegister(std::uint8_t index) {
   display.log.push_back({Access::kPaletteRead, index});
@@ -53,7 +53,7 @@ void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, 
 std::uint8_t ReadInputStatus() {
   const int phase = (display.status_reads++ - display.retrace_phase + 1000) % 10;
   Access access{Access::kStatusRead};
-  access.status = phase < 3 ? kVerticalRetrace : 0;
+  access.status = phase < 3 ? dos::kVerticalRetrace : 0;
   display.log.push_back(access);
   return access.status;
 }
@@ -65,7 +65,7 @@ std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::dos
 
 namespace {
 

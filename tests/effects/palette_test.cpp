@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "effects/palette.h"
-#include "platform/hardware.h"
-#include "platform/machine/vga_attribute_controller.h"
-#include "platform/machine/vga_dac.h"
+#include "platform/dos/hardware.h"
+#include "platform/machine/pc/vga_attribute_controller.h"
+#include "platform/machine/pc/vga_dac.h"
 #include "platform/machine/video_timing.h"
 #include "tests/harness/scenario.h"
 
@@ -17,16 +17,16 @@ using harness::Scenario;
 using platform::machine::BeamAt;
 using platform::machine::DacEntry;
 using platform::machine::Dots;
-using platform::machine::kAttributeAddressDataPort;
-using platform::machine::kAttributePaletteAddressSource;
 using platform::machine::kDotsPerFrame;
 using platform::machine::kDotsPerScanline;
 using platform::machine::kInputStatusPort;
+using platform::machine::pc::kAttributeAddressDataPort;
+using platform::machine::pc::kAttributePaletteAddressSource;
 
 // The mode 3 map: text colour i shows DAC register kMode3Map[i].
 constexpr std::uint8_t kMode3Map[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
 
-void SetPaletteRegister(platform::machine::Machine& machine, std::uint8_t colour, std::uint8_t dac_index) {
+void SetPaletteRegister(platform::machine::pc::Machine& machine, std::uint8_t colour, std::uint8_t dac_index) {
   machine.In(kInputStatusPort);  // the attribute controller's flip-flop to "address"
   machine.Out(kAttributeAddressDataPort, colour);
   machine.Out(kAttributeAddressDataPort, dac_index);
@@ -34,7 +34,7 @@ void SetPaletteRegister(platform::machine::Machine& machine, std::uint8_t colour
 }
 
 // Moves the clock to displayed scanline `scanline` of the next frame but one; returns that frame.
-std::uint64_t GoToScanline(platform::machine::Machine& machine, int scanline) {
+std::uint64_t GoToScanline(platform::machine::pc::Machine& machine, int scanline) {
   const std::uint64_t frame = BeamAt(machine.now()).frame + 2;
   machine.Spend(frame * kDotsPerFrame + static_cast<Dots>(scanline) * kDotsPerScanline - machine.now());
   return frame;
@@ -75,7 +75,7 @@ TEST(FadePalette, WritesTheWorkedExampleLevelsOneStepPerFrame) {
     Scenario scenario;
     scenario.Attach();
     // Text colour 9 (DAC 57) carries the case in all three levels; colour 0 stays as it is.
-    for (int i = 0; i < 16; ++i) platform::WriteDacRegister(kMode3Map[i], c.start, c.start, c.start);
+    for (int i = 0; i < 16; ++i) platform::dos::WriteDacRegister(kMode3Map[i], c.start, c.start, c.start);
     effects::Palette16 target = PaletteOf({c.start, c.start, c.start});
     target[27] = target[28] = target[29] = c.target;
     GoToScanline(scenario.machine(), 0);
@@ -183,8 +183,8 @@ TEST(CapturePalette, ReadsEachColourThroughTheAttributeMap) {
   Scenario scenario;
   scenario.Attach();
   SetPaletteRegister(scenario.machine(), 3, 42);
-  platform::WriteDacRegister(42, 1, 2, 3);
-  platform::WriteDacRegister(3, 60, 61, 62);
+  platform::dos::WriteDacRegister(42, 1, 2, 3);
+  platform::dos::WriteDacRegister(3, 60, 61, 62);
   effects::Palette16 captured;
   effects::CapturePalette(captured);
   const auto standard = platform::machine::StandardTextModeDac();

@@ -9,19 +9,19 @@
 
 #include "effects/palette.h"
 #include "effects/raster_bar.h"
+#include "platform/machine/dac_table.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/machine/vga_dac.h"
 #include "platform/machine/video_timing.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
 
 namespace {
 
+using harness::RecordedFrame;
 using harness::Scenario;
 using platform::machine::DacEntry;
 using platform::machine::Dots;
 using platform::machine::kDotsPerFrame;
-using platform::machine::RecordedFrame;
 
 TEST(BarTable, HoldsTheSineSweepWithEntry32At269) {
   for (int i = 0; i < 128; ++i) {

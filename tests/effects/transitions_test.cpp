@@ -8,9 +8,9 @@
 #include "effects/transitions.h"
 #include "pages/page_store.h"
 #include "pages/show_page.h"
-#include "platform/console.h"
-#include "platform/hardware.h"
-#include "platform/start.h"
+#include "platform/dos/console.h"
+#include "platform/dos/hardware.h"
+#include "platform/dos/start.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
 
@@ -120,9 +120,9 @@ class TransitionCapture : public testing::Test {
  protected:
   void SetUp() override {
     scenario.Attach();
-    platform::StartProgram();
-    platform::WriteDacRegister(1, 10, 20, 30);     // colour 1
-    platform::WriteDacRegister(0x3F, 40, 50, 60);  // colour 15
+    platform::dos::StartProgram();
+    platform::dos::WriteDacRegister(1, 10, 20, 30);     // colour 1
+    platform::dos::WriteDacRegister(0x3F, 40, 50, 60);  // colour 15
     effects::SavedPalette.fill(33);
     effects::CapturePalette(shown);
   }
@@ -141,7 +141,7 @@ TEST_F(TransitionCapture, MenuEntranceComesBackToTheColoursShownBeforeIt) {
 }
 
 TEST_F(TransitionCapture, ActionBlackoutComesBackToTheColoursShownBeforeIt) {
-  platform::ClearConsole();
+  platform::dos::ClearConsole();
   effects::ActionBlackout();
   effects::Palette16 after{};
   effects::CapturePalette(after);

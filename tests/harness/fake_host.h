@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_link.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/host_link.h"
+#include "platform/machine/pc/machine.h"
 
 namespace harness {
 
@@ -45,9 +45,9 @@ class FakeEnvironment {
   std::vector<char*> pointers_;
 };
 
-class FakeHost final : public platform::HostLink {
+class FakeHost final : public platform::dos::HostLink {
  public:
-  explicit FakeHost(platform::machine::Machine& machine) : machine_(machine) {}
+  explicit FakeHost(platform::machine::pc::Machine& machine) : machine_(machine) {}
 
   void HandOverToChild() override;
   void TakeBackFromChild() override;
@@ -65,7 +65,7 @@ class FakeHost final : public platform::HostLink {
   const std::vector<HostEvent>& events() const { return events_; }
 
  private:
-  platform::machine::Machine& machine_;
+  platform::machine::pc::Machine& machine_;
   std::vector<ChildRun> runs_;
   std::vector<HostEvent> events_;
   bool handed_over_ = false;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/machine/attribute_registers.h"
 #include "platform/machine/clock.h"
-#include "platform/machine/vga_attribute_controller.h"
 
 namespace harness {
 

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "pages/page_store.h"
-#include "platform/machine/frame_recorder.h"
+#include "tests/harness/frame_recorder.h"
 
 namespace harness {
 
 using platform::machine::DacEntry;
-using platform::machine::RecordedFrame;
 
 inline constexpr std::size_t kNoFrame = static_cast<std::size_t>(-1);
 

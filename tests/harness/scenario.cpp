@@ -1,18 +1,17 @@
 #include "tests/harness/scenario.h"
 
 #include "app/program_sequence.h"
+#include "platform/dos/start.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/program_terminated.h"
-#include "platform/start.h"
 
 namespace harness {
 
 using platform::machine::Milliseconds;
 
 Scenario::Scenario(Recording recording)
-    : recorder_(recording == Recording::kNothing
-                    ? platform::machine::FrameRecorder::Filter([](const Frame&) { return false; })
-                    : platform::machine::FrameRecorder::Filter()) {
+    : recorder_(recording == Recording::kNothing ? FrameRecorder::Filter([](const Frame&) { return false; })
+                                                 : FrameRecorder::Filter()) {
   machine_.AddFrameSink(probe_);
   machine_.AddFrameSink(recorder_);
 }
@@ -31,7 +30,7 @@ void Scenario::Type(std::string_view text, std::uint64_t at_ms) {
 
 void Scenario::PressBreak(std::uint64_t at_ms) { machine_.keys().PressBreak(Milliseconds(at_ms)); }
 
-void Scenario::Attach() { platform::AttachMachine(machine_, host_); }
+void Scenario::Attach() { platform::dos::AttachMachine(machine_, host_); }
 
 Outcome Scenario::Run(std::uint64_t limit_ms) {
   Outcome outcome;

@@ -8,16 +8,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/machine/frame_recorder.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/pc/machine.h"
 #include "tests/harness/fake_host.h"
+#include "tests/harness/frame_recorder.h"
 
 namespace harness {
 
 using platform::machine::Dots;
 using platform::machine::Frame;
-using platform::machine::RecordedFrame;
 
 struct Outcome {
   bool ended = false;  // the program ended: its own exit, or a break
@@ -44,7 +43,7 @@ class Scenario {
   // For tests that call parts of the program themselves: their accesses go to this machine.
   void Attach();
 
-  platform::machine::Machine& machine() { return machine_; }
+  platform::machine::pc::Machine& machine() { return machine_; }
   FakeHost& host() { return host_; }
   const std::vector<RecordedFrame>& frames() const { return recorder_.frames(); }
 
@@ -57,10 +56,10 @@ class Scenario {
   };
 
   platform::machine::FreeRunningPacer pacer_;
-  platform::machine::Machine machine_{pacer_};
+  platform::machine::pc::Machine machine_{pacer_};
   FakeHost host_{machine_};
   ProbeSink probe_;
-  platform::machine::FrameRecorder recorder_;
+  harness::FrameRecorder recorder_;
 };
 
 }  // namespace harness

@@ -8,33 +8,33 @@
 #include <utility>
 #include <vector>
 
-#include "platform/host/launcher_options.h"
+#include "platform/host/run/launcher_options.h"
 #include "platform/machine/clock.h"
 #include "platform/machine/keystrokes.h"
 
-namespace platform::host {
+namespace platform::host::run {
 namespace {
 
-bool Parse(std::vector<const char*> words, LauncherOptions& options, std::string& error) {
+bool Parse(std::vector<const char*> words, run::LauncherOptions& options, std::string& error) {
   words.insert(words.begin(), "nocarrier");
-  return ParseLauncherOptions(static_cast<int>(words.size()), words.data(), options, error);
+  return run::ParseLauncherOptions(static_cast<int>(words.size()), words.data(), options, error);
 }
 
 TEST(LauncherOptions, DisplaysAndSpeed) {
   struct Case {
     std::vector<const char*> words;
-    Display display;
+    run::Display display;
     double speed;
   };
   const Case cases[] = {
-      {{}, Display::kTerminal, 1.0},
-      {{"--window"}, Display::kWindow, 1.0},
-      {{"--headless", "--speed", "2.5"}, Display::kHeadless, 2.5},
-      {{"--screenshot-at", "17.5s", "a.png"}, Display::kHeadless, 1.0},
-      {{"--speed", "0.5"}, Display::kTerminal, 0.5},
+      {{}, run::Display::kTerminal, 1.0},
+      {{"--window"}, run::Display::kWindow, 1.0},
+      {{"--headless", "--speed", "2.5"}, run::Display::kHeadless, 2.5},
+      {{"--screenshot-at", "17.5s", "a.png"}, run::Display::kHeadless, 1.0},
+      {{"--speed", "0.5"}, run::Display::kTerminal, 0.5},
   };
   for (const Case& c : cases) {
-    LauncherOptions options;
+    run::LauncherOptions options;
     std::string error;
     ASSERT_TRUE(Parse(c.words, options, error)) << error;
     EXPECT_EQ(options.display, c.display);
@@ -43,24 +43,24 @@ TEST(LauncherOptions, DisplaysAndSpeed) {
 }
 
 TEST(LauncherOptions, GraphicsModes) {
-  const std::pair<const char*, GraphicsMode> cases[] = {{"auto", GraphicsMode::kAuto},
-                                                        {"cells", GraphicsMode::kCells},
-                                                        {"kitty", GraphicsMode::kKitty},
-                                                        {"sixel", GraphicsMode::kSixel},
-                                                        {"iterm2", GraphicsMode::kIterm2}};
+  const std::pair<const char*, run::GraphicsMode> cases[] = {{"auto", run::GraphicsMode::kAuto},
+                                                             {"cells", run::GraphicsMode::kCells},
+                                                             {"kitty", run::GraphicsMode::kKitty},
+                                                             {"sixel", run::GraphicsMode::kSixel},
+                                                             {"iterm2", run::GraphicsMode::kIterm2}};
   for (const auto& [name, mode] : cases) {
-    LauncherOptions options;
-    options.graphics = GraphicsMode::kCells == mode ? GraphicsMode::kAuto : GraphicsMode::kCells;
+    run::LauncherOptions options;
+    options.graphics = run::GraphicsMode::kCells == mode ? run::GraphicsMode::kAuto : run::GraphicsMode::kCells;
     std::string error;
     ASSERT_TRUE(Parse({"--graphics", name}, options, error)) << error;
     EXPECT_EQ(options.graphics, mode) << name;
   }
-  LauncherOptions defaults;
-  EXPECT_EQ(defaults.graphics, GraphicsMode::kAuto);
+  run::LauncherOptions defaults;
+  EXPECT_EQ(defaults.graphics, run::GraphicsMode::kAuto);
 }
 
 TEST(LauncherOptions, KeysScreenshotsAndTimes) {
-  LauncherOptions options;
+  run::LauncherOptions options;
   std::string error;
   ASSERT_TRUE(Parse({"--key", "16s=x", "--key", "20500ms=Enter", "--key", "1.25=Break", "--key", "3s=F2",
                      "--screenshot-at", "30s", "late.png", "--screenshot-at", "17.5", "early.png"},
@@ -107,7 +107,7 @@ TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
       {"--graphics", "png"},
   };
   for (const auto& words : mistakes) {
-    LauncherOptions options;
+    run::LauncherOptions options;
     std::string error;
     EXPECT_FALSE(Parse(words, options, error)) << words[0];
     EXPECT_FALSE(error.empty());
@@ -135,7 +135,7 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
       {{"--screenshot-at=5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
   };
   for (const Case& c : cases) {
-    LauncherOptions options;
+    run::LauncherOptions options;
     std::string error;
     EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
     EXPECT_EQ(error, c.error);
@@ -144,7 +144,7 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
 
 // --option=VALUE for every option with a value, and key names in any case.
 TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
-  LauncherOptions options;
+  run::LauncherOptions options;
   std::string error;
   ASSERT_TRUE(
       Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2", "--key=20s=BREAK",
@@ -165,7 +165,7 @@ TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
   EXPECT_EQ(options.keys[5].keystroke, 0x3920);
   EXPECT_EQ(options.keys[6].keystroke, machine::KeystrokeForCharacter('X'));  // a character keeps its case
 
-  LauncherOptions recording;
+  run::LauncherOptions recording;
   ASSERT_TRUE(Parse({"--record=a.cast", "--from=1s", "--to=5s", "--fps=30"}, recording, error)) << error;
   EXPECT_EQ(recording.record_path, "a.cast");
   EXPECT_EQ(recording.record_from_ms, 1'000u);
@@ -175,7 +175,7 @@ TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
 
 // The help fits 80 columns, and every description starts in the same column.
 TEST(LauncherOptions, TheHelpIsAlignedAndFits80Columns) {
-  std::istringstream lines(kLauncherUsage);
+  std::istringstream lines(run::kLauncherUsage);
   std::size_t column = 0;
   int options = 0;
   for (std::string line; std::getline(lines, line);) {
@@ -195,15 +195,15 @@ TEST(LauncherOptions, TheHelpIsAlignedAndFits80Columns) {
 }
 
 TEST(LauncherOptions, TimesUpToTheClocksEnd) {
-  LauncherOptions options;
+  run::LauncherOptions options;
   std::string error;
-  const std::string latest = std::to_string(kLatestVirtualTimeMs) + "ms";
+  const std::string latest = std::to_string(run::kLatestVirtualTimeMs) + "ms";
   ASSERT_TRUE(Parse({"--stop-at", latest.c_str(), "--key", "1s=F12"}, options, error)) << error;
-  EXPECT_EQ(options.stop_at_ms, kLatestVirtualTimeMs);
+  EXPECT_EQ(options.stop_at_ms, run::kLatestVirtualTimeMs);
   EXPECT_EQ(options.keys[0].keystroke, machine::kKeyF12);
   // The latest time is still a time on the clock: it does not wrap around.
-  EXPECT_GT(machine::Milliseconds(kLatestVirtualTimeMs), machine::Milliseconds(1));
-  const std::string later = std::to_string(kLatestVirtualTimeMs + 1) + "ms";
+  EXPECT_GT(machine::Milliseconds(run::kLatestVirtualTimeMs), machine::Milliseconds(1));
+  const std::string later = std::to_string(run::kLatestVirtualTimeMs + 1) + "ms";
   EXPECT_FALSE(Parse({"--stop-at", later.c_str()}, options, error));
   EXPECT_NE(error.find("at most"), std::string::npos) << error;
 }
@@ -214,7 +214,7 @@ TEST(LauncherOptions, NoMoreKeysThanTheQueueHolds) {
   for (const std::size_t keys : {1024u, 1025u}) {
     std::vector<const char*> argv;
     for (std::size_t i = 0; i < keys * 2; ++i) argv.push_back(words[i].c_str());
-    LauncherOptions options;
+    run::LauncherOptions options;
     std::string error;
     EXPECT_EQ(Parse(argv, options, error), keys == 1024u) << keys << ": " << error;
   }
@@ -225,17 +225,17 @@ TEST(LauncherOptions, ScreenshotFilesAreCheckedBeforeTheRun) {
   std::filesystem::create_directories(directory);
   const std::string writable = directory + "/shot.png";
   std::filesystem::remove(writable);
-  LauncherOptions options;
+  run::LauncherOptions options;
   options.screenshots = {{1000, writable}};
   std::string error;
-  EXPECT_TRUE(CheckScreenshotPaths(options, error)) << error;
+  EXPECT_TRUE(run::CheckScreenshotPaths(options, error)) << error;
   EXPECT_FALSE(std::filesystem::exists(writable));  // only tried
   for (const std::string& unwritable : {directory, directory + "/no/such/folder/shot.png"}) {
     options.screenshots = {{1000, writable}, {2000, unwritable}};
-    EXPECT_FALSE(CheckScreenshotPaths(options, error)) << unwritable;
+    EXPECT_FALSE(run::CheckScreenshotPaths(options, error)) << unwritable;
     EXPECT_NE(error.find(unwritable), std::string::npos) << error;
   }
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace platform::host::run

@@ -2,21 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/code_page_437.h"
-#include "platform/host/nearest_code_page_437.h"
+#include "platform/host/text/code_page_437.h"
+#include "platform/host/text/nearest_code_page_437.h"
 
-namespace platform::host {
+namespace platform::host::text {
 namespace {
 
 TEST(NearestCodePage437, EveryGlyphOfThePcIsItsOwnByte) {
   for (int byte = 1; byte < 256; ++byte) {
-    EXPECT_EQ(NearestCodePage437Byte(kCodePage437[static_cast<std::size_t>(byte)]), byte) << "byte " << byte;
+    EXPECT_EQ(text::NearestCodePage437Byte(text::kCodePage437[static_cast<std::size_t>(byte)]), byte)
+        << "byte " << byte;
   }
 }
 
 TEST(NearestCodePage437, EveryBoxDrawingCharacterBecomesALine) {
   for (char32_t c = 0x2500; c < 0x2580; ++c) {
-    const std::uint8_t byte = NearestCodePage437Byte(c);
+    const std::uint8_t byte = text::NearestCodePage437Byte(c);
     EXPECT_TRUE((byte >= 0xB3 && byte <= 0xDA) || byte == '/' || byte == '\\' || byte == 'X')
         << std::hex << static_cast<unsigned>(c) << " -> " << static_cast<unsigned>(byte);
   }
@@ -31,7 +32,7 @@ struct NearCase {
 class NearestGlyph : public testing::TestWithParam<NearCase> {};
 
 TEST_P(NearestGlyph, IsTheByteThatLooksMostLikeIt) {
-  EXPECT_EQ(NearestCodePage437Byte(GetParam().character), GetParam().byte) << GetParam().why;
+  EXPECT_EQ(text::NearestCodePage437Byte(GetParam().character), GetParam().byte) << GetParam().why;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,10 +63,10 @@ TEST(NearestCodePage437, ALetterAndACombiningAccentAreTheAccentedLetter) {
         Case{U'i', 0x0302, 0x8C}, Case{U'O', 0x0301, 'O'},  // the PC has no O acute: the letter alone
         Case{U'x', 0x0301, 'x'},                            // no precomposed form
         Case{U'e', 0, 'e'}}) {                              // no mark
-    EXPECT_EQ(NearestCodePage437Byte(c.base, c.mark), c.byte)
+    EXPECT_EQ(text::NearestCodePage437Byte(c.base, c.mark), c.byte)
         << std::hex << static_cast<unsigned>(c.base) << " + " << static_cast<unsigned>(c.mark);
   }
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace platform::host::text

@@ -1,6 +1,6 @@
 // A child on a pseudo-terminal of its own: its terminal, its Ctrl-C, its hang-up.
 
-#include "platform/host/pseudo_terminal_child.h"
+#include "platform/host/child/pseudo_terminal_child.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,22 +11,22 @@
 #include <csignal>
 #include <string>
 
-#include "platform/host/terminal_signals_ignored.h"
+#include "platform/host/child/terminal_signals_ignored.h"
 
 extern char** environ;
 
-namespace platform::host {
+namespace platform::host::child {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool StartShell(PseudoTerminalChild& child, const char* script) {
+bool StartShell(child::PseudoTerminalChild& child, const char* script) {
   const char* arguments[] = {"/bin/sh", "-c", script, nullptr};
   return child.Start("/bin/sh", const_cast<char* const*>(arguments), environ, 25, 80);
 }
 
 // What the child writes, until `wanted` appears or five seconds pass.
-std::string ReadUntil(PseudoTerminalChild& child, const std::string& wanted) {
+std::string ReadUntil(child::PseudoTerminalChild& child, const std::string& wanted) {
   std::string output;
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   while (output.find(wanted) == std::string::npos && Clock::now() < deadline) {
@@ -40,7 +40,7 @@ std::string ReadUntil(PseudoTerminalChild& child, const std::string& wanted) {
   return output;
 }
 
-bool EndsWithin(PseudoTerminalChild& child, std::chrono::milliseconds limit) {
+bool EndsWithin(child::PseudoTerminalChild& child, std::chrono::milliseconds limit) {
   const auto deadline = Clock::now() + limit;
   while (!child.Ended()) {
     if (Clock::now() >= deadline) return false;
@@ -50,7 +50,7 @@ bool EndsWithin(PseudoTerminalChild& child, std::chrono::milliseconds limit) {
 }
 
 TEST(PseudoTerminalChild, RunsOnA25By80TerminalThatIsItsControllingTerminal) {
-  PseudoTerminalChild child;
+  child::PseudoTerminalChild child;
   ASSERT_TRUE(StartShell(child, "stty size; test -t 0 && test -t 1 && echo on-tty; : < /dev/tty && echo ctty"));
   const std::string output = ReadUntil(child, "ctty");
   EXPECT_NE(output.find("25 80"), std::string::npos) << output;
@@ -61,13 +61,13 @@ TEST(PseudoTerminalChild, RunsOnA25By80TerminalThatIsItsControllingTerminal) {
 
 TEST(PseudoTerminalChild, CtrlCOnItsTerminalInterruptsItWhileThisProcessIgnoresAndBlocksIt) {
   // As while a child of the show runs: SIGINT ignored, and blocked on the program thread.
-  const TerminalSignalsIgnored ignored;
+  const child::TerminalSignalsIgnored ignored;
   sigset_t interrupt, previous;
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
 
-  PseudoTerminalChild child;
+  child::PseudoTerminalChild child;
   ASSERT_TRUE(StartShell(child, "echo ready; exec sleep 30"));
   ReadUntil(child, "ready");
   usleep(100'000);  // the shell has become sleep
@@ -77,7 +77,7 @@ TEST(PseudoTerminalChild, CtrlCOnItsTerminalInterruptsItWhileThisProcessIgnoresA
 }
 
 TEST(PseudoTerminalChild, AProgramThatCannotRunDoesNotStart) {
-  PseudoTerminalChild child;
+  child::PseudoTerminalChild child;
   const char* arguments[] = {"/nonexistent/editor", nullptr};
   EXPECT_FALSE(child.Start(arguments[0], const_cast<char* const*>(arguments), environ, 25, 80));
   EXPECT_EQ(child.terminal(), -1);
@@ -87,17 +87,17 @@ TEST(PseudoTerminalChild, AProgramThatCannotRunDoesNotStart) {
 TEST(PseudoTerminalChild, AHangUpEndsTheChildAndOneThatIgnoresItIsKilled) {
   for (const char* script : {"echo ready; exec sleep 30", "trap '' HUP; echo ready; while :; do sleep 1; done"}) {
     SCOPED_TRACE(script);
-    PseudoTerminalChild child;
+    child::PseudoTerminalChild child;
     ASSERT_TRUE(StartShell(child, script));
     ReadUntil(child, "ready");
     const auto start = Clock::now();
     child.HangUp();
     child.Wait();
     EXPECT_TRUE(child.Ended());
-    EXPECT_LT(Clock::now() - start,
-              std::chrono::milliseconds(PseudoTerminalChild::kHangUpGraceMilliseconds) + std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(child::PseudoTerminalChild::kHangUpGraceMilliseconds) +
+                                        std::chrono::seconds(2));
   }
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace platform::host::child

@@ -1,7 +1,7 @@
 // The real-time pacer on a clock of the test's own: when the program thread sleeps, when the
 // schedule starts afresh, and how pausing and interrupting reach a sleeping program thread.
 
-#include "platform/host/real_time_pacer.h"
+#include "platform/host/run/real_time_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::host {
+namespace platform::host::run {
 namespace {
 
 using machine::Milliseconds;
@@ -76,7 +76,7 @@ TEST(RealTimePacer, SleepsUntilEachFrameIsDueAtItsSpeed) {
         Case{2.0, {milliseconds(20)}}}) {
     SCOPED_TRACE(c.speed);
     FakeClock clock;
-    RealTimePacer pacer(c.speed, clock);
+    run::RealTimePacer pacer(c.speed, clock);
     pacer.BeforePublish(Milliseconds(5000), {});  // the first frame only sets the schedule
     EXPECT_TRUE(clock.sleeps().empty());
     clock.Advance(milliseconds(3));  // the program's own work between frames
@@ -88,7 +88,7 @@ TEST(RealTimePacer, SleepsUntilEachFrameIsDueAtItsSpeed) {
 
 TEST(RealTimePacer, AFrameAlreadyDueGoesOnWithoutSleeping) {
   FakeClock clock;
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   clock.Advance(milliseconds(30));
   pacer.BeforePublish(Milliseconds(20), {});
@@ -105,7 +105,7 @@ TEST(RealTimePacer, CatchesUpALittleLatenessButStartsAfreshWhenFarBehind) {
                         Case{"far behind starts from the late frame", milliseconds(1000), milliseconds(1220)}}) {
     SCOPED_TRACE(c.what);
     FakeClock clock;
-    RealTimePacer pacer(1.0, clock);
+    run::RealTimePacer pacer(1.0, clock);
     pacer.BeforePublish(0, {});
     clock.Advance(milliseconds(20) + c.late);
     pacer.BeforePublish(Milliseconds(20), {});
@@ -117,7 +117,7 @@ TEST(RealTimePacer, CatchesUpALittleLatenessButStartsAfreshWhenFarBehind) {
 
 TEST(RealTimePacer, HostTimeOutsideTheMachineIsNotMadeUp) {
   FakeClock clock;
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   clock.Advance(seconds(5));  // a child program ran
   pacer.Reanchor(Milliseconds(10));
@@ -127,7 +127,7 @@ TEST(RealTimePacer, HostTimeOutsideTheMachineIsNotMadeUp) {
 
 TEST(RealTimePacer, APausedProgramWaitsAtItsNextFrameAndResumesWithoutMakingUpThePause) {
   FakeClock clock;
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   pacer.SetPaused(true);
   std::atomic<bool> published{false};
@@ -148,7 +148,7 @@ TEST(RealTimePacer, APausedProgramWaitsAtItsNextFrameAndResumesWithoutMakingUpTh
 
 TEST(RealTimePacer, PausingWakesASleepingProgramThatThenWaitsForResume) {
   FakeClock clock(/*holds_sleeps=*/true);
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   std::atomic<bool> published{false};
   std::thread program([&] {
@@ -166,7 +166,7 @@ TEST(RealTimePacer, PausingWakesASleepingProgramThatThenWaitsForResume) {
 
 TEST(RealTimePacer, InterruptWakesASleepingProgramAndEndsAllFurtherWaits) {
   FakeClock clock(/*holds_sleeps=*/true);
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   std::thread program([&] { pacer.BeforePublish(Milliseconds(20), {}); });
   clock.WaitForSleepers(1);
@@ -179,7 +179,7 @@ TEST(RealTimePacer, InterruptWakesASleepingProgramAndEndsAllFurtherWaits) {
 
 TEST(RealTimePacer, AboveSpeedOneSleepsAboutOnceADisplayFrame) {
   FakeClock clock;
-  RealTimePacer pacer(64.0, clock);
+  run::RealTimePacer pacer(64.0, clock);
   // Ten seconds of frames 10 ms apart at 64 times: 156 ms of host time, 11 display frames.
   for (int frame = 0; frame <= 1000; ++frame) pacer.BeforePublish(Milliseconds(10 * frame), {});
   EXPECT_GE(clock.sleeps().size(), 10u);
@@ -194,7 +194,7 @@ machine::FrameOutlook StillUntil(machine::Dots until) {
 
 TEST(RealTimePacer, AStillDelayIsSleptThroughAtOnce) {
   FakeClock clock;
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   // A second of frames that change nothing: one sleep to its end, none for the frames in it.
   pacer.BeforePublish(Milliseconds(20), StillUntil(Milliseconds(1000)));
@@ -208,7 +208,7 @@ TEST(RealTimePacer, AStillDelayIsSleptThroughAtOnce) {
 TEST(RealTimePacer, TheCursorBlinkEndsAStillStretchWhereTheDisplayDrawsIt) {
   for (const bool shown : {false, true}) {
     FakeClock clock;
-    RealTimePacer pacer(1.0, clock);
+    run::RealTimePacer pacer(1.0, clock);
     pacer.SetCursorBlinkShown(shown);
     pacer.BeforePublish(0, {});
     machine::FrameOutlook outlook = StillUntil(Milliseconds(1000));
@@ -232,7 +232,7 @@ struct KeyWait {
 
 TEST(RealTimePacer, AWaitForAKeySleepsUntilOneIsPressedAndVirtualTimeStandsStillMeanwhile) {
   FakeClock clock;
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   KeyWait wait;
   std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
@@ -251,7 +251,7 @@ TEST(RealTimePacer, AWaitForAKeySleepsUntilOneIsPressedAndVirtualTimeStandsStill
 TEST(RealTimePacer, AKeyPressedBeforeTheSleepOrAnInterruptEndsTheWaitForAKey) {
   {
     FakeClock clock;
-    RealTimePacer pacer(1.0, clock);
+    run::RealTimePacer pacer(1.0, clock);
     pacer.BeforePublish(0, {});
     KeyWait wait;
     const machine::FrameOutlook outlook = wait.Outlook();
@@ -262,7 +262,7 @@ TEST(RealTimePacer, AKeyPressedBeforeTheSleepOrAnInterruptEndsTheWaitForAKey) {
   }
   {
     FakeClock clock;
-    RealTimePacer pacer(1.0, clock);
+    run::RealTimePacer pacer(1.0, clock);
     pacer.BeforePublish(0, {});
     KeyWait wait;
     std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
@@ -274,7 +274,7 @@ TEST(RealTimePacer, AKeyPressedBeforeTheSleepOrAnInterruptEndsTheWaitForAKey) {
 
 TEST(RealTimePacer, AKeyDuringAStillDelayDoesNotCutItShort) {
   FakeClock clock(/*holds_sleeps=*/true);
-  RealTimePacer pacer(1.0, clock);
+  run::RealTimePacer pacer(1.0, clock);
   pacer.BeforePublish(0, {});
   std::atomic<bool> published{false};
   std::thread program([&] {
@@ -292,4 +292,4 @@ TEST(RealTimePacer, AKeyDuringAStillDelayDoesNotCutItShort) {
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace platform::host::run

@@ -10,7 +10,7 @@
 
 #include "platform/machine/video_timing.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 TEST(DacChangeWalker, HandsOnEachChangeOnceWhenTheBeamReachesIt) {
@@ -61,4 +61,4 @@ TEST(DacChangeWalker, APublishedFrameIsWalkedOnlyAsFarAsItsCount) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/machine/frame_recorder.h"
 #include "platform/machine/latest_frame_slot.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/frame_recorder.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 TEST(FrameChange, AttributeBlinkPhaseCountsOnlyWhereSomethingBlinks) {
@@ -51,11 +51,11 @@ template <typename Program>
 std::vector<bool> UnchangedFlags(Program program) {
   FreeRunningPacer pacer;
   Machine pc(pacer);
-  FrameRecorder recorder;
+  harness::FrameRecorder recorder;
   pc.AddFrameSink(recorder);
   program(pc);
   std::vector<bool> flags;
-  for (const RecordedFrame& frame : recorder.frames()) flags.push_back(frame.unchanged);
+  for (const harness::RecordedFrame& frame : recorder.frames()) flags.push_back(frame.unchanged);
   return flags;
 }
 
@@ -157,4 +157,4 @@ TEST(FrameChange, AStillScreenWakesTheReaderOnceAndTheCursorBlinkOnlyWhenAsked) 
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

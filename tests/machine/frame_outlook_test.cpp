@@ -6,10 +6,10 @@
 
 #include <vector>
 
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/video_timing.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 struct Seen {
@@ -132,4 +132,4 @@ TEST(FrameOutlook, AStillStretchEndsAtAScheduledKeyAndAtABlinkButNotAtTheCursorB
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

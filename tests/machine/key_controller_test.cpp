@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 constexpr int kThreads = 4;
@@ -95,4 +95,4 @@ TEST(KeyController, AFullQueueRefusesExactlyTheKeysItCannotHold) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/access_costs.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/access_costs.h"
+#include "platform/machine/pc/machine.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 class KeyboardTest : public ::testing::Test {
@@ -107,4 +107,4 @@ TEST_F(KeyboardTest, BreakWhileMaskedIsTakenWhenUnmasked) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

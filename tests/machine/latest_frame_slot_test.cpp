@@ -10,7 +10,7 @@
 #include <memory>
 #include <thread>
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 // The program thread publishes until the reader has taken this many frames, then a last one.
@@ -112,4 +112,4 @@ TEST(LatestFrameSlot, NothingIsTakenBeforeTheFirstFrameAndEachFrameOnlyOnce) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

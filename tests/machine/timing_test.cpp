@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/machine/access_costs.h"
-#include "platform/machine/frame_recorder.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/access_costs.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/frame_recorder.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 constexpr Dots kLine = kDotsPerScanline;
@@ -193,7 +193,7 @@ CountOutcome CountScanlineEnds(bool shortcuts, Dots start, bool read_first, std:
   ClockAtPublication pacer;
   Machine pc(pacer);
   pacer.machine = &pc;
-  FrameRecorder recorder;
+  harness::FrameRecorder recorder;
   pc.AddFrameSink(recorder);
   pc.SetShortcuts(shortcuts);
   if (inside == Inside::kKey || inside == Inside::kKeyMasked) pc.keys().Press(kKeyEnter, inside_at);
@@ -223,7 +223,7 @@ CountOutcome CountScanlineEnds(bool shortcuts, Dots start, bool read_first, std:
     outcome.halted_at = pc.now();
   }
   outcome.published_at = pacer.times;
-  for (const RecordedFrame& frame : recorder.frames()) {
+  for (const harness::RecordedFrame& frame : recorder.frames()) {
     outcome.changes.insert(outcome.changes.end(), frame.dac_changes.begin(), frame.dac_changes.end());
   }
   return outcome;
@@ -456,4 +456,4 @@ TEST(Clock, PacerIsAskedBeforeEachFrameAtItsBlankingTime) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/machine/frame_recorder.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/frame_recorder.h"
 
-namespace platform::machine {
+namespace platform::machine::pc {
 namespace {
 
 TEST(VgaCard, StartsAsTheBiosLeavesModeThree) {
@@ -128,7 +128,7 @@ TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
   for (const Case& c : cases) {
     FreeRunningPacer pacer;
     Machine pc(pacer);
-    FrameRecorder recorder;
+    harness::FrameRecorder recorder;
     pc.AddFrameSink(recorder);
     const Dots at = kDotsPerFrame + static_cast<Dots>(c.scanline) * kDotsPerScanline + static_cast<Dots>(c.dot);
     pc.Spend(at);
@@ -139,8 +139,8 @@ TEST(VgaCard, EachDacWriteShowsFromTheFirstScanlineAfterIt) {
     pc.card().Out(kDacDataPort, 0, pc.now());
     pc.card().Out(kDacDataPort, 0, pc.now());
     pc.Spend(kDotsPerFrame * 2);
-    const RecordedFrame& frame1 = recorder.frames()[1];
-    const RecordedFrame& frame2 = recorder.frames()[2];
+    const harness::RecordedFrame& frame1 = recorder.frames()[1];
+    const harness::RecordedFrame& frame2 = recorder.frames()[2];
     if (c.shown_scanline < 0) {
       EXPECT_TRUE(frame1.dac_changes.empty()) << c.scanline;
       EXPECT_EQ(frame2.dac[0], (DacEntry{63, 0, 0})) << c.scanline;
@@ -179,7 +179,7 @@ TEST(VgaCard, DacEntriesShowWhereTheBeamIsWhateverWasReadBefore) {
     for (const bool shortcuts : {true, false}) {
       FreeRunningPacer pacer;
       Machine pc(pacer);
-      FrameRecorder recorder;
+      harness::FrameRecorder recorder;
       pc.AddFrameSink(recorder);
       pc.SetShortcuts(shortcuts);
       if (c.read_at != 0) {
@@ -189,7 +189,7 @@ TEST(VgaCard, DacEntriesShowWhereTheBeamIsWhateverWasReadBefore) {
       pc.Spend(c.write_at - pc.now());
       pc.WriteDacEntry(0, 63, 0, 0);
       pc.Spend(kDotsPerFrame * 2);
-      for (const RecordedFrame& frame : recorder.frames()) {
+      for (const harness::RecordedFrame& frame : recorder.frames()) {
         changes[shortcuts].insert(changes[shortcuts].end(), frame.dac_changes.begin(), frame.dac_changes.end());
       }
     }
@@ -201,7 +201,7 @@ TEST(VgaCard, DacEntriesShowWhereTheBeamIsWhateverWasReadBefore) {
 TEST(VgaCard, FramesCarryTextCursorAndBlinkPhases) {
   FreeRunningPacer pacer;
   Machine pc(pacer);
-  FrameRecorder recorder;
+  harness::FrameRecorder recorder;
   pc.AddFrameSink(recorder);
   const std::uint8_t cell[2] = {'A', 0x8F};
   pc.WriteTextMemory(2 * (3 * 80 + 4), cell, 2);
@@ -239,7 +239,7 @@ TEST(VgaCard, TextMemoryWritesWrapAtItsEnd) {
 TEST(VgaCard, FinalScreenShowsTextWrittenAfterTheLastFrame) {
   FreeRunningPacer pacer;
   Machine pc(pacer);
-  FrameRecorder recorder;
+  harness::FrameRecorder recorder;
   pc.AddFrameSink(recorder);
   pc.Spend(kDotsPerFrame + kPublishOffsetInFrame + 10);
   const std::uint8_t cell[2] = {'Z', 0x0F};
@@ -255,4 +255,4 @@ TEST(VgaCard, FinalScreenShowsTextWrittenAfterTheLastFrame) {
 }
 
 }  // namespace
-}  // namespace platform::machine
+}  // namespace platform::machine::pc

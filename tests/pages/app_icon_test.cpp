@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "pages/page_store.h"
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 #include "tools/page_exporter/page_frame.h"
 
 namespace {
 
-namespace pixels = platform::host::pixels;
+namespace picture = platform::host::picture;
 using tools::page_exporter::DrawAppIcon;
 using tools::page_exporter::ScaleImage;
 
-pixels::Image Grey(int width, int height, const std::vector<std::uint8_t>& levels) {
-  pixels::Image image{width, height, {}};
+picture::Image Grey(int width, int height, const std::vector<std::uint8_t>& levels) {
+  picture::Image image{width, height, {}};
   for (std::uint8_t level : levels) image.rgb.insert(image.rgb.end(), {level, level, level});
   return image;
 }
 
-std::vector<int> Levels(const pixels::Image& image) {
+std::vector<int> Levels(const picture::Image& image) {
   std::vector<int> levels;
   for (std::size_t i = 0; i < image.rgb.size(); i += 3) levels.push_back(image.rgb[i]);
   return levels;
@@ -31,7 +31,7 @@ std::vector<int> Levels(const pixels::Image& image) {
 
 TEST(AppIcon, EachPixelIsTheMeanOfTheAreaItCovers) {
   const struct {
-    pixels::Image source;
+    picture::Image source;
     int width, height;
     std::vector<int> levels;
   } cases[] = {
@@ -42,7 +42,7 @@ TEST(AppIcon, EachPixelIsTheMeanOfTheAreaItCovers) {
       {Grey(2, 1, {0, 90}), 3, 1, {0, 45, 90}},
   };
   for (const auto& c : cases) {
-    const pixels::Image scaled = ScaleImage(c.source, c.width, c.height);
+    const picture::Image scaled = ScaleImage(c.source, c.width, c.height);
     ASSERT_EQ(scaled.width, c.width);
     ASSERT_EQ(scaled.height, c.height);
     EXPECT_EQ(Levels(scaled), c.levels);
@@ -52,10 +52,10 @@ TEST(AppIcon, EachPixelIsTheMeanOfTheAreaItCovers) {
 TEST(AppIcon, TheLetteringSitsInTheMiddleOfABlackSquare) {
   auto frame = std::make_unique<platform::machine::Frame>();
   tools::page_exporter::BuildPageFrame(pages::PageStore[pages::TitlePage], *frame);
-  pixels::Image title;
-  pixels::RenderFrame(*frame, title);
+  picture::Image title;
+  picture::RenderFrame(*frame, title);
   for (int size : {64, 256}) {
-    const pixels::Image icon = DrawAppIcon(title, size);
+    const picture::Image icon = DrawAppIcon(title, size);
     ASSERT_EQ(icon.width, size);
     ASSERT_EQ(icon.height, size);
     auto lit = [&](int x, int y) {

@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "pages/page_store.h"
-#include "platform/console.h"
+#include "platform/dos/console.h"
+#include "platform/dos/start.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/start.h"
 #include "tests/harness/scenario.h"
 
 namespace {
@@ -17,12 +17,12 @@ namespace {
 TEST(ShowPage, ReplacesTheWholeBufferAndLeavesCursorAttributeColoursAndKeys) {
   harness::Scenario scenario(harness::Scenario::Recording::kNothing);
   scenario.Attach();
-  platform::StartProgram();
-  platform::machine::Machine& pc = scenario.machine();
-  platform::TextAttribute = 0x1E;
-  platform::ClearConsole();
-  platform::PlaceCursor(33, 7);
-  platform::WriteConsoleText("typed");  // the cursor moves on to column 38
+  platform::dos::StartProgram();
+  platform::machine::pc::Machine& pc = scenario.machine();
+  platform::dos::TextAttribute = 0x1E;
+  platform::dos::ClearConsole();
+  platform::dos::PlaceCursor(33, 7);
+  platform::dos::WriteConsoleText("typed");  // the cursor moves on to column 38
   pc.keys().Press(platform::machine::KeystrokeForCharacter('k'));
   const auto dac_before = pc.card().dac().entries();
   for (const pages::PageId page : {pages::LoginPage, pages::TitlePage, pages::MenuPage}) {
@@ -35,7 +35,7 @@ TEST(ShowPage, ReplacesTheWholeBufferAndLeavesCursorAttributeColoursAndKeys) {
     EXPECT_EQ(column, 37);
     EXPECT_EQ(row, 6);
     EXPECT_EQ(pc.card().crtc().cursor_location(), 6 * 80 + 37);
-    EXPECT_EQ(platform::TextAttribute, 0x1E);
+    EXPECT_EQ(platform::dos::TextAttribute, 0x1E);
     EXPECT_EQ(pc.card().dac().entries(), dac_before);
     EXPECT_EQ(pc.keyboard_buffer().Count(), 1);
   }

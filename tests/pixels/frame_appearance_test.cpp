@@ -1,4 +1,4 @@
-#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/picture/frame_appearance.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
-namespace platform::host::pixels {
+namespace platform::host::picture {
 namespace {
 
 using machine::Frame;
@@ -274,4 +274,4 @@ TEST(FrameAppearanceTest, OnlyRowsShowingAChangedColourAreRedrawnInAFewBands) {
 }
 
 }  // namespace
-}  // namespace platform::host::pixels
+}  // namespace platform::host::picture

@@ -1,4 +1,4 @@
-#include "platform/host/pixels/png_writer.h"
+#include "platform/host/picture/png_writer.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace platform::host::pixels {
+namespace platform::host::picture {
 namespace {
 
 Image ReadPng(const std::string& path) {
@@ -45,4 +45,4 @@ TEST(PngWriterTest, RefusesWhatItCannotWrite) {
 }
 
 }  // namespace
-}  // namespace platform::host::pixels
+}  // namespace platform::host::picture

@@ -1,12 +1,12 @@
-#include "platform/host/pixels/vga_font.h"
+#include "platform/host/picture/vga_font.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "platform/host/pixels/built_in_vga_font.h"
+#include "platform/host/picture/built_in_vga_font.h"
 
-namespace platform::host::pixels {
+namespace platform::host::picture {
 namespace {
 
 bool IsEmpty(const std::array<std::uint8_t, kGlyphRows>& rows) {
@@ -64,4 +64,4 @@ TEST(VgaFontTest, BuiltInTableIsTheRasterisedFont) {
 TEST(VgaFontTest, MissingFontFileIsReported) { EXPECT_THROW(LoadVgaFont("/nonexistent/font.ttf"), FontUnavailable); }
 
 }  // namespace
-}  // namespace platform::host::pixels
+}  // namespace platform::host::picture

@@ -1,15 +1,15 @@
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "platform/host/pixels/vga_font.h"
-#include "platform/host/scanline_colours.h"
+#include "platform/host/picture/scanline_colours.h"
+#include "platform/host/picture/vga_font.h"
 #include "tests/host/dac_levels.h"
 
-namespace platform::host::pixels {
+namespace platform::host::picture {
 namespace {
 
 using machine::DacEntry;
@@ -373,4 +373,4 @@ TEST(VgaRendererTest, ImageOfTheRightSizeIsReused) {
 }
 
 }  // namespace
-}  // namespace platform::host::pixels
+}  // namespace platform::host::picture

@@ -1,29 +1,29 @@
 // Console output: attribute arithmetic, cursor movement, wrapping, scrolling, control bytes.
 
-#include "platform/console.h"
-#include "platform/machine/access_costs.h"
+#include "platform/dos/console.h"
+#include "platform/machine/pc/access_costs.h"
 #include "tests/platform/platform_fixture.h"
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 using ConsoleOutput = PlatformTest;
 
 TEST(ConsoleStart, TakesTheAttributeUnderTheCursorWithoutBlink) {
   machine::FreeRunningPacer pacer;
-  machine::Machine pc(pacer);
+  machine::pc::Machine pc(pacer);
   harness::FakeHost host(pc);
   const std::uint8_t cell[2] = {'x', 0x9E};
   pc.WriteTextMemory(2 * (2 * 80 + 7), cell, 2);
   pc.video_bios().SetCursorPosition(7, 2);
-  TextAttribute = 0x55;
+  dos::TextAttribute = 0x55;
   AttachMachine(pc, host);
   const machine::Dots before = pc.now();
-  StartProgram();
-  EXPECT_EQ(TextAttribute, 0x1E);
+  dos::StartProgram();
+  EXPECT_EQ(dos::TextAttribute, 0x1E);
   // The delay calibration counts through one BIOS tick.
-  EXPECT_GE(pc.now() - before, machine::kBiosTick);
-  EXPECT_LT(pc.now() - before, machine::kBiosTick + machine::Milliseconds(1));
+  EXPECT_GE(pc.now() - before, machine::pc::kBiosTick);
+  EXPECT_LT(pc.now() - before, machine::pc::kBiosTick + machine::Milliseconds(1));
 }
 
 TEST(ConsoleStart, SetsTextMode3OnlyWhenTheDisplayIsInAnotherThanTheTextModes) {
@@ -36,12 +36,12 @@ TEST(ConsoleStart, SetsTextMode3OnlyWhenTheDisplayIsInAnotherThanTheTextModes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));
     machine::FreeRunningPacer pacer;
-    machine::Machine pc(pacer);
+    machine::pc::Machine pc(pacer);
     harness::FakeHost host(pc);
-    pc.bios_data_area().set_byte(machine::kBdaVideoMode, c.mode);
+    pc.bios_data_area().set_byte(machine::pc::kBdaVideoMode, c.mode);
     pc.video_bios().SetCursorPosition(7, 2);
     AttachMachine(pc, host);
-    StartProgram();
+    dos::StartProgram();
     EXPECT_EQ(pc.video_bios().VideoMode(), c.after);
     // Setting the mode homes the cursor; a text mode is kept as it is.
     int column = 0, row = 0;
@@ -62,30 +62,30 @@ TEST_F(ConsoleOutput, ForegroundAndBackgroundArithmetic) {
       {0x8F, false, 9, 0x9F}, {0x7F, false, 0, 0x0F}, {0x0F, false, 9, 0x1F},
   };
   for (const Case& c : cases) {
-    TextAttribute = c.before;
+    dos::TextAttribute = c.before;
     if (c.foreground) {
-      SetForeground(c.colour);
+      dos::SetForeground(c.colour);
     } else {
-      SetBackground(c.colour);
+      dos::SetBackground(c.colour);
     }
-    EXPECT_EQ(TextAttribute, c.after) << std::hex << int(c.before) << " " << c.colour;
+    EXPECT_EQ(dos::TextAttribute, c.after) << std::hex << int(c.before) << " " << c.colour;
   }
 }
 
 TEST_F(ConsoleOutput, WritesWrapAfterColumn80AndScrollBelowRow25) {
-  TextAttribute = 0x1F;
-  ClearConsole();
-  PlaceCursor(78, 3);
-  WriteConsoleText("abcde");
+  dos::TextAttribute = 0x1F;
+  dos::ClearConsole();
+  dos::PlaceCursor(78, 3);
+  dos::WriteConsoleText("abcde");
   EXPECT_EQ(ScreenText(78, 3, 3), "abc");
   EXPECT_EQ(ScreenText(1, 4, 2), "de");
   EXPECT_EQ(AttributeAt(2, 4), 0x1F);
 
-  PlaceCursor(1, 1);
-  WriteConsoleText("top");
-  PlaceCursor(79, 25);
-  TextAttribute = 0x4E;
-  WriteConsoleText("xyz");  // z goes to the new bottom row, the screen one row up
+  dos::PlaceCursor(1, 1);
+  dos::WriteConsoleText("top");
+  dos::PlaceCursor(79, 25);
+  dos::TextAttribute = 0x4E;
+  dos::WriteConsoleText("xyz");  // z goes to the new bottom row, the screen one row up
   EXPECT_EQ(ScreenText(1, 3, 2), "de");
   EXPECT_EQ(ScreenText(79, 24, 2), "xy");
   EXPECT_EQ(ScreenText(1, 25, 2), "z ");
@@ -98,61 +98,61 @@ TEST_F(ConsoleOutput, WritesWrapAfterColumn80AndScrollBelowRow25) {
 }
 
 TEST_F(ConsoleOutput, ControlBytesMoveTheCursorOthersAreStored) {
-  TextAttribute = 0x07;
-  ClearConsole();
-  PlaceCursor(5, 10);
+  dos::TextAttribute = 0x07;
+  dos::ClearConsole();
+  dos::PlaceCursor(5, 10);
   const std::uint32_t beeps = pc.beep_count();
-  WriteConsoleText("ab\bc\r|\a");
-  WriteConsoleChar('\0');
-  WriteConsoleLine();
-  WriteConsoleChar('\x01');
+  dos::WriteConsoleText("ab\bc\r|\a");
+  dos::WriteConsoleChar('\0');
+  dos::WriteConsoleLine();
+  dos::WriteConsoleChar('\x01');
   EXPECT_EQ(ScreenText(1, 10, 7), std::string("|\0  ac ", 7));
   EXPECT_EQ(pc.beep_count(), beeps + 1);
   EXPECT_EQ(ScreenText(1, 11, 1), "\x01");
   // Backspace never goes past column 1.
-  PlaceCursor(1, 12);
-  WriteConsoleText("\b\bq");
+  dos::PlaceCursor(1, 12);
+  dos::WriteConsoleText("\b\bq");
   EXPECT_EQ(ScreenText(1, 12, 1), "q");
 }
 
 TEST_F(ConsoleOutput, PlaceCursorIgnoresPositionsOffTheScreen) {
-  PlaceCursor(10, 5);
-  for (auto [column, row] : {std::pair{0, 5}, {81, 5}, {10, 0}, {10, 26}, {-3, -3}}) PlaceCursor(column, row);
-  WriteConsoleChar('k');
+  dos::PlaceCursor(10, 5);
+  for (auto [column, row] : {std::pair{0, 5}, {81, 5}, {10, 0}, {10, 26}, {-3, -3}}) dos::PlaceCursor(column, row);
+  dos::WriteConsoleChar('k');
   EXPECT_EQ(ScreenText(10, 5, 1), "k");
 }
 
 TEST_F(ConsoleOutput, ClearFillsTheScreenInTheAttributeAndHomesTheCursor) {
-  PlaceCursor(40, 12);
-  TextAttribute = 0x03;
-  ClearConsole();
+  dos::PlaceCursor(40, 12);
+  dos::TextAttribute = 0x03;
+  dos::ClearConsole();
   for (int row = 1; row <= 25; ++row) {
     ASSERT_EQ(ScreenText(1, row, 80), std::string(80, ' '));
     ASSERT_EQ(AttributeAt(80, row), 0x03);
   }
-  WriteConsoleChar('h');
+  dos::WriteConsoleChar('h');
   EXPECT_EQ(ScreenText(1, 1, 1), "h");
 }
 
 TEST_F(ConsoleOutput, WaitIsExactAndBreakEndsTheNextWrite) {
   const machine::Dots before = pc.now();
-  WaitMilliseconds(1500);
+  dos::WaitMilliseconds(1500);
   EXPECT_EQ(pc.now() - before, machine::Milliseconds(1500));
-  WaitMilliseconds(0);
-  WaitMilliseconds(-5);
+  dos::WaitMilliseconds(0);
+  dos::WaitMilliseconds(-5);
   EXPECT_EQ(pc.now() - before, machine::Milliseconds(1500));
 
-  TextAttribute = 0x07;
-  ClearConsole();
+  dos::TextAttribute = 0x07;
+  dos::ClearConsole();
   Type("12");
   pc.keys().PressBreak(next_key_due);
-  WaitMilliseconds(100);
-  EXPECT_TRUE(KeyWaiting());
-  const int code = RunToEnd([] { WriteConsoleText("lost"); });
+  dos::WaitMilliseconds(100);
+  EXPECT_TRUE(dos::KeyWaiting());
+  const int code = RunToEnd([] { dos::WriteConsoleText("lost"); });
   EXPECT_EQ(code, 255);
   EXPECT_EQ(ScreenText(1, 1, 4), "^C  ");
-  EXPECT_FALSE(KeyWaiting());  // waiting keys were dropped
+  EXPECT_FALSE(dos::KeyWaiting());  // waiting keys were dropped
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::dos

@@ -1,19 +1,19 @@
 // Number entry: the echoed line editor and the token rules.
 
-#include "platform/console.h"
+#include "platform/dos/console.h"
 #include "platform/machine/keystrokes.h"
 #include "tests/platform/platform_fixture.h"
 
-namespace platform {
+namespace platform::dos {
 namespace {
 
 class NumberEntry : public PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    TextAttribute = 0x0F;
-    ClearConsole();
-    PlaceCursor(75, 18);
+    dos::TextAttribute = 0x0F;
+    dos::ClearConsole();
+    dos::PlaceCursor(75, 18);
   }
   void TypeLine(const std::string& line) {
     Type(line.c_str(), 0);
@@ -33,17 +33,17 @@ class NumberTokens : public NumberEntry, public ::testing::WithParamInterface<To
 TEST_P(NumberTokens, ReadOrFailAndStayFailed) {
   const TokenCase& c = GetParam();
   TypeLine(c.line);
-  EXPECT_EQ(ReadConsoleNumber(), c.value);
+  EXPECT_EQ(dos::ReadConsoleNumber(), c.value);
   // After a failure nothing reads or writes any more.
   TypeLine("9");
-  PlaceCursor(1, 1);
-  WriteConsoleText("w");
+  dos::PlaceCursor(1, 1);
+  dos::WriteConsoleText("w");
   EXPECT_EQ(ScreenText(1, 1, 1) == "w", !c.fails);
   if (c.fails) {
-    SkipConsoleLine();
-    EXPECT_EQ(ReadConsoleNumber(), 0);
-    WaitMilliseconds(1000);
-    EXPECT_TRUE(KeyWaiting());  // the next line was never read
+    dos::SkipConsoleLine();
+    EXPECT_EQ(dos::ReadConsoleNumber(), 0);
+    dos::WaitMilliseconds(1000);
+    EXPECT_TRUE(dos::KeyWaiting());  // the next line was never read
   }
 }
 
@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(Console, NumberTokens,
 
 TEST_F(NumberEntry, EchoesAtTheCursorAndEndsWithALineEnd) {
   TypeLine("1234567");
-  EXPECT_EQ(ReadConsoleNumber(), 1234567);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 1234567);
   EXPECT_EQ(ScreenText(75, 18, 6), "123456");
   EXPECT_EQ(ScreenText(1, 19, 1), "7");  // the seventh character wraps to the next row
   EXPECT_EQ(AttributeAt(75, 18), 0x0F);
@@ -75,7 +75,7 @@ TEST_F(NumberEntry, EmptyAndBlankLinesAreSkipped) {
   Press(machine::kKeyEnter);
   TypeLine("   ");
   TypeLine(" 8");
-  EXPECT_EQ(ReadConsoleNumber(), 8);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 8);
   EXPECT_EQ(ScreenText(2, 20, 1), "8");
 }
 
@@ -88,15 +88,15 @@ TEST_F(NumberEntry, EditingKeys) {
   Press(0x48E0);  // the grey cursor-up key of an enhanced keyboard
   Press(0x0300);  // Ctrl-2: no character either
   Press(machine::kKeyEnter);
-  EXPECT_EQ(ReadConsoleNumber(), 13);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 13);
   EXPECT_EQ(ScreenText(75, 18, 3), "13 ");
 
-  PlaceCursor(10, 5);
+  dos::PlaceCursor(10, 5);
   Type("999", 0);
   Press(machine::kKeyEscape);
   Type("4", 0);
   Press(machine::kKeyEnter);
-  EXPECT_EQ(ReadConsoleNumber(), 4);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 4);
   EXPECT_EQ(ScreenText(10, 5, 3), "4  ");
 }
 
@@ -110,12 +110,12 @@ TEST_F(NumberEntry, ControlCharactersAreStoredAndEchoed) {
   Press(machine::kKeyEnter);
   Type("7", 0);
   Press(machine::kKeyEnter);
-  EXPECT_EQ(ReadConsoleNumber(), 5);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 5);
   EXPECT_EQ(ScreenText(75, 18, 4), "5\tx\x01");
   EXPECT_EQ(pc.beep_count(), 1u);
   EXPECT_EQ(ScreenText(79, 19, 1), "y");  // below the echo's column after Ctrl-J
   // The rest of the line, with its control characters, is read as text: it is not a number.
-  EXPECT_EQ(ReadConsoleNumber(), 0);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 0);
 }
 
 TEST_F(NumberEntry, TabAfterTheNumberIsLikeASpace) {
@@ -123,43 +123,43 @@ TEST_F(NumberEntry, TabAfterTheNumberIsLikeASpace) {
     SCOPED_TRACE(line);
     TypeLine(line);
     TypeLine("9");
-    EXPECT_EQ(ReadConsoleNumber(), 5);
-    SkipConsoleLine();
-    EXPECT_EQ(ReadConsoleNumber(), 9);
-    SkipConsoleLine();
+    EXPECT_EQ(dos::ReadConsoleNumber(), 5);
+    dos::SkipConsoleLine();
+    EXPECT_EQ(dos::ReadConsoleNumber(), 9);
+    dos::SkipConsoleLine();
   }
 }
 
 TEST_F(NumberEntry, RestOfTheLineStaysUntilSkipped) {
   TypeLine("3 4 x");
   TypeLine("6");
-  EXPECT_EQ(ReadConsoleNumber(), 3);
-  EXPECT_EQ(ReadConsoleNumber(), 4);
-  SkipConsoleLine();  // drops " x" and its end, without waiting
-  EXPECT_EQ(ReadConsoleNumber(), 6);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 3);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 4);
+  dos::SkipConsoleLine();  // drops " x" and its end, without waiting
+  EXPECT_EQ(dos::ReadConsoleNumber(), 6);
 }
 
 TEST_F(NumberEntry, TokenEndsAfter32CharactersAndTheRestIsReadNext) {
   TypeLine(std::string(31, '0') + "17");
-  EXPECT_EQ(ReadConsoleNumber(), 1);
-  EXPECT_EQ(ReadConsoleNumber(), 7);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 1);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 7);
 }
 
 TEST_F(NumberEntry, LineHoldsAtMost126Characters) {
-  PlaceCursor(1, 1);
+  dos::PlaceCursor(1, 1);
   Type(std::string(124, ' ').c_str());
   Type("x");
   Press(machine::kKeyBackspace);
   Type("456");  // the line is full after "45"
   Press(machine::kKeyEnter);
-  EXPECT_EQ(ReadConsoleNumber(), 45);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 45);
   EXPECT_EQ(ScreenText(45, 2, 3), "45 ");
 }
 
 TEST_F(NumberEntry, WaitsForKeysTypedLater) {
   Type("2", 5'000);
   pc.keys().Press(machine::kKeyEnter, machine::Milliseconds(5'100));
-  EXPECT_EQ(ReadConsoleNumber(), 2);
+  EXPECT_EQ(dos::ReadConsoleNumber(), 2);
   EXPECT_GE(pc.now(), machine::Milliseconds(5'100));
   EXPECT_LT(pc.now(), machine::Milliseconds(5'101));
 }
@@ -168,11 +168,11 @@ TEST_F(NumberEntry, BreakWhileReadingEndsTheProgram) {
   Type("5", 0);
   pc.keys().PressBreak(machine::Milliseconds(2'000));
   Type("77", 2'001);
-  const int code = RunToEnd([] { ReadConsoleNumber(); });
+  const int code = RunToEnd([] { dos::ReadConsoleNumber(); });
   EXPECT_EQ(code, 255);
   EXPECT_EQ(ScreenText(75, 18, 4), "5^C ");
-  EXPECT_FALSE(KeyWaiting());
+  EXPECT_FALSE(dos::KeyWaiting());
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace platform::dos

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/start.h"
 #include "platform/machine/keystrokes.h"
-#include "platform/machine/machine.h"
+#include "platform/machine/pc/machine.h"
 #include "platform/machine/program_terminated.h"
-#include "platform/start.h"
 #include "tests/harness/fake_host.h"
 
-namespace platform {
+namespace platform::dos {
 
 class PlatformTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc.SetVirtualTimeLimit(machine::Milliseconds(600'000));
     AttachMachine(pc, host);
-    StartProgram();
+    dos::StartProgram();
   }
 
   // The text of row `row` (1-based) from column `column` on, `length` characters.
@@ -58,9 +58,9 @@ class PlatformTest : public ::testing::Test {
   }
 
   machine::FreeRunningPacer pacer;
-  machine::Machine pc{pacer};
+  machine::pc::Machine pc{pacer};
   harness::FakeHost host{pc};
   machine::Dots next_key_due = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

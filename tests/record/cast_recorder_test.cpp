@@ -9,10 +9,10 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/host/display/terminal/cell_grid.h"
+#include "platform/host/picture/scanline_colours.h"
 #include "platform/host/record/cast_recorder.h"
 #include "platform/host/record/recording_format.h"
-#include "platform/host/scanline_colours.h"
-#include "platform/host/terminal/cell_grid.h"
 #include "tests/harness/frames.h"
 #include "tests/record/demo_run.h"
 
@@ -137,8 +137,8 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
 
   // Every seventh frame: the login typing, the bar, the fades, the menu entry, the tour pages.
   std::size_t next_event = 0, compared = 0, bar_frames = 0;
-  platform::host::ScanlineColours colours{};
-  platform::host::terminal::CellGrid grid{};
+  platform::host::picture::ScanlineColours colours{};
+  platform::host::display::terminal::CellGrid grid{};
   const auto& frames = run.frames();
   for (std::size_t i = 0; i < frames.size(); i += 7) {
     const std::uint64_t at = TicksAt(frames[i].start_time, 1'000'000);
@@ -146,8 +146,9 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
       vterm_input_write(vt.get(), cast.events[next_event].data.data(), cast.events[next_event].data.size());
     }
     const auto frame = record_test::ToFrame(frames[i]);
-    platform::host::ResolveScanlineColours(*frame, colours);
-    platform::host::terminal::ResolveCells(*frame, colours, platform::host::terminal::ColourDepth::kTrueColour, grid);
+    platform::host::picture::ResolveScanlineColours(*frame, colours);
+    platform::host::display::terminal::ResolveCells(*frame, colours,
+                                                    platform::host::display::terminal::ColourDepth::kTrueColour, grid);
     for (int cell = 0; cell < 2000; ++cell) {
       const auto& want = grid[static_cast<std::size_t>(cell)];
       VTermScreenCell got;
@@ -164,7 +165,7 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
         ASSERT_EQ(rgb(got.bg), want.background()) << "frame " << i << " cell " << cell;
       }
     }
-    const auto cursor = platform::host::terminal::CursorOf(*frame);
+    const auto cursor = platform::host::display::terminal::CursorOf(*frame);
     VTermState* state = vterm_obtain_state(vt.get());
     VTermPos position;
     vterm_state_get_cursorpos(state, &position);

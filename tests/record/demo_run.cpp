@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/host/demo_script.h"
+#include "platform/host/run/demo_script.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/video_timing.h"
 
@@ -16,7 +16,7 @@ DemoRun RunDemo(const std::vector<platform::host::record::Recorder*>& recorders,
                 const std::string& extra_keys, std::uint64_t extra_keys_ms) {
   DemoRun run;
   run.scenario = std::make_unique<harness::Scenario>();
-  for (const platform::host::DemoKey& key : platform::host::DemoKeys()) {
+  for (const platform::host::run::DemoKey& key : platform::host::run::DemoKeys()) {
     run.scenario->Press(platform::machine::KeystrokeForCharacter(static_cast<std::uint8_t>(key.character)), key.at_ms);
   }
   if (!extra_keys.empty()) run.scenario->Type(extra_keys, extra_keys_ms);

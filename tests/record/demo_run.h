@@ -15,9 +15,9 @@
 
 namespace record_test {
 
+using harness::RecordedFrame;
 using platform::machine::Dots;
 using platform::machine::Frame;
-using platform::machine::RecordedFrame;
 
 struct DemoRun {
   std::unique_ptr<harness::Scenario> scenario;

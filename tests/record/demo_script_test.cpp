@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/demo_script.h"
+#include "platform/host/run/demo_script.h"
 #include "platform/machine/keystrokes.h"
 #include "tests/harness/frames.h"
 #include "tests/harness/scenario.h"
@@ -17,7 +17,7 @@ using harness::RecordedFrame;
 
 TEST(Demonstration, WalksTheWholeShowAndEndsOnTheCredits) {
   harness::Scenario scenario;
-  for (const platform::host::DemoKey& key : platform::host::DemoKeys()) {
+  for (const platform::host::run::DemoKey& key : platform::host::run::DemoKeys()) {
     scenario.Press(platform::machine::KeystrokeForCharacter(static_cast<std::uint8_t>(key.character)), key.at_ms);
   }
   const harness::Outcome outcome = scenario.Run(200'000);
@@ -25,7 +25,7 @@ TEST(Demonstration, WalksTheWholeShowAndEndsOnTheCredits) {
   ASSERT_TRUE(outcome.ended) << "still running at 200 s";
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_TRUE(scenario.host().runs().empty()) << "no document is opened";
-  EXPECT_LT(platform::machine::ToMilliseconds(outcome.end_time), platform::host::DemoLastKeyMs() + 1000)
+  EXPECT_LT(platform::machine::ToMilliseconds(outcome.end_time), platform::host::run::DemoLastKeyMs() + 1000)
       << "the last key ends the program";
 
   const auto& frames = scenario.frames();

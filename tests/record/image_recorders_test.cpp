@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 #include "platform/host/record/gif_recorder.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/machine/video_timing.h"
@@ -20,8 +20,8 @@
 
 namespace {
 
-using platform::host::pixels::kImageHeight;
-using platform::host::pixels::kImageWidth;
+using platform::host::picture::kImageHeight;
+using platform::host::picture::kImageWidth;
 using platform::host::record::OpenRecorder;
 using platform::host::record::TicksAt;
 using platform::machine::Milliseconds;
@@ -116,7 +116,7 @@ void DecodeGif(const std::string& bytes, const Visit& visit) {
 
 Picture Render(const platform::machine::Frame& frame) {
   Picture picture(kPixels);
-  platform::host::pixels::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture.data()), kImageWidth * 4);
+  platform::host::picture::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture.data()), kImageWidth * 4);
   for (auto& p : picture) p &= 0xFFFFFF;
   return picture;
 }
@@ -201,8 +201,8 @@ TEST(GifRecording, HoldsAPictureLongerThanTheLongestDelay) {
   std::string error;
   auto gif = OpenRecorder(directory / "hold.gif", {}, error);
   ASSERT_TRUE(gif) << error;
-  const auto first = platform::host::terminal::MakeFrame('A', 0x1E);
-  const auto second = platform::host::terminal::MakeFrame('B', 0x4F);
+  const auto first = platform::host::display::terminal::MakeFrame('A', 0x1E);
+  const auto second = platform::host::display::terminal::MakeFrame('B', 0x4F);
   ASSERT_TRUE(gif->AddFrame(*first, 0));
   ASSERT_TRUE(gif->AddFrame(*second, Milliseconds(700'000)));
   ASSERT_TRUE(gif->Finish(Milliseconds(701'000))) << gif->error();

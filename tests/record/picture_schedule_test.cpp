@@ -43,8 +43,8 @@ TEST_P(PictureScheduleCase, StartsAndDurations) {
                              return true;
                            });
   for (const auto& [ms, picture] : c.frames) {
-    ASSERT_TRUE(
-        schedule.Add(*platform::host::terminal::MakeFrame(static_cast<std::uint8_t>(picture)), Milliseconds(ms)));
+    ASSERT_TRUE(schedule.Add(*platform::host::display::terminal::MakeFrame(static_cast<std::uint8_t>(picture)),
+                             Milliseconds(ms)));
   }
   ASSERT_TRUE(schedule.Finish(Milliseconds(c.end_ms)));
   EXPECT_EQ(shown, c.expected);

@@ -67,7 +67,7 @@ TEST(RecordingFiles, AnUnfinishedRecordingLeavesOnlyTheOldFile) {
     std::string error;
     auto recorder = OpenRecorder(directory / name, {}, error);
     ASSERT_TRUE(recorder) << error;
-    const auto frame = record_test::ToFrame(platform::machine::RecordedFrame{});
+    const auto frame = record_test::ToFrame(harness::RecordedFrame{});
     ASSERT_TRUE(recorder->AddFrame(*frame, 0));
   }
   EXPECT_EQ(directory.Names(), names);

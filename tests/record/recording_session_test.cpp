@@ -74,7 +74,7 @@ TEST_P(RecordingSessionCase, FramesTimesAndEnd) {
   RecordingSession session(std::make_unique<NotingRecorder>(added, finished_at, std::nullopt), "show.cast", halt,
                            c.plan, nullptr);
   for (int i = 0; i < c.frames && halt.code() == HaltRequest::kNone; ++i) {
-    auto frame = platform::host::terminal::MakeFrame(static_cast<std::uint8_t>('A' + i));
+    auto frame = platform::host::display::terminal::MakeFrame(static_cast<std::uint8_t>('A' + i));
     frame->start_time = static_cast<Dots>(i) * F;
     frame->program_ended = c.program_ends && i == c.frames - 1;
     session.OnFrame(*frame);
@@ -140,7 +140,7 @@ TEST(RecordingSession, AFailedWriteEndsTheRunWithCodeOneAndNoFinish) {
   HaltRequest halt;
   RecordingSession session(std::make_unique<NotingRecorder>(added, finished_at, 1), "show.cast", halt, {}, nullptr);
   for (int i = 0; i < 3; ++i) {
-    auto frame = platform::host::terminal::MakeFrame(static_cast<std::uint8_t>('A' + i));
+    auto frame = platform::host::display::terminal::MakeFrame(static_cast<std::uint8_t>('A' + i));
     frame->start_time = static_cast<Dots>(i) * F;
     session.OnFrame(*frame);
   }
@@ -158,7 +158,7 @@ TEST(RecordingSession, ABrokenRunIsNotFinished) {
   HaltRequest halt;
   RecordingSession session(std::make_unique<NotingRecorder>(added, finished_at, std::nullopt), "show.cast", halt, {},
                            nullptr);
-  session.OnFrame(*platform::host::terminal::MakeFrame('A'));
+  session.OnFrame(*platform::host::display::terminal::MakeFrame('A'));
   EXPECT_TRUE(session.Finish(false));
   EXPECT_FALSE(finished_at);
 }

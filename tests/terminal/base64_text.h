@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 
 inline std::vector<unsigned char> FromBase64(const std::string& text) {
   const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -29,4 +29,4 @@ inline std::vector<unsigned char> FromBase64(const std::string& text) {
   return bytes;
 }
 
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

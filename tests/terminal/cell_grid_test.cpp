@@ -1,4 +1,4 @@
-#include "platform/host/terminal/cell_grid.h"
+#include "platform/host/display/terminal/cell_grid.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 constexpr ColourKey kBlack = 0x000000;
@@ -19,8 +19,8 @@ constexpr char32_t kLowerHalf = U'\u2584';
 constexpr char32_t kFullBlock = U'\u2588';
 
 CellGrid Resolve(const machine::Frame& frame, ColourDepth depth = ColourDepth::kTrueColour) {
-  ScanlineColours colours;
-  ResolveScanlineColours(frame, colours);
+  picture::ScanlineColours colours;
+  picture::ResolveScanlineColours(frame, colours);
   CellGrid grid;
   ResolveCells(frame, colours, depth, grid);
   return grid;
@@ -28,8 +28,8 @@ CellGrid Resolve(const machine::Frame& frame, ColourDepth depth = ColourDepth::k
 
 TerminalCell Cell(char32_t glyph, ColourKey foreground, ColourKey background, bool uses_foreground,
                   bool uses_background) {
-  return TerminalCell::Of(static_cast<std::uint8_t>(CodePage437ByteOf(glyph)), foreground, background, uses_foreground,
-                          uses_background);
+  return TerminalCell::Of(static_cast<std::uint8_t>(text::CodePage437ByteOf(glyph)), foreground, background,
+                          uses_foreground, uses_background);
 }
 
 const TerminalCell& At(const CellGrid& grid, int column, int row) {
@@ -83,7 +83,7 @@ TEST(CellGridTest, UniformCellsKeepTheirOwnGlyph) {
     auto frame = MakeFrame(static_cast<std::uint8_t>(character), 0x1E);
     const CellGrid grid = Resolve(*frame);
     const TerminalCell& cell = At(grid, 3, 3);
-    EXPECT_EQ(cell.glyph(), kCodePage437[static_cast<std::size_t>(character)]) << character;
+    EXPECT_EQ(cell.glyph(), text::kCodePage437[static_cast<std::size_t>(character)]) << character;
   }
 }
 
@@ -137,4 +137,4 @@ TEST(CellGridTest, FramesShowTheSameScreenUnlessSomethingVisibleDiffers) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

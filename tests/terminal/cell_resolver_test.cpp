@@ -1,7 +1,7 @@
 // The incremental resolver gives, frame after frame, the grid that resolving each frame from
 // scratch gives, and names every row whose cells changed.
 
-#include "platform/host/terminal/cell_resolver.h"
+#include "platform/host/display/terminal/cell_resolver.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 CellGrid FromScratch(const machine::Frame& frame, ColourDepth depth) {
-  auto colours = std::make_unique<ScanlineColours>();
-  ResolveScanlineColours(frame, *colours);
+  auto colours = std::make_unique<picture::ScanlineColours>();
+  picture::ResolveScanlineColours(frame, *colours);
   CellGrid grid;
   ResolveCells(frame, *colours, depth, grid);
   return grid;
@@ -163,4 +163,4 @@ TEST(CellResolverTest, AnUnchangedFrameNamesNoRow) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

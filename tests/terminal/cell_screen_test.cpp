@@ -2,7 +2,7 @@
 // as before alone: after any such step the terminal (libvterm) must show what drawing the new
 // frame from nothing shows, cell by cell.
 
-#include "platform/host/terminal/cell_screen.h"
+#include "platform/host/display/terminal/cell_screen.h"
 
 #include <vterm.h>
 
@@ -14,7 +14,7 @@
 
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 struct VTermDeleter {
@@ -168,4 +168,4 @@ TEST(CellScreenTest, AFrameMarkedAsLookingAsTheOneDrawnGivesNoBytesUnlessTheTerm
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

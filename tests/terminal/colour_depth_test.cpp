@@ -1,4 +1,4 @@
-#include "platform/host/terminal/colour_depth.h"
+#include "platform/host/display/terminal/colour_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
-Rgb CubeOrGrey(int index) {
+picture::Rgb CubeOrGrey(int index) {
   constexpr std::uint8_t kLevels[] = {0, 95, 135, 175, 215, 255};
   if (index >= 232) {
     const auto level = static_cast<std::uint8_t>(8 + 10 * (index - 232));
@@ -24,7 +24,7 @@ Rgb CubeOrGrey(int index) {
 
 TEST(ColourDepthTest, NearestPaletteEntry) {
   struct Case {
-    Rgb colour;
+    picture::Rgb colour;
     int index;
   };
   const Case cases[] = {
@@ -56,10 +56,12 @@ TEST(ColourDepthTest, AFadeKeepsEveryColoursHue) {
   for (int colour : {1, 2, 3, 4, 5, 7, 8, 15}) {
     const machine::DacEntry entry = dac[static_cast<std::size_t>(colour == 8 ? 0x38 : colour == 15 ? 0x3F : colour)];
     for (int step = 0; step <= 127; ++step) {
-      const auto level = [&](std::uint8_t full) { return Level8(static_cast<std::uint8_t>(full * step / 127)); };
-      const Rgb faded{level(entry.red), level(entry.green), level(entry.blue)};
-      const Rgb chosen = CubeOrGrey(NearestPalette256(faded));
-      const bool black = chosen == Rgb{0, 0, 0};
+      const auto level = [&](std::uint8_t full) {
+        return picture::Level8(static_cast<std::uint8_t>(full * step / 127));
+      };
+      const picture::Rgb faded{level(entry.red), level(entry.green), level(entry.blue)};
+      const picture::Rgb chosen = CubeOrGrey(NearestPalette256(faded));
+      const bool black = chosen == picture::Rgb{0, 0, 0};
       SCOPED_TRACE("colour " + std::to_string(colour) + " step " + std::to_string(step));
       if (!black) {
         EXPECT_EQ(chosen.red == 0, faded.red == 0);
@@ -82,7 +84,7 @@ TEST(ColourDepthTest, TheVgaColoursAreTheirAnsiColours) {
   const machine::DacTable dac = machine::StandardTextModeDac();
   const machine::AttributeRegisters registers = machine::Mode3AttributeRegisters();
   for (int colour = 0; colour < 16; ++colour) {
-    const Rgb rgb = ToRgb(dac[machine::DacIndexOfColour(registers, colour)]);
+    const picture::Rgb rgb = picture::ToRgb(dac[machine::DacIndexOfColour(registers, colour)]);
     EXPECT_EQ(NearestAnsi(rgb), kAnsiOfVga[colour]) << "colour " << colour;
   }
   // The raster bar's red band, dark to full.
@@ -92,7 +94,7 @@ TEST(ColourDepthTest, TheVgaColoursAreTheirAnsiColours) {
 
 TEST(ColourDepthTest, MonochromeLevels) {
   struct Case {
-    Rgb colour;
+    picture::Rgb colour;
     int level;
   };
   const Case cases[] = {
@@ -158,4 +160,4 @@ TEST(ColourDepthTest, DetectedFromTheEnvironmentAndTerminfo) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/host/terminal/screen_writer.h"
+#include "platform/host/display/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 struct VTermDeleter {
@@ -31,8 +31,8 @@ class FewColoursTest : public testing::Test {
   }
 
   std::string Show(const machine::Frame& frame) {
-    ScanlineColours colours;
-    ResolveScanlineColours(frame, colours);
+    picture::ScanlineColours colours;
+    picture::ResolveScanlineColours(frame, colours);
     CellGrid grid;
     ResolveCells(frame, colours, depth_, grid);
     std::string out;
@@ -162,4 +162,4 @@ TEST_F(FewColoursTest, AsciiOnlyWhereTheTerminalHasNoLineGraphics) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

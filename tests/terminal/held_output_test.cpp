@@ -1,4 +1,4 @@
-#include "platform/host/terminal/held_output.h"
+#include "platform/host/display/terminal/held_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 #include <csignal>
 #include <string>
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 // A pipe of one page whose write end does not block, standing in for a terminal that has
@@ -93,4 +93,4 @@ TEST(HeldOutputTest, ADescriptorThatFailsHoldsNothing) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal/graphics/inline_image.h"
+#include "platform/host/display/terminal/graphics/inline_image.h"
 #include "tests/terminal/base64_text.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 TEST(InlineImage, ThePngStretchedOverTheCells) {
@@ -30,4 +30,4 @@ TEST(InlineImage, ThePngStretchedOverTheCells) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

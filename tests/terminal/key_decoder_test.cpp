@@ -1,4 +1,4 @@
-#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/display/terminal/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/machine/keystrokes.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 using namespace platform::machine;
@@ -174,4 +174,4 @@ TEST(KeyDecoderTest, ATypedLineKeepsItsOrder) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal/graphics/kitty_image.h"
+#include "platform/host/display/terminal/graphics/kitty_image.h"
 #include "tests/terminal/base64_text.h"
 #include "tests/terminal/picture_reading.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 TEST(KittyImage, Base64MatchesTheStandardVectors) {
@@ -106,4 +106,4 @@ TEST(KittyImage, DeletionFreesTheImageQuietly) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pixels/image.h"
+#include "platform/host/picture/image.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 
 struct Command {
   std::map<std::string, std::string> keys;
@@ -131,8 +131,8 @@ inline Decoded DecodeSixel(const std::string& bytes) {
 }
 
 // The PNG `bytes` as RGB; an empty image where libpng cannot read it (the test fails).
-inline pixels::Image ReadPng(const std::vector<unsigned char>& bytes) {
-  pixels::Image image;
+inline picture::Image ReadPng(const std::vector<unsigned char>& bytes) {
+  picture::Image image;
   png_image read{};
   read.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&read, bytes.data(), bytes.size())) {
@@ -151,4 +151,4 @@ inline pixels::Image ReadPng(const std::vector<unsigned char>& bytes) {
   return image;
 }
 
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

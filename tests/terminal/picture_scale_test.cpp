@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/terminal/graphics/indexed_image.h"
-#include "platform/host/terminal/graphics/picture_scale.h"
+#include "platform/host/display/terminal/graphics/indexed_image.h"
+#include "platform/host/display/terminal/graphics/picture_scale.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 // Each pixel's red is its column or its row (a picture of at most 256 of either), blue 200:
 // where a pixel came from can be read back.
-pixels::Image Numbered(int width, int height, bool by_row) {
-  pixels::Image image;
+picture::Image Numbered(int width, int height, bool by_row) {
+  picture::Image image;
   image.width = width;
   image.height = height;
   for (int y = 0; y < height; ++y) {
@@ -29,7 +29,7 @@ std::uint32_t At(const IndexedImage& image, int x, int y) {
 }
 
 // Output rows `rows` of `picture` fitted by `scaler` (its sizes set), read back as colours.
-IndexedImage Fit(const PictureScaler& scaler, const pixels::Image& picture, OutputRows rows) {
+IndexedImage Fit(const PictureScaler& scaler, const picture::Image& picture, OutputRows rows) {
   ColourNumbers numbers;
   IndexedImage indexed;
   IndexColours(picture, numbers, indexed);
@@ -42,7 +42,7 @@ IndexedImage Fit(const PictureScaler& scaler, const pixels::Image& picture, Outp
   return out;
 }
 
-IndexedImage ScaleWhole(PictureScaler& scaler, const pixels::Image& picture, int width, int height) {
+IndexedImage ScaleWhole(PictureScaler& scaler, const picture::Image& picture, int width, int height) {
   scaler.SetSizes(picture.width, picture.height, width, height);
   return Fit(scaler, picture, {0, height});
 }
@@ -108,11 +108,11 @@ TEST(PictureScale, OtherSizesKeepEveryLevelAndTheOrder) {
 
 TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
   // 736x416 into 720x450 (9x18 cells): rows repeated unevenly, black columns at the sides.
-  const pixels::Image picture = Numbered(200, 240, true);
+  const picture::Image picture = Numbered(200, 240, true);
   PictureScaler scaler;
   const IndexedImage whole = ScaleWhole(scaler, picture, 300, 330);
-  const pixels::ImageRows changed[] = {{0, 1}, {17, 18}, {100, 131}, {239, 240}, {0, 240}};
-  for (const pixels::ImageRows rows : changed) {
+  const picture::ImageRows changed[] = {{0, 1}, {17, 18}, {100, 131}, {239, 240}, {0, 240}};
+  for (const picture::ImageRows rows : changed) {
     const OutputRows band = scaler.RowsShowing(rows);
     ASSERT_FALSE(band.empty());
     // Exactly the rows that show a changed picture row, and nothing outside them.
@@ -123,10 +123,10 @@ TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
       EXPECT_EQ(shows_changed, y >= band.first && y < band.end) << y;
     }
     // Made on its own from only the picture rows it shows (the others spoilt), it is the same.
-    const pixels::ImageRows needed = scaler.PictureRowsOf(band);
+    const picture::ImageRows needed = scaler.PictureRowsOf(band);
     EXPECT_LE(needed.first, rows.first);
     EXPECT_GE(needed.end, rows.end);
-    pixels::Image spoilt = picture;
+    picture::Image spoilt = picture;
     for (int y = 0; y < picture.height; ++y) {
       // Another row's colour: the picture keeps its 240 colours.
       if (y < needed.first || y >= needed.end)
@@ -141,4 +141,4 @@ TEST(PictureScale, ABandIsTheSameRowsAsTheWholeFromThePictureRowsItShows) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pixels/vga_font.h"
-#include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/terminal/graphics/picture_sender.h"
+#include "platform/host/display/terminal/graphics/picture_sender.h"
+#include "platform/host/picture/vga_font.h"
+#include "platform/host/picture/vga_renderer.h"
 #include "tests/terminal/base64_text.h"
 #include "tests/terminal/picture_reading.h"
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 constexpr PicturePlace kPlace{2, 5, 9, 18};  // the screen from row 3, column 6 of the terminal
@@ -29,7 +29,7 @@ struct Screen {
   std::vector<std::uint32_t> pixels = std::vector<std::uint32_t>(kWidth * kHeight, 0xDEAD);
   int first_row_drawn = kHeight, end_row_drawn = 0;
 
-  void Draw(const pixels::Image& image, int top) {
+  void Draw(const picture::Image& image, int top) {
     ASSERT_EQ(image.width, kWidth);
     ASSERT_GE(top, 0);
     ASSERT_LE(top + image.height, kHeight);
@@ -90,7 +90,7 @@ void Play(const std::string& bytes, Screen& screen, const PicturePlace& place = 
       if (commands[0].keys.at("m") == "1") continue;
       std::string data;
       for (const Command& chunk : kitty) data += chunk.payload;
-      const pixels::Image image = ReadPng(FromBase64(data));
+      const picture::Image image = ReadPng(FromBase64(data));
       const std::string action = kitty[0].keys.at("a");
       if (action == "T") {
         EXPECT_EQ(row, place.row);
@@ -149,7 +149,7 @@ void Play(const std::string& bytes, Screen& screen, const PicturePlace& place = 
       ASSERT_LT(colon, end);
       ASSERT_NE(end, std::string::npos);
       const std::string arguments = bytes.substr(at, colon - at);
-      const pixels::Image image = ReadPng(FromBase64(bytes.substr(colon + 1, end - colon - 1)));
+      const picture::Image image = ReadPng(FromBase64(bytes.substr(colon + 1, end - colon - 1)));
       EXPECT_EQ(Key(arguments, "width"), 80);
       EXPECT_EQ(Key(arguments, "height") * place.cell_height, image.height) << "stretched over exactly its cells";
       screen.Draw(image, (row - place.row) * place.cell_height);
@@ -172,9 +172,9 @@ std::unique_ptr<machine::Frame> Bar(int top) {
 
 bool FontLoads() {
   try {
-    pixels::SharedVgaFont();
+    picture::SharedVgaFont();
     return true;
-  } catch (const pixels::FontUnavailable&) {
+  } catch (const picture::FontUnavailable&) {
     return false;
   }
 }
@@ -273,8 +273,8 @@ TEST(PictureSender, TheWholePictureIsTheRenderersFittedIntoTheCells) {
   Screen screen;
   Play(out, screen);
   // The renderer's own RGB picture, each output pixel the picture pixel under its centre.
-  pixels::Image picture;
-  pixels::RenderFrame(*frame, picture);
+  picture::Image picture;
+  picture::RenderFrame(*frame, picture);
   const int left = (kWidth - kHeight * 4 / 3) / 2;
   const auto expected = [&](std::size_t i) -> std::uint32_t {
     const int x = static_cast<int>(i % kWidth) - left, y = static_cast<int>(i / kWidth);
@@ -290,8 +290,8 @@ TEST(PictureSender, TheWholePictureIsTheRenderersFittedIntoTheCells) {
 }
 
 // The kitty images in `bytes` (after a cursor move), each with its first chunk's keys.
-std::vector<std::pair<Command, pixels::Image>> KittyImages(const std::string& bytes) {
-  std::vector<std::pair<Command, pixels::Image>> images;
+std::vector<std::pair<Command, picture::Image>> KittyImages(const std::string& bytes) {
+  std::vector<std::pair<Command, picture::Image>> images;
   const std::size_t start = bytes.find("\x1b_G");
   if (start == std::string::npos) return images;
   std::string data;
@@ -318,9 +318,9 @@ TEST(PictureSender, WithoutTheCellSizeKittyGetsThePictureAtItsOwnSizeAndThenItsC
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].first.keys.at("a"), "T");
   EXPECT_EQ(images[0].first.keys.at("c"), "80");  // the terminal stretches it over the cells
-  pixels::Image shown = images[0].second;
-  ASSERT_EQ(shown.width, pixels::kImageWidth);
-  ASSERT_EQ(shown.height, pixels::kImageHeight);
+  picture::Image shown = images[0].second;
+  ASSERT_EQ(shown.width, picture::kImageWidth);
+  ASSERT_EQ(shown.height, picture::kImageHeight);
 
   out.clear();
   sender.Append(*after, before.get(), place, out);
@@ -328,16 +328,16 @@ TEST(PictureSender, WithoutTheCellSizeKittyGetsThePictureAtItsOwnSizeAndThenItsC
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].first.keys.at("a"), "f");
   const int top = std::stoi(images[0].first.keys.at("y"));
-  const pixels::Image& band = images[0].second;
+  const picture::Image& band = images[0].second;
   ASSERT_EQ(band.width, shown.width);
   EXPECT_LE(band.height, 140);  // the bar's 128 scanlines and the 6 it moved
   ASSERT_LE(top + band.height, shown.height);
   std::copy(band.rgb.begin(), band.rgb.end(), shown.rgb.begin() + static_cast<std::ptrdiff_t>(top) * shown.width * 3);
 
-  pixels::Image expected;
-  pixels::RenderFrame(*after, expected);
+  picture::Image expected;
+  picture::RenderFrame(*after, expected);
   EXPECT_TRUE(shown.rgb == expected.rgb);
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

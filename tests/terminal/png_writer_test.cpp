@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "platform/host/terminal/graphics/png_writer.h"
+#include "platform/host/display/terminal/graphics/png_writer.h"
 #include "tests/terminal/picture_reading.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 // `width` x `height` pixels whose colour number `number(x, y)` says, in a palette of `colours`.
@@ -49,7 +49,7 @@ TEST(PngWriter, ReadsBackAsTheExactPixels) {
   };
   PngWriter writer;
   for (const IndexedImage& image : cases) {
-    const pixels::Image read = ReadPng(writer.Encode(image));
+    const picture::Image read = ReadPng(writer.Encode(image));
     EXPECT_EQ(read.width, image.width);
     EXPECT_EQ(read.height, image.height);
     EXPECT_EQ(read.rgb, Rgb(image)) << image.width << "x" << image.height;
@@ -66,4 +66,4 @@ TEST(PngWriter, RepeatedRowsCostAlmostNothing) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

@@ -1,4 +1,4 @@
-#include "platform/host/terminal/screen_writer.h"
+#include "platform/host/display/terminal/screen_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 class ScreenWriterTest : public testing::Test {
  protected:
   std::string Render(const machine::Frame& frame) {
-    ScanlineColours colours;
-    ResolveScanlineColours(frame, colours);
+    picture::ScanlineColours colours;
+    picture::ResolveScanlineColours(frame, colours);
     CellGrid grid;
     ResolveCells(frame, colours, depth_, grid);
     std::string out;
@@ -280,4 +280,4 @@ TEST_F(ScreenWriterTest, ARepeatedRunStopsAtTheLastCellThatChanged) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

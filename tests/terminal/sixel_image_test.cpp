@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/terminal/graphics/sixel_image.h"
+#include "platform/host/display/terminal/graphics/sixel_image.h"
 #include "tests/terminal/picture_reading.h"
 
-namespace platform::host::terminal::graphics {
+namespace platform::host::display::terminal::graphics {
 namespace {
 
 // The image as the encoder takes it: colour numbers.
-IndexedImage Indexed(const pixels::Image& image) {
+IndexedImage Indexed(const picture::Image& image) {
   ColourNumbers numbers;
   IndexedImage indexed;
   IndexColours(image, numbers, indexed);
   return indexed;
 }
 
-void Put(pixels::Image& image, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+void Put(picture::Image& image, int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::uint8_t* pixel = &image.rgb[(static_cast<std::size_t>(y) * image.width + x) * 3];
   pixel[0] = r;
   pixel[1] = g;
@@ -30,7 +30,7 @@ void Put(pixels::Image& image, int x, int y, std::uint8_t r, std::uint8_t g, std
 }
 
 // Every pixel drawn once, in a register that says its colour as exactly as percentages can.
-void ExpectDecodesTo(const pixels::Image& image, const Decoded& decoded) {
+void ExpectDecodesTo(const picture::Image& image, const Decoded& decoded) {
   ASSERT_EQ(decoded.width, image.width);
   ASSERT_EQ(decoded.height, image.height);
   for (int y = 0; y < image.height; ++y) {
@@ -49,7 +49,7 @@ void ExpectDecodesTo(const pixels::Image& image, const Decoded& decoded) {
 TEST(SixelImage, RasterBarLevelsComeBackExactlyWithRuns) {
   // A band of 63 red levels, one per scanline, across flat blue text-mode colours, in a size
   // that is no multiple of six rows.
-  pixels::Image image;
+  picture::Image image;
   image.width = 50;
   image.height = 83;
   image.rgb.assign(50 * 83 * 3, 0);
@@ -82,7 +82,7 @@ TEST(SixelImage, AnOffsetLeavesTheRowsAboveAndColumnsLeftUndrawn) {
     int left, top;
   };
   for (const Case c : {Case{0, 0}, Case{3, 8}, Case{5, 6}, Case{0, 11}, Case{12, 1}}) {
-    pixels::Image image;
+    picture::Image image;
     image.width = 7;
     image.height = 9;
     image.rgb.assign(7 * 9 * 3, 0);
@@ -125,7 +125,7 @@ TEST(SixelImage, LevelsToPercentagesAreDistinctForEverySixBitLevel) {
 }
 
 TEST(SixelImage, MoreColoursThanRegistersTakeTheNearest) {
-  pixels::Image image;
+  picture::Image image;
   image.width = 300;
   image.height = 7;
   image.rgb.assign(300 * 7 * 3, 0);
@@ -152,4 +152,4 @@ TEST(SixelImage, MoreColoursThanRegistersTakeTheNearest) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal::graphics
+}  // namespace platform::host::display::terminal::graphics

@@ -1,10 +1,10 @@
 // The terminal's bell for the machine's beeps: once per rise of the count, a few a second at most.
 
-#include "platform/host/terminal/terminal_bell.h"
+#include "platform/host/display/terminal/terminal_bell.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 using namespace std::chrono_literals;
@@ -37,4 +37,4 @@ TEST(TerminalBell, MutedNeverRings) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

@@ -1,7 +1,7 @@
 // The terminal probe: which answers mean what, keys typed meanwhile kept in order, and a
 // terminal that answers nothing costing no more than the deadline.
 
-#include "platform/host/terminal/terminal_probe.h"
+#include "platform/host/display/terminal/terminal_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +18,10 @@
 
 namespace {
 
-using platform::host::terminal::ProbeQueries;
-using platform::host::terminal::ProbeReplyParser;
-using platform::host::terminal::ProbeTerminal;
-using platform::host::terminal::TerminalAbilities;
+using platform::host::display::terminal::ProbeQueries;
+using platform::host::display::terminal::ProbeReplyParser;
+using platform::host::display::terminal::ProbeTerminal;
+using platform::host::display::terminal::TerminalAbilities;
 
 constexpr const char* kDa1 = "\x1b[?62;22c";
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/code_page_437.h"
+#include "platform/host/text/code_page_437.h"
 #include "platform/machine/frame.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 
 inline std::unique_ptr<machine::Frame> MakeFrame(std::uint8_t character = ' ', std::uint8_t attribute = 0x07) {
   auto frame = std::make_unique<machine::Frame>();
@@ -71,4 +71,4 @@ inline std::u32string PrintedText(const std::string& bytes) {
   return printed;
 }
 
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

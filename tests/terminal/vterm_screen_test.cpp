@@ -14,11 +14,11 @@
 #include <tuple>
 
 #include "bench/terminal/show_frames.h"
-#include "platform/host/terminal/cell_resolver.h"
-#include "platform/host/terminal/screen_writer.h"
+#include "platform/host/display/terminal/cell_resolver.h"
+#include "platform/host/display/terminal/screen_writer.h"
 #include "tests/terminal/test_frames.h"
 
-namespace platform::host::terminal {
+namespace platform::host::display::terminal {
 namespace {
 
 struct VTermDeleter {
@@ -36,7 +36,7 @@ class VTermScreenTest : public testing::Test {
 
   // Renders `frame` and feeds the bytes to the terminal; returns how many there were.
   std::size_t Show(const machine::Frame& frame) {
-    ResolveScanlineColours(frame, colours_);
+    picture::ResolveScanlineColours(frame, colours_);
     ResolveCells(frame, colours_, ColourDepth::kTrueColour, grid_);
     std::string out;
     writer_.Render(grid_, CursorOf(frame), out);
@@ -54,7 +54,7 @@ class VTermScreenTest : public testing::Test {
     return cell;
   }
 
-  static Rgb RgbOf(const VTermColor& colour) { return {colour.rgb.red, colour.rgb.green, colour.rgb.blue}; }
+  static picture::Rgb RgbOf(const VTermColor& colour) { return {colour.rgb.red, colour.rgb.green, colour.rgb.blue}; }
   // The key of a colour the terminal shows: its RGB in 24-bit colour (where the writer also
   // names black and white by index), else the index of the palette entry (none for the
   // terminal's default colour, which no cell is written in).
@@ -89,7 +89,7 @@ class VTermScreenTest : public testing::Test {
   VTermScreen* screen_ = nullptr;
   ColourDepth depth_ = ColourDepth::kTrueColour;
   ScreenWriter writer_{ColourDepth::kTrueColour};
-  ScanlineColours colours_{};
+  picture::ScanlineColours colours_{};
   CellGrid grid_{};
   int origin_column_ = 0, origin_row_ = 0;
 };
@@ -105,9 +105,11 @@ TEST_F(VTermScreenTest, EveryGlyphArrivesAsItsCharacterInTheDacColours) {
   for (int cell = 0; cell < 2000; ++cell) {
     const int character = cell % 256, attribute = (cell * 7) % 128;
     const VTermScreenCell got = CellAt(cell % 80, cell / 80);
-    ASSERT_EQ(GlyphOf(got), kCodePage437[static_cast<std::size_t>(character)]) << "character " << character;
-    const Rgb foreground = ToRgb(frame->dac[machine::DacIndexOfColour(frame->attributes, attribute & 15)]);
-    const Rgb background = ToRgb(frame->dac[machine::DacIndexOfColour(frame->attributes, attribute >> 4)]);
+    ASSERT_EQ(GlyphOf(got), text::kCodePage437[static_cast<std::size_t>(character)]) << "character " << character;
+    const picture::Rgb foreground =
+        picture::ToRgb(frame->dac[machine::DacIndexOfColour(frame->attributes, attribute & 15)]);
+    const picture::Rgb background =
+        picture::ToRgb(frame->dac[machine::DacIndexOfColour(frame->attributes, attribute >> 4)]);
     const bool blank = character == 0x00 || character == 0x20 || character == 0xFF;
     if (!blank) {
       EXPECT_EQ(RgbOf(got.fg), foreground) << "cell " << cell;
@@ -377,11 +379,11 @@ TEST_F(VTermScreenTest, InSixteenColoursTheBandTakesThePaletteEntryNearestIt) {
   std::string out;
   writer.Render(resolver.grid(), CursorOf(*frame), out, rows);
   terminal.Feed(out);
-  EXPECT_EQ(RgbOf(CellAt(0, 0).bg), (Rgb{0x00, 0x00, 0xAA})) << "a text colour is its own entry";
-  EXPECT_EQ(RgbOf(CellAt(0, 0).fg), (Rgb{0xFF, 0xFF, 0x55}));
+  EXPECT_EQ(RgbOf(CellAt(0, 0).bg), (picture::Rgb{0x00, 0x00, 0xAA})) << "a text colour is its own entry";
+  EXPECT_EQ(RgbOf(CellAt(0, 0).fg), (picture::Rgb{0xFF, 0xFF, 0x55}));
   bool lit = false;
   for (int row = 5; row < 10; ++row) {
-    const Rgb shown = RgbOf(CellAt(40, row).bg);
+    const picture::Rgb shown = RgbOf(CellAt(40, row).bg);
     // Black, red or light red: the hue of the band, never blue or grey.
     EXPECT_EQ(shown.green, shown.blue) << "row " << row;
     EXPECT_TRUE(shown.red > shown.green || shown.red == 0) << "row " << row << " keeps the band's hue";
@@ -399,7 +401,7 @@ TEST_F(VTermScreenTest, TheSurroundShowsTheBorderColourBesideEachRow) {
   writer_.SetOrigin(origin_column_, origin_row_);
   writer_.SetTerminalSize(100, 31);
   BorderResolver border(ColourDepth::kTrueColour);
-  const Rgb black{0, 0, 0}, red{0xAA, 0, 0};
+  const picture::Rgb black{0, 0, 0}, red{0xAA, 0, 0};
   const auto surround = [&](int column, int row) {
     VTermScreenCell cell;
     vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
@@ -408,7 +410,7 @@ TEST_F(VTermScreenTest, TheSurroundShowsTheBorderColourBesideEachRow) {
     vterm_screen_convert_color_to_rgb(screen_, &cell.bg);
     return cell;
   };
-  const auto expect_row = [&](int row, Rgb upper, Rgb lower) {
+  const auto expect_row = [&](int row, picture::Rgb upper, picture::Rgb lower) {
     for (int column : {0, 9, 90, 99}) {
       const VTermScreenCell cell = surround(column, row);
       if (upper == lower) {
@@ -451,4 +453,4 @@ TEST_F(VTermScreenTest, TheSurroundShowsTheBorderColourBesideEachRow) {
 }
 
 }  // namespace
-}  // namespace platform::host::terminal
+}  // namespace platform::host::display::terminal

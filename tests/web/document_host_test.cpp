@@ -1,4 +1,4 @@
-#include "platform/host/web/document_host.h"
+#include "platform/host/display/web/document_host.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/machine/keystrokes.h"
 
-namespace platform::host::web {
+namespace platform::host::display::web {
 namespace {
 
 class RecordingViewer final : public DocumentViewer {
@@ -125,4 +125,4 @@ TEST_F(DocumentHostRunTest, AnEscTypedAheadClosesTheViewerAsItOpensAndLeavesTheK
 }
 
 }  // namespace
-}  // namespace platform::host::web
+}  // namespace platform::host::display::web

@@ -1,4 +1,4 @@
-#include "platform/host/web/page_display.h"
+#include "platform/host/display/web/page_display.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
-namespace platform::host::web {
+namespace platform::host::display::web {
 namespace {
 
 using machine::Frame;
@@ -32,8 +32,8 @@ class PageDisplayTest : public ::testing::Test {
   PageDisplayTest() { frames_waiting = beeps = 0; }
 
   static std::vector<std::uint8_t> Rendered(const Frame& frame) {
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(pixels::kImageWidth) * pixels::kImageHeight * 4);
-    pixels::RenderFrameRgba8888(frame, pixels.data());
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(picture::kImageWidth) * picture::kImageHeight * 4);
+    picture::RenderFrameRgba8888(frame, pixels.data());
     return pixels;
   }
   bool Shows(const Frame& frame) const {
@@ -113,11 +113,11 @@ TEST_F(PageDisplayTest, EachBeepIsToldOnceWhetherOrNotThePictureChanges) {
 }
 
 TEST_F(PageDisplayTest, KeysReachTheKeyboardAndTellThePageWhatTheyWere) {
-  EXPECT_EQ(display_.KeyDown("6", {}), KeyAction::Kind::kKeystroke);
-  EXPECT_EQ(display_.KeyDown("Enter", {}), KeyAction::Kind::kKeystroke);
-  EXPECT_EQ(display_.KeyDown("Shift", {}), KeyAction::Kind::kNone);
-  EXPECT_EQ(display_.KeyDown("Enter", {false, true}), KeyAction::Kind::kToggleFullScreen);
-  EXPECT_EQ(display_.KeyDown("c", {true, false}), KeyAction::Kind::kBreak);
+  EXPECT_EQ(display_.KeyDown("6", {}), text::KeyAction::Kind::kKeystroke);
+  EXPECT_EQ(display_.KeyDown("Enter", {}), text::KeyAction::Kind::kKeystroke);
+  EXPECT_EQ(display_.KeyDown("Shift", {}), text::KeyAction::Kind::kNone);
+  EXPECT_EQ(display_.KeyDown("Enter", {false, true}), text::KeyAction::Kind::kToggleFullScreen);
+  EXPECT_EQ(display_.KeyDown("c", {true, false}), text::KeyAction::Kind::kBreak);
   display_.PressBreak();
 
   machine::HostKey key;
@@ -133,4 +133,4 @@ TEST_F(PageDisplayTest, KeysReachTheKeyboardAndTellThePageWhatTheyWere) {
 }
 
 }  // namespace
-}  // namespace platform::host::web
+}  // namespace platform::host::display::web

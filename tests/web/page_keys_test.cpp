@@ -1,13 +1,13 @@
-#include "platform/host/web/page_keys.h"
+#include "platform/host/display/web/page_keys.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace platform::host::web {
+namespace platform::host::display::web {
 namespace {
 
-using Kind = KeyAction::Kind;
+using Kind = text::KeyAction::Kind;
 
 std::vector<std::uint16_t> Typed(const PageKey& key) {
   return {key.text.keystrokes.begin(), key.text.keystrokes.begin() + key.text.count};
@@ -16,8 +16,8 @@ std::vector<std::uint16_t> Typed(const PageKey& key) {
 TEST(PageKeysTest, NamedKeysAndCtrlLettersGoThroughTheHostTable) {
   struct Case {
     const char* key;
-    KeyModifiers modifiers;
-    KeyAction expected;
+    text::KeyModifiers modifiers;
+    text::KeyAction expected;
   };
   const Case cases[] = {
       {"Enter", {}, {Kind::kKeystroke, 0x1C0D}},
@@ -63,4 +63,4 @@ TEST(PageKeysTest, TypedCharactersGiveTheirKeystrokes) {
 }
 
 }  // namespace
-}  // namespace platform::host::web
+}  // namespace platform::host::display::web

@@ -1,4 +1,4 @@
-#include "platform/host/web/web_pacer.h"
+#include "platform/host/display/web/web_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace platform::host::web {
+namespace platform::host::display::web {
 namespace {
 
 using machine::Dots;
@@ -165,4 +165,4 @@ TEST(WebPacerTest, HidingThePageDuringAStillWaitStandsStill) {
 }
 
 }  // namespace
-}  // namespace platform::host::web
+}  // namespace platform::host::display::web

@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/pixels/png_writer.h"
-#include "platform/host/pixels/vga_renderer.h"
-#include "platform/host/window/child_screen.h"
+#include "platform/host/display/window/child_screen.h"
+#include "platform/host/picture/png_writer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -20,13 +20,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string bytes((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-  platform::host::window::ChildScreen screen;
+  platform::host::display::window::ChildScreen screen;
   screen.Feed(bytes);
   auto frame = std::make_unique<platform::machine::Frame>();
   screen.Draw(*frame);
   frame->attribute_blink_on = true;
   frame->cursor_blink_on = true;
-  platform::host::pixels::Image image;
-  platform::host::pixels::RenderFrame(*frame, image);
-  return platform::host::pixels::WritePng(argv[1], image) ? 0 : 1;
+  platform::host::picture::Image image;
+  platform::host::picture::RenderFrame(*frame, image);
+  return platform::host::picture::WritePng(argv[1], image) ? 0 : 1;
 }

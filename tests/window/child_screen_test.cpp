@@ -1,13 +1,13 @@
 // A child's terminal read back as text-mode cells, and the window's keys as a terminal's bytes.
 
-#include "platform/host/window/child_screen.h"
+#include "platform/host/display/window/child_screen.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 class ChildScreenTest : public testing::Test {
@@ -143,4 +143,4 @@ TEST_F(ChildScreenTest, AnswersTheChildsQueriesAndCountsItsBells) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -1,6 +1,6 @@
 // A child of the window on its pseudo-terminal: its screen, the keys typed into it, its end.
 
-#include "platform/host/window/child_terminal.h"
+#include "platform/host/display/window/child_terminal.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -123,4 +123,4 @@ TEST_F(ChildTerminalTest, TheMessageOfAProgramThatCannotRunEndsWithTheHangUp) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

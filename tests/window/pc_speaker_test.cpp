@@ -1,6 +1,6 @@
 // The BIOS beep through SDL's audio: its samples, and what reaches SDL's disk audio driver.
 
-#include "platform/host/window/pc_speaker.h"
+#include "platform/host/display/window/pc_speaker.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <iterator>
 #include <string>
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 // 1,193,182 Hz / 1331, independently of the generator.
@@ -91,4 +91,4 @@ TEST(PcSpeaker, QueuesBeepsToTheAudioDeviceAndDropsABurstBeyondTheNextOne) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "platform/machine/attribute_registers.h"
+#include "platform/machine/dac_table.h"
 #include "platform/machine/frame.h"
 #include "platform/machine/text_mode.h"
-#include "platform/machine/vga_attribute_controller.h"
-#include "platform/machine/vga_dac.h"
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 
 inline constexpr int kPromptRow = 10;
 inline constexpr int kPromptLength = 13;
@@ -35,4 +35,4 @@ inline std::unique_ptr<machine::Frame> PromptFrame() {
   return frame;
 }
 
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -1,4 +1,4 @@
-#include "platform/host/window/sdl_keys.h"
+#include "platform/host/display/window/sdl_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/machine/keystrokes.h"
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 using Kind = KeyAction::Kind;
@@ -71,4 +71,4 @@ TEST(SdlKeysTest, TextIsTypedThroughCodePage437) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -4,7 +4,7 @@
 // gets the keys; the window's pixels show the frames, after a resize too. The window sees only a host port: its own key
 // controller, halt line and program end.
 
-#include "platform/host/window/window_back_end.h"
+#include "platform/host/display/window/window_back_end.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,12 +22,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/pixels/frame_appearance.h"
-#include "platform/host/window/window_picture.h"
+#include "platform/host/display/window/window_picture.h"
+#include "platform/host/picture/frame_appearance.h"
 #include "platform/machine/host_port.h"
 #include "tests/window/prompt_frame.h"
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 class WindowBackEndTest : public testing::Test {
@@ -348,4 +348,4 @@ TEST_F(WindowBackEndTest, ClosingTheWindowHangsUpTheChild) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -3,7 +3,7 @@
 // into its surface itself), and the rows of a changed frame presented alone leave the window as
 // a whole redraw would.
 
-#include "platform/host/window/window_picture.h"
+#include "platform/host/display/window/window_picture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/picture/frame_appearance.h"
 #include "tests/window/prompt_frame.h"
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 // A window's pixels in memory.
@@ -140,7 +140,7 @@ TEST(WindowPictureTest, ACursorBlinkPresentsOnlyTheCursorsRowsAndLeavesTheWholeP
     picture->ScaleAll(layout, window.target());
     for (const StepCase& step : steps) {
       SCOPED_TRACE(step.why);
-      const RowBand drawn = picture->Draw(*step.frame, pixels::ChangedImageRows(*step.frame, *step.before));
+      const RowBand drawn = picture->Draw(*step.frame, picture::ChangedImageRows(*step.frame, *step.before));
       const PixelArea presented = picture->ScaleRows(layout, window.target(), drawn);
 
       auto whole = std::make_unique<WindowPicture>();
@@ -149,10 +149,10 @@ TEST(WindowPictureTest, ACursorBlinkPresentsOnlyTheCursorsRowsAndLeavesTheWholeP
       whole->ScaleAll(layout, redrawn.target());
       EXPECT_EQ(FirstDifference(window, redrawn), "");
 
-      const int first_scanline = pixels::kBorderTop + kPromptRow * pixels::kCellHeight + 14;
-      const int end_scanline = pixels::kBorderTop + step.last_text_row * pixels::kCellHeight + 16;
+      const int first_scanline = picture::kBorderTop + kPromptRow * picture::kCellHeight + 14;
+      const int end_scanline = picture::kBorderTop + step.last_text_row * picture::kCellHeight + 16;
       const RowBand cursor_rows = layout.WindowRowsOf(
-          {pixels::OutputRowOf(first_scanline, kPictureHeight), pixels::OutputRowOf(end_scanline, kPictureHeight)});
+          {picture::OutputRowOf(first_scanline, kPictureHeight), picture::OutputRowOf(end_scanline, kPictureHeight)});
       EXPECT_EQ(presented,
                 (PixelArea{layout.area().x, cursor_rows.first, layout.area().w, cursor_rows.end - cursor_rows.first}));
       if (step.last_text_row == kPromptRow) {
@@ -175,4 +175,4 @@ TEST(WindowPictureTest, AWindowTooSmallOrOfAnotherSizeIsLeftAlone) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -2,7 +2,7 @@
 // another thread ends it, a wake before it makes it return at once, and an event the X server
 // sends the window ends it too; elsewhere it is not used.
 
-#include "platform/host/window/x11_wait.h"
+#include "platform/host/display/window/x11_wait.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-namespace platform::host::window {
+namespace platform::host::display::window {
 namespace {
 
 using std::chrono::steady_clock;
@@ -118,4 +118,4 @@ TEST(X11WaitElsewhere, IsNotUsedOffX11) {
 }
 
 }  // namespace
-}  // namespace platform::host::window
+}  // namespace platform::host::display::window

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/command_tail.h"
-#include "platform/host/job_wait.h"
-#include "platform/host/program_files.h"
-#include "platform/host/terminal_signals_ignored.h"
+#include "platform/host/child/job_wait.h"
+#include "platform/host/child/program_files.h"
+#include "platform/host/child/terminal_signals_ignored.h"
+#include "platform/host/text/command_tail.h"
 #include "tools/comspec/document_lookup.h"
 #include "tools/comspec/editor_command.h"
 
@@ -34,7 +34,7 @@ int RunAndWait(std::vector<std::string> words) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  const platform::host::TerminalSignalsIgnored ignored;  // the editor's, while it runs
+  const platform::host::child::TerminalSignalsIgnored ignored;  // the editor's, while it runs
 
   const pid_t child = fork();
   if (child < 0) {
@@ -49,7 +49,7 @@ int RunAndWait(std::vector<std::string> words) {
   }
   // An editor that stops (Ctrl-Z in it) stops the interpreter too, so that the presentation
   // waiting for it sees the stop; the editor has our process group and terminal.
-  const int status = platform::host::WaitForJob(child, 0, -1);
+  const int status = platform::host::child::WaitForJob(child, 0, -1);
   if (status < 0) return kCannotRun;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
@@ -94,15 +94,15 @@ int Reported(int exit_code) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto file = platform::host::FileToEdit(argc, argv);
+  const auto file = platform::host::text::FileToEdit(argc, argv);
   if (!file) {
     std::fputs("nocarrier-comspec: only \"/C edit FILE\" is understood\n", stderr);
     return kUsageError;
   }
   std::error_code no_folder;
   const std::filesystem::path working = std::filesystem::current_path(no_folder);
-  const std::filesystem::path documents =
-      platform::host::DocumentsFolderFor(platform::host::RunningExecutable(), std::getenv("NOCARRIER_DOCUMENTS"));
+  const std::filesystem::path documents = platform::host::child::DocumentsFolderFor(
+      platform::host::child::RunningExecutable(), std::getenv("NOCARRIER_DOCUMENTS"));
   const auto document = tools::comspec::FindDocument(*file, working, documents);
   if (!document) {
     ReportMissingDocument(*file, working, documents);

@@ -4,10 +4,10 @@
 
 #include <ostream>
 
-#include "platform/host/pixels/vga_font.h"
+#include "platform/host/picture/vga_font.h"
 
 namespace tools::glyph_table {
 
-void WriteGlyphTable(const platform::host::pixels::VgaFont& font, std::ostream& out);
+void WriteGlyphTable(const platform::host::picture::VgaFont& font, std::ostream& out);
 
 }  // namespace tools::glyph_table

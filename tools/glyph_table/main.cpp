@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "platform/host/pixels/vga_font.h"
+#include "platform/host/picture/vga_font.h"
 #include "tools/glyph_table/glyph_table_writer.h"
 
 int main(int argc, char** argv) {
@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const platform::host::pixels::VgaFont& font = platform::host::pixels::SharedVgaFont();
+    const platform::host::picture::VgaFont& font = platform::host::picture::SharedVgaFont();
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
     tools::glyph_table::WriteGlyphTable(font, out);
     out.close();
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "nocarrier-glyph-table: cannot write %s\n", argv[1]);
       return 1;
     }
-  } catch (const platform::host::pixels::FontUnavailable& error) {
+  } catch (const platform::host::picture::FontUnavailable& error) {
     std::fprintf(stderr, "nocarrier-glyph-table: %s\n", error.what());
     return 1;
   }

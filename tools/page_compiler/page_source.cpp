@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/host/code_page_437.h"
+#include "platform/host/text/code_page_437.h"
 #include "platform/machine/text_mode.h"
 
 namespace tools::page_compiler {
@@ -31,7 +31,7 @@ std::vector<Character> DecodeLine(std::string_view line, int line_number, std::v
   int column = 1;
   while (at < line.size()) {
     char32_t value = 0;
-    if (!platform::host::DecodeUtf8(line, at, value)) {
+    if (!platform::host::text::DecodeUtf8(line, at, value)) {
       errors.push_back({line_number, column, "malformed UTF-8"});
       return characters;
     }
@@ -47,7 +47,7 @@ std::string Describe(char32_t c) {
   for (int shift = (c > 0xFFFF ? 20 : 12); shift >= 0; shift -= 4) text += kHex[(c >> shift) & 0xF];
   if (c >= 0x20 && c != 0x7F) {
     char utf8[4];
-    const int length = platform::host::EncodeUtf8(c, utf8);
+    const int length = platform::host::text::EncodeUtf8(c, utf8);
     text += " '";
     text.append(utf8, static_cast<std::size_t>(length));
     text += "'";
@@ -67,7 +67,7 @@ void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t
                std::vector<PageSourceError>& errors) {
   switch (layer) {
     case kGlyphs: {
-      const int byte = platform::host::CodePage437ByteOf(cell.value);
+      const int byte = platform::host::text::CodePage437ByteOf(cell.value);
       if (byte < 0) {
         errors.push_back({line_number, cell.column, Describe(cell.value) + " is not in code page 437"});
       } else {

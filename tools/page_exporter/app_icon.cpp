@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 namespace tools::page_exporter {
 
-namespace pixels = platform::host::pixels;
+namespace picture = platform::host::picture;
 
 namespace {
 
@@ -16,7 +16,7 @@ constexpr int kFirstColumn = 29;
 constexpr int kColumns = 22;
 constexpr int kFirstRow = 3;
 constexpr int kRows = 5;
-constexpr int kSquare = (kColumns + 2) * pixels::kCellWidth;  // 216: a cell of black beyond that
+constexpr int kSquare = (kColumns + 2) * picture::kCellWidth;  // 216: a cell of black beyond that
 
 // How much of the source span [begin, end) lies in source pixel `index`.
 double Overlap(double begin, double end, int index) {
@@ -25,8 +25,8 @@ double Overlap(double begin, double end, int index) {
 
 }  // namespace
 
-pixels::Image ScaleImage(const pixels::Image& source, int width, int height) {
-  pixels::Image scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
+picture::Image ScaleImage(const picture::Image& source, int width, int height) {
+  picture::Image scaled{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 3)};
   const double x_step = static_cast<double>(source.width) / width;
   const double y_step = static_cast<double>(source.height) / height;
   for (int y = 0; y < height; ++y) {
@@ -53,12 +53,12 @@ pixels::Image ScaleImage(const pixels::Image& source, int width, int height) {
   return scaled;
 }
 
-pixels::Image DrawAppIcon(const pixels::Image& title, int size) {
-  pixels::Image square{kSquare, kSquare, std::vector<std::uint8_t>(static_cast<std::size_t>(kSquare) * kSquare * 3)};
-  const int crop_width = kColumns * pixels::kCellWidth;
-  const int crop_height = kRows * pixels::kCellHeight;
-  const int from_x = pixels::kBorderLeft + kFirstColumn * pixels::kCellWidth;
-  const int from_y = pixels::kBorderTop + kFirstRow * pixels::kCellHeight;
+picture::Image DrawAppIcon(const picture::Image& title, int size) {
+  picture::Image square{kSquare, kSquare, std::vector<std::uint8_t>(static_cast<std::size_t>(kSquare) * kSquare * 3)};
+  const int crop_width = kColumns * picture::kCellWidth;
+  const int crop_height = kRows * picture::kCellHeight;
+  const int from_x = picture::kBorderLeft + kFirstColumn * picture::kCellWidth;
+  const int from_y = picture::kBorderTop + kFirstRow * picture::kCellHeight;
   const int to_x = (kSquare - crop_width) / 2;
   const int to_y = (kSquare - crop_height) / 2;
   for (int y = 0; y < crop_height; ++y) {

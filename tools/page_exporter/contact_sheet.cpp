@@ -4,22 +4,22 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/host/pixels/vga_font.h"
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_font.h"
+#include "platform/host/picture/vga_renderer.h"
 
 namespace tools::page_exporter {
 namespace {
 
-namespace pixels = platform::host::pixels;
+namespace picture = platform::host::picture;
 
 constexpr int kMargin = 16;       // around and between the pages
 constexpr int kLabelHeight = 24;  // a 16-row label line and its gap to the page
 constexpr std::uint8_t kSheetGrey = 0x28;
 constexpr std::uint8_t kLabelGrey = 0xAA;
 
-void Fill(pixels::Image& image, std::uint8_t level) { std::fill(image.rgb.begin(), image.rgb.end(), level); }
+void Fill(picture::Image& image, std::uint8_t level) { std::fill(image.rgb.begin(), image.rgb.end(), level); }
 
-void Blit(const pixels::Image& from, pixels::Image& to, int left, int top) {
+void Blit(const picture::Image& from, picture::Image& to, int left, int top) {
   for (int y = 0; y < from.height; ++y) {
     const auto source = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width * 3;
     const auto target = to.rgb.begin() + (static_cast<std::ptrdiff_t>(top + y) * to.width + left) * 3;
@@ -27,13 +27,13 @@ void Blit(const pixels::Image& from, pixels::Image& to, int left, int top) {
   }
 }
 
-void DrawLabel(const std::string& text, pixels::Image& image, int left, int top) {
-  const auto& font = pixels::SharedVgaFont();
+void DrawLabel(const std::string& text, picture::Image& image, int left, int top) {
+  const auto& font = picture::SharedVgaFont();
   int x = left;
   for (const char c : text) {
     const auto& glyph = font.rows[static_cast<unsigned char>(c)];
-    for (int row = 0; row < pixels::kGlyphRows; ++row) {
-      for (int column = 0; column < pixels::kGlyphColumns; ++column) {
+    for (int row = 0; row < picture::kGlyphRows; ++row) {
+      for (int column = 0; column < picture::kGlyphColumns; ++column) {
         if ((glyph[static_cast<std::size_t>(row)] & (0x80 >> column)) == 0) continue;
         if (x + column >= image.width) continue;
         const auto at = (static_cast<std::size_t>(top + row) * static_cast<std::size_t>(image.width) +
@@ -42,14 +42,14 @@ void DrawLabel(const std::string& text, pixels::Image& image, int left, int top)
         image.rgb[at] = image.rgb[at + 1] = image.rgb[at + 2] = kLabelGrey;
       }
     }
-    x += pixels::kCellWidth;
+    x += picture::kCellWidth;
   }
 }
 
 }  // namespace
 
-pixels::Image ComposeContactSheet(std::span<const pixels::Image> pages, std::span<const std::string> labels) {
-  pixels::Image sheet;
+picture::Image ComposeContactSheet(std::span<const picture::Image> pages, std::span<const std::string> labels) {
+  picture::Image sheet;
   if (pages.empty()) return sheet;
   const int page_width = pages.front().width;
   const int page_height = pages.front().height;

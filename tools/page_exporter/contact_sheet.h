@@ -6,14 +6,14 @@
 #include <span>
 #include <string>
 
-#include "platform/host/pixels/image.h"
+#include "platform/host/picture/image.h"
 
 namespace tools::page_exporter {
 
 inline constexpr int kContactSheetColumns = 3;
 
 // `pages` all have the same size; labels are ASCII, drawn in the VGA font above each page.
-platform::host::pixels::Image ComposeContactSheet(std::span<const platform::host::pixels::Image> pages,
-                                                  std::span<const std::string> labels);
+platform::host::picture::Image ComposeContactSheet(std::span<const platform::host::picture::Image> pages,
+                                                   std::span<const std::string> labels);
 
 }  // namespace tools::page_exporter

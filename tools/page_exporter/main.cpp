@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "pages/page_list.h"
-#include "platform/host/pixels/vga_font.h"
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_font.h"
+#include "platform/host/picture/vga_renderer.h"
 #include "tools/page_exporter/app_icon.h"
 #include "tools/page_exporter/contact_sheet.h"
 #include "tools/page_exporter/page_frame.h"
@@ -29,7 +29,7 @@
 namespace {
 
 namespace exporter = tools::page_exporter;
-namespace pixels = platform::host::pixels;
+namespace picture = platform::host::picture;
 
 int Usage() {
   std::cerr << "usage: nocarrier-page-export raw PAGE FILE\n"
@@ -40,12 +40,12 @@ int Usage() {
   return 2;
 }
 
-pixels::Image Render(const pages::PageImage& page) {
+picture::Image Render(const pages::PageImage& page) {
   // A frame holds a long list of DAC changes: too big for the stack.
   auto frame = std::make_unique<platform::machine::Frame>();
   exporter::BuildPageFrame(page, *frame);
-  pixels::Image image;
-  pixels::RenderFrame(*frame, image);
+  picture::Image image;
+  picture::RenderFrame(*frame, image);
   return image;
 }
 
@@ -65,7 +65,7 @@ int ExportRaw(std::string_view selection, const char* path) {
 int ExportPng(std::string_view selection, const char* path) {
   const auto page = exporter::SelectPage(selection);
   if (!page) return 1;
-  return pixels::WritePng(path, Render(*page)) ? 0 : 1;
+  return picture::WritePng(path, Render(*page)) ? 0 : 1;
 }
 
 int ExportContactSheet(const std::filesystem::path& directory) {
@@ -75,18 +75,18 @@ int ExportContactSheet(const std::filesystem::path& directory) {
     std::cerr << (directory / "pages").string() << ": " << error.message() << '\n';
     return 1;
   }
-  std::vector<pixels::Image> images;
+  std::vector<picture::Image> images;
   std::vector<std::string> labels;
   for (const auto& page : pages::kPageList) {
     const auto name = std::string(page.source_name);
     images.push_back(Render(pages::PageStore[page.id]));
     labels.push_back(std::to_string(page.id) + "  " + std::string(page.display_name) + "  (" + name + ".page)");
     const auto path = (directory / "pages" / (name + ".png")).string();
-    if (!pixels::WritePng(path.c_str(), images.back())) return 1;
+    if (!picture::WritePng(path.c_str(), images.back())) return 1;
   }
   const auto sheet = exporter::ComposeContactSheet(images, labels);
   const auto path = (directory / "contact-sheet.png").string();
-  return pixels::WritePng(path.c_str(), sheet) ? 0 : 1;
+  return picture::WritePng(path.c_str(), sheet) ? 0 : 1;
 }
 
 int ExportIcon(const std::string& size_text, const char* path) {
@@ -95,7 +95,7 @@ int ExportIcon(const std::string& size_text, const char* path) {
     std::cerr << "icon: SIZE is a number of pixels from 16 to 1024, not " << size_text << '\n';
     return 2;
   }
-  return pixels::WritePng(path, exporter::DrawAppIcon(Render(pages::PageStore[pages::TitlePage]), size)) ? 0 : 1;
+  return picture::WritePng(path, exporter::DrawAppIcon(Render(pages::PageStore[pages::TitlePage]), size)) ? 0 : 1;
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
     if (command == "png" && argc == 4) return ExportPng(argv[2], argv[3]);
     if (command == "contact-sheet" && argc == 3) return ExportContactSheet(argv[2]);
     if (command == "icon" && argc == 4) return ExportIcon(argv[2], argv[3]);
-  } catch (const pixels::FontUnavailable& unavailable) {
+  } catch (const picture::FontUnavailable& unavailable) {
     std::cerr << unavailable.what() << '\n';
     return 1;
   }

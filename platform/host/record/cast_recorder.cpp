@@ -67,13 +67,13 @@ bool CastRecorder::Flush() {
 }
 
 bool CastRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
-  if (has_shown_ && terminal::ShowsSameScreen(frame, *shown_)) return true;
+  if (has_shown_ && display::terminal::ShowsSameScreen(frame, *shown_)) return true;
   machine::CopyFrame(frame, *shown_);
   has_shown_ = true;
-  ResolveScanlineColours(frame, colours_);
-  terminal::ResolveCells(frame, colours_, terminal::ColourDepth::kTrueColour, grid_);
+  picture::ResolveScanlineColours(frame, colours_);
+  display::terminal::ResolveCells(frame, colours_, display::terminal::ColourDepth::kTrueColour, grid_);
   update_.clear();
-  writer_.Render(grid_, terminal::CursorOf(frame), update_);
+  writer_.Render(grid_, display::terminal::CursorOf(frame), update_);
   if (update_.empty()) return true;
   AppendEvent(time, update_);
   return pending_.size() < kFlushBytes || Flush();

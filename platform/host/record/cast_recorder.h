@@ -10,11 +10,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/host/display/terminal/cell_grid.h"
+#include "platform/host/display/terminal/screen_writer.h"
+#include "platform/host/picture/scanline_colours.h"
 #include "platform/host/record/output_file.h"
 #include "platform/host/record/recorder.h"
-#include "platform/host/scanline_colours.h"
-#include "platform/host/terminal/cell_grid.h"
-#include "platform/host/terminal/screen_writer.h"
 
 namespace platform::host::record {
 
@@ -33,11 +33,11 @@ class CastRecorder final : public Recorder {
   bool Flush();
 
   std::unique_ptr<OutputFile> file_;
-  terminal::ScreenWriter writer_{terminal::ColourDepth::kTrueColour};
+  display::terminal::ScreenWriter writer_{display::terminal::ColourDepth::kTrueColour};
   std::unique_ptr<machine::Frame> shown_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
-  ScanlineColours colours_{};
-  terminal::CellGrid grid_{};
+  picture::ScanlineColours colours_{};
+  display::terminal::CellGrid grid_{};
   std::string update_;
   std::string pending_;
 };

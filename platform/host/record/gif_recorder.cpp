@@ -6,14 +6,14 @@
 #include <array>
 #include <bit>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 namespace platform::host::record {
 
 namespace {
 
-constexpr int kWidth = pixels::kImageWidth;
-constexpr int kHeight = pixels::kImageHeight;
+constexpr int kWidth = picture::kImageWidth;
+constexpr int kHeight = picture::kImageHeight;
 constexpr std::uint64_t kLongestDelay = 65535;  // the 16-bit delay field
 constexpr int kMaxColours = 256;
 constexpr int kTransparent = 0;  // index of the transparent entry, when a picture has one
@@ -204,7 +204,7 @@ bool GifRecorder::PutDelay(std::uint64_t delay) {
 
 bool GifRecorder::Put(const machine::Frame& frame, std::uint64_t delay) {
   if (!started_ && !Start()) return false;
-  pixels::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture_.data()), kWidth * 4);
+  picture::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture_.data()), kWidth * 4);
   const bool first = !has_canvas_;
   has_canvas_ = true;
   const Rectangle area = first ? Rectangle{0, 0, kWidth, kHeight} : Changed();

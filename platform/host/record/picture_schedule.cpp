@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/host/pixels/frame_appearance.h"
+#include "platform/host/picture/frame_appearance.h"
 #include "platform/host/record/recorder.h"
 
 namespace platform::host::record {
@@ -21,7 +21,7 @@ bool PictureSchedule::Add(const machine::Frame& frame, machine::Dots time) {
     return true;
   }
   const machine::Frame& newest = has_waiting_ ? *waiting_ : *current_;
-  if (pixels::LooksTheSame(frame, newest)) return true;
+  if (picture::LooksTheSame(frame, newest)) return true;
 
   const std::uint64_t earliest = current_start_ + shortest_;
   if (tick < earliest) {

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host/child_group_attributes.h"
-#include "platform/host/pixels/frame_appearance.h"
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/child/child_group_attributes.h"
+#include "platform/host/picture/frame_appearance.h"
+#include "platform/host/picture/vga_renderer.h"
 
 extern char** environ;
 
@@ -48,7 +48,7 @@ std::vector<std::string> PictureArguments(VideoFormat format, FrameRate rate, co
       "-pixel_format",
       "rgb24",
       "-video_size",
-      std::to_string(pixels::kImageWidth) + "x" + std::to_string(pixels::kImageHeight),
+      std::to_string(picture::kImageWidth) + "x" + std::to_string(picture::kImageHeight),
       "-framerate",
       std::to_string(rate.numerator) + "/" + std::to_string(rate.denominator),
       "-i",
@@ -139,7 +139,7 @@ bool VideoRecorder::Spawn(const std::vector<std::string>& arguments) {
   sigset_t defaults;
   sigfillset(&defaults);
   posix_spawnattr_t attributes;
-  InitChildGroupAttributes(attributes, defaults);
+  child::InitChildGroupAttributes(attributes, defaults);
 
   std::vector<char*> argv;
   argv.reserve(arguments.size() + 1);
@@ -194,7 +194,7 @@ bool VideoRecorder::WriteUntil(machine::Dots time) {
   if (!has_shown_) return true;
   while (VideoFrameTime(next_video_frame_) < time) {
     if (!picture_current_) {
-      pixels::RenderFrame(*shown_, image_);
+      picture::RenderFrame(*shown_, image_);
       picture_current_ = true;
     }
     if (!WritePipe(image_.rgb.data(), image_.rgb.size())) return false;
@@ -208,7 +208,7 @@ bool VideoRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
   if (!WriteUntil(time)) return false;
   if (has_shown_ && frame.beep_count != beep_count_) beeps_.push_back(time);
   beep_count_ = frame.beep_count;
-  if (!has_shown_ || !pixels::LooksTheSame(frame, *shown_)) {
+  if (!has_shown_ || !picture::LooksTheSame(frame, *shown_)) {
     machine::CopyFrame(frame, *shown_);
     picture_current_ = false;
   }

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/pixels/image.h"
+#include "platform/host/picture/image.h"
 #include "platform/host/record/output_file.h"
 #include "platform/host/record/recorder.h"
 
@@ -75,7 +75,7 @@ class VideoRecorder final : public Recorder {
   std::unique_ptr<machine::Frame> shown_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
   bool picture_current_ = false;  // image_ shows shown_
-  pixels::Image image_;
+  picture::Image image_;
   std::uint64_t next_video_frame_ = 0;
 
   std::uint32_t beep_count_ = 0;

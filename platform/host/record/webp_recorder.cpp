@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/host/pixels/vga_renderer.h"
+#include "platform/host/picture/vga_renderer.h"
 
 namespace platform::host::record {
 
@@ -32,11 +32,11 @@ WebpRecorder::WebpRecorder(std::unique_ptr<OutputFile> file)
   options.anim_params.loop_count = 0;
   options.kmax = 0;  // no key frames: each picture is stored as its change from the one before
   options.allow_mixed = 0;
-  encoder_ = WebPAnimEncoderNew(pixels::kImageWidth, pixels::kImageHeight, &options);
+  encoder_ = WebPAnimEncoderNew(picture::kImageWidth, picture::kImageHeight, &options);
   WebPPictureInit(picture_.get());
   picture_->use_argb = 1;
-  picture_->width = pixels::kImageWidth;
-  picture_->height = pixels::kImageHeight;
+  picture_->width = picture::kImageWidth;
+  picture_->height = picture::kImageHeight;
   WebPPictureAlloc(picture_.get());
 }
 
@@ -48,7 +48,7 @@ WebpRecorder::~WebpRecorder() {
 bool WebpRecorder::Encode(const machine::Frame& frame, std::uint64_t start_ms) {
   if (encoder_ == nullptr || picture_->argb == nullptr) return Fail("cannot start the WebP encoder");
   // libwebp's ARGB pixels are the renderer's 0xFFRRGGBB words.
-  pixels::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture_->argb), picture_->argb_stride * 4);
+  picture::RenderFrameXrgb8888(frame, reinterpret_cast<std::uint8_t*>(picture_->argb), picture_->argb_stride * 4);
   WebPConfig config;
   WebPConfigInit(&config);
   config.lossless = 1;

@@ -1,8 +1,0 @@
-#pragma once
-
-namespace platform {
-
-// The console's start-up: text mode, the start-up attribute, the calibrated delay.
-void StartConsole();
-
-}  // namespace platform

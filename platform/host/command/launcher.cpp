@@ -1,0 +1,236 @@
+#include "platform/host/run/launch.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+
+#include "nocarrier_version.h"
+#include "platform/dos/start.h"
+#include "platform/host/child/program_files.h"
+#include "platform/host/command/dos_host.h"
+#include "platform/host/command/host_signals.h"
+#include "platform/host/display/headless/headless_back_end.h"
+#include "platform/host/display/terminal/terminal_back_end.h"
+#include "platform/host/display/window/window_back_end.h"
+#include "platform/host/picture/vga_font.h"
+#include "platform/host/record/recording_format.h"
+#include "platform/host/record/recording_session.h"
+#include "platform/host/record/screenshot_writer.h"
+#include "platform/host/run/demo_script.h"
+#include "platform/host/run/launcher_options.h"
+#include "platform/host/run/program_run.h"
+#include "platform/host/run/real_time_pacer.h"
+#include "platform/machine/host_port.h"
+#include "platform/machine/pc/machine.h"
+
+namespace platform::host::command {
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+// Ends a run at a chosen virtual time.
+class StopAt final : public machine::FrameSink {
+ public:
+  StopAt(machine::HaltRequest& halt, std::uint64_t at_ms) : halt_(halt), at_(machine::Milliseconds(at_ms)) {}
+  void OnFrame(const machine::Frame& frame) override {
+    if (frame.start_time >= at_) halt_.Request(0);
+  }
+
+ private:
+  machine::HaltRequest& halt_;
+  machine::Dots at_;
+};
+
+// A chosen --fps as an exact fraction, to a thousandth of a frame a second.
+record::FrameRate VideoRate(double fps) {
+  if (fps == 0) return record::kNativeFrameRate;
+  const auto thousandths = static_cast<std::uint64_t>(std::llround(fps * 1000));
+  const std::uint64_t common = std::gcd(thousandths, std::uint64_t{1000});
+  return {thousandths / common, 1000 / common};
+}
+
+// The recording a run asks for, or null with the reason on standard error.
+std::unique_ptr<record::RecordingSession> StartRecording(const run::LauncherOptions& options,
+                                                         machine::HaltRequest& halt) {
+  record::RecordingSettings settings;
+  settings.video_rate = VideoRate(options.record_fps);
+  std::string error;
+  std::unique_ptr<record::Recorder> recorder = record::OpenRecorder(options.record_path, settings, error);
+  if (!recorder) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    return nullptr;
+  }
+  record::RecordingPlan plan;
+  plan.from = machine::Milliseconds(options.record_from_ms);
+  if (options.record_to_ms) plan.to = machine::Milliseconds(options.record_to_ms);
+  if (options.demo && options.keys.size() == run::DemoKeys().size())
+    plan.program_end = machine::Milliseconds(run::DemoLastKeyMs());
+  return std::make_unique<record::RecordingSession>(std::move(recorder), options.record_path, halt, plan,
+                                                    isatty(STDERR_FILENO) ? stderr : nullptr);
+}
+
+std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& options) {
+  switch (options.display) {
+    // NOLINTNEXTLINE(bugprone-branch-clone): clang-tidy 14 takes the two different calls for clones.
+    case run::Display::kWindow: return display::window::MakeWindowBackEnd(!options.mute);
+    case run::Display::kHeadless: return display::headless::MakeHeadlessBackEnd();
+    case run::Display::kTerminal: break;
+  }
+  return display::terminal::MakeTerminalBackEnd(!options.mute, options.graphics);
+}
+
+}  // namespace
+
+int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
+  run::LauncherOptions options;
+  std::string error;
+  if (!run::ParseLauncherOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "nocarrier: %s\nTry 'nocarrier --help'.\n", error.c_str());
+    return kUsageError;
+  }
+  if (options.help || options.version) {
+    if (options.help) {
+      std::fputs(run::kLauncherUsage, stdout);
+    } else {
+      std::printf("nocarrier %s\n", NOCARRIER_VERSION);
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      std::fprintf(stderr, "nocarrier: cannot write the %s: %s\n", options.help ? "help" : "version",
+                   std::strerror(errno));
+      return 1;
+    }
+    return 0;
+  }
+  if (!run::CheckScreenshotPaths(options, error)) {
+    std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
+    return kUsageError;
+  }
+  const bool recording = !options.record_path.empty();
+  if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() &&
+      options.screenshots.empty()) {
+    std::fprintf(stderr,
+                 "nocarrier: nothing would end this recording (the show waits for keys);\n"
+                 "add --demo, --key or --to\n");
+    return kUsageError;
+  }
+  // Screenshots and recorded pictures are drawn with the VGA font: without it they cannot be
+  // had, so say so before the run.
+  const bool draws_pictures =
+      !options.screenshots.empty() ||
+      (recording && record::FormatOfPath(options.record_path).value_or(record::RecordingFormat::kCast) !=
+                        record::RecordingFormat::kCast);
+  if (draws_pictures) {
+    try {
+      picture::SharedVgaFont();
+    } catch (const picture::FontUnavailable& missing) {
+      std::fprintf(stderr, "nocarrier: %s needs the VGA font: %s\n",
+                   options.screenshots.empty() ? "--record" : "--screenshot-at", missing.what());
+      return 1;
+    }
+  }
+  if (options.display == run::Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
+    std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for none\n");
+    return kUsageError;
+  }
+
+  // DOS always had a command interpreter named; the one that came with this program stands in.
+  if (const char* named = std::getenv("COMSPEC"); named == nullptr || *named == '\0') {
+    const auto interpreter = child::DefaultInterpreter();
+    if (!interpreter.empty()) setenv("COMSPEC", interpreter.c_str(), 1);
+  }
+
+  // Headless runs go as fast as the host can, unless a speed was asked for.
+  const bool real_time = options.display != run::Display::kHeadless || options.speed_given;
+  run::RealTimePacer real_time_pacer(options.speed);
+  // The window draws the cursor's blink; a terminal blinks its own cursor.
+  real_time_pacer.SetCursorBlinkShown(options.display == run::Display::kWindow);
+  machine::FreeRunningPacer free_running_pacer;
+  machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(real_time_pacer) : free_running_pacer;
+
+  auto pc = std::make_unique<machine::pc::Machine>(pacer);
+  auto frames = std::make_unique<machine::LatestFrameSlot>();
+  machine::ProgramEnd program_end;
+  machine::HostPort port{*frames, pc->keys(), pc->halt(), real_time ? &real_time_pacer : nullptr, program_end};
+  // First of all threads: every thread started after it, the back end's own too (SDL starts
+  // some), inherits the blocked signals, so none of them can be killed by one.
+  HostSignals signals(port);
+
+  pc->AddFrameSink(*frames);
+  // A program asleep in a wait for a key wakes when one is pressed.
+  if (real_time) pc->keys().SetWaker(&real_time_pacer);
+  std::unique_ptr<record::ScreenshotWriter> screenshots;
+  if (!options.screenshots.empty()) {
+    screenshots = std::make_unique<record::ScreenshotWriter>(pc->halt(), options.screenshots);
+    pc->AddFrameSink(*screenshots);
+  }
+  std::unique_ptr<StopAt> stop;
+  if (options.stop_at_ms) {
+    stop = std::make_unique<StopAt>(pc->halt(), options.stop_at_ms);
+    pc->AddFrameSink(*stop);
+  }
+  std::unique_ptr<record::RecordingSession> recording_session;
+  if (recording) {
+    // A file grown past the size limit then fails its write, as a full disk does, and the
+    // recording ends with the reason instead of the process being killed.
+    std::signal(SIGXFSZ, SIG_IGN);
+    recording_session = StartRecording(options, pc->halt());
+    if (!recording_session) return 1;
+    pc->AddFrameSink(*recording_session);
+  }
+  for (const run::ScheduledKey& key : options.keys) {
+    const machine::Dots due = machine::Milliseconds(key.at_ms);
+    if (key.is_break) {
+      pc->keys().PressBreak(due);
+    } else {
+      pc->keys().Press(key.keystroke, due);
+    }
+  }
+
+  std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options);
+  if (!back_end->Open()) return back_end->OpenFailureExitCode();
+  DosHost dos_host(*back_end);
+  dos::AttachMachine(*pc, dos_host);
+
+  int exit_code = 0;
+  std::thread program_thread([&] {
+    pthread_setname_np(pthread_self(), "program");
+    exit_code = run::RunProgram(program);
+    pc->PublishFinalScreen();
+    program_end.Signal();
+    frames->WakeReader();  // a back end asleep until the next frame learns of the end
+  });
+
+  back_end->Run(port);
+  // A program that ended by itself (no halt was asked for) leaves its last screen to be seen.
+  if (program_end.ended() && port.halt.code() == machine::HaltRequest::kNone) back_end->HoldLastScreen(port);
+  // A back end returns early only when its display went away; the program is halted then.
+  port.RequestHalt(machine::kBreakExitCode);
+  program_thread.join();
+  back_end->Close();
+  if (recording_session) {
+    // A break or a failure of the machine discards the recording; any other end completes it.
+    const bool complete = exit_code != machine::kBreakExitCode && exit_code != run::kInternalError;
+    if (!recording_session->Finish(complete)) return 1;
+    if (!complete) std::fprintf(stderr, "nocarrier: recording stopped, %s not written\n", options.record_path.c_str());
+  }
+  return exit_code;
+}
+
+}  // namespace platform::host::command
+
+namespace platform::host::run {
+
+int Launch(int argc, char** argv, ProgramMain program) { return command::LaunchCommand(argc, argv, program); }
+
+}  // namespace platform::host::run

@@ -1,0 +1,300 @@
+#include "platform/host/display/terminal/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "platform/host/text/code_page_437.h"
+#include "platform/machine/keystrokes.h"
+
+namespace platform::host::display::terminal {
+
+namespace {
+
+using namespace platform::machine;
+
+constexpr char kEscape = 0x1B;
+constexpr char kCtrlC = 0x03;
+// A control sequence longer than this is not a key: what came of it is dropped.
+constexpr std::size_t kLongestSequence = 32;
+constexpr std::size_t kMostParameters = 4;
+constexpr int kParameterCeiling = 100'000;  // larger numbers mean nothing here; no overflow
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+// How many bytes one key (or one dropped sequence) takes at the start of the bytes; a length
+// of 0 means the bytes are only the start of one and more must come.
+struct Step {
+  std::size_t length = 0;
+  std::uint16_t keystroke = 0;  // 0 with a length: nothing for the PC
+  bool is_break = false;
+};
+
+constexpr Step NeedMore() { return {}; }
+constexpr Step Drop(std::size_t length) { return {length, 0, false}; }
+constexpr Step Key(std::size_t length, std::uint16_t keystroke) { return {length, keystroke, false}; }
+
+std::uint8_t Byte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
+
+// The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8): only Shift alone (or none)
+// leaves a key the PC has; Alt and Ctrl combinations are read by no part of the presentation.
+bool PlainOrShifted(int modifier) { return modifier <= 2; }
+
+// A UTF-8 character at the start of `bytes`: a code page 437 character is typed with Alt and
+// the numeric pad on the PC; others are dropped.
+Step DecodeCharacter(std::string_view bytes) {
+  const std::uint8_t lead = Byte(bytes, 0);
+  std::size_t length = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+  } else {
+    return Drop(1);  // a stray continuation byte, C1 control or invalid lead
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return NeedMore();
+    if ((Byte(bytes, i) & 0xC0) != 0x80) return Drop(i);
+  }
+  std::size_t at = 0;
+  char32_t value = 0;
+  if (!text::DecodeUtf8(bytes, at, value) || value < 0x80) return Drop(length);
+  const int byte = text::CodePage437ByteOf(value);
+  return Key(length, byte >= 0x80 ? KeystrokeForCharacter(static_cast<std::uint8_t>(byte)) : 0);
+}
+
+// A key that is one byte, or a UTF-8 character.
+Step DecodePlain(std::string_view bytes) {
+  const std::uint8_t byte = Byte(bytes, 0);
+  if (byte == kCtrlC) return {1, 0, true};
+  if (byte == 0x7F) return Key(1, kKeyBackspace);
+  if (byte < 0x80) return Key(1, KeystrokeForCharacter(byte));  // 0Dh Enter, 08h Backspace, Ctrl+letter
+  return DecodeCharacter(bytes);
+}
+
+std::uint16_t CursorKey(std::uint8_t final_byte) {
+  switch (final_byte) {
+    case 'A': return kKeyUp;
+    case 'B': return kKeyDown;
+    case 'C': return kKeyRight;
+    case 'D': return kKeyLeft;
+    case 'H': return kKeyHome;
+    case 'F': return kKeyEnd;
+    case 'P': return kKeyF1;
+    case 'Q': return FunctionKeystroke(2);
+    case 'R': return FunctionKeystroke(3);
+    case 'S': return FunctionKeystroke(4);
+    default: return 0;
+  }
+}
+
+// CSI n ~ in the VT220 numbering (with rxvt's 7 and 8 for Home and End).
+std::uint16_t TildeKey(int number) {
+  switch (number) {
+    case 1:
+    case 7: return kKeyHome;
+    case 2: return kKeyInsert;
+    case 3: return kKeyDelete;
+    case 4:
+    case 8: return kKeyEnd;
+    case 5: return kKeyPageUp;
+    case 6: return kKeyPageDown;
+    case 23: return kKeyF11;
+    case 24: return kKeyF12;
+    default: break;
+  }
+  if (number >= 11 && number <= 15) return FunctionKeystroke(number - 10);
+  if (number >= 17 && number <= 21) return FunctionKeystroke(number - 11);
+  return 0;
+}
+
+// The numbers of a parameter string such as "1;5": false for sub-parameters, private markers
+// and more parameters than any key has. Empty parameters are 0.
+bool ReadParameters(std::string_view text, std::array<int, kMostParameters>& values, std::size_t& count) {
+  values.fill(0);
+  count = text.empty() ? 0 : 1;
+  for (const char c : text) {
+    if (c == ';') {
+      if (count == kMostParameters) return false;
+      ++count;
+    } else if (c >= '0' && c <= '9') {
+      int& value = values[count - 1];
+      value = value * 10 + (c - '0');
+      if (value > kParameterCeiling) value = kParameterCeiling;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// What becomes of a sequence whose parameters stop at `at` when no final byte can end it there:
+// past the longest key it is cut and the rest skipped as it comes, at the end of the bytes more
+// must come, and a byte outside the grammar ends it (that byte is read again on its own).
+// Nothing when the byte at `at` is a final byte.
+std::optional<Step> UnreadFinalByte(std::string_view bytes, std::size_t at, KeyDecoderState& state) {
+  if (at == kLongestSequence) {
+    state.skipping = true;
+    return Drop(at);
+  }
+  if (at == bytes.size()) return NeedMore();
+  if (Byte(bytes, at) < 0x40 || Byte(bytes, at) > 0x7E) return Drop(at);
+  return std::nullopt;
+}
+
+// ESC [ ...: parameter bytes 30h-3Fh, intermediate bytes 20h-2Fh, one final byte 40h-7Eh. A byte
+// outside the grammar ends the sequence there (it is dropped) and is read again on its own.
+Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
+  std::size_t at = 2;
+  if (at == bytes.size()) return NeedMore();
+  if (bytes[at] == '[') {  // the Linux console's F1-F5: ESC [ [ A-E
+    if (at + 1 == bytes.size()) return NeedMore();
+    const std::uint8_t final_byte = Byte(bytes, at + 1);
+    if (final_byte >= 'A' && final_byte <= 'E') return Key(4, FunctionKeystroke(final_byte - 'A' + 1));
+    return Drop(final_byte >= 0x40 && final_byte <= 0x7E ? 4 : 3);
+  }
+  // Past the longest key the sequence is cut, at the same place however the bytes came in.
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
+  const std::size_t parameters_at = at;
+  while (at < end && Byte(bytes, at) >= 0x30 && Byte(bytes, at) <= 0x3F) ++at;
+  const std::size_t intermediates_at = at;
+  while (at < end && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x2F) ++at;
+  if (const std::optional<Step> unread = UnreadFinalByte(bytes, at, state)) return *unread;
+  const std::uint8_t final_byte = Byte(bytes, at);
+  const std::size_t length = at + 1;
+
+  std::array<int, kMostParameters> values{};
+  std::size_t count = 0;
+  if (intermediates_at != at ||
+      !ReadParameters(bytes.substr(parameters_at, intermediates_at - parameters_at), values, count)) {
+    return Drop(length);
+  }
+  if (final_byte == 'M' && count == 0) {  // a mouse report: three more bytes follow
+    return length + 3 <= bytes.size() ? Drop(length + 3) : NeedMore();
+  }
+  const int modifier = count >= 2 ? values[1] : 1;
+  if (count > 2 || !PlainOrShifted(modifier)) return Drop(length);
+  if (final_byte == '~') {
+    if (values[0] == 200) state.in_paste = true;
+    return Key(length, TildeKey(values[0]));
+  }
+  if (final_byte == 'Z') return Key(length, count == 0 ? kKeyTab : 0);  // Shift-Tab
+  // Cursor keys and F1-F4 come as CSI A or CSI 1;2A: the first number, if any, is 1.
+  if (count > 0 && values[0] != 1) return Drop(length);
+  return Key(length, CursorKey(final_byte));
+}
+
+// ESC O x: cursor keys and F1-F4 in the application modes, and the keypad in application keypad
+// mode; older xterms put a modifier digit before the final byte.
+Step DecodeSingleShift(std::string_view bytes, KeyDecoderState& state) {
+  std::size_t at = 2;
+  const std::size_t end = std::min(bytes.size(), kLongestSequence);
+  while (at < end && ((bytes[at] >= '0' && bytes[at] <= '9') || bytes[at] == ';')) ++at;
+  if (const std::optional<Step> unread = UnreadFinalByte(bytes, at, state)) return *unread;
+  const std::uint8_t final_byte = Byte(bytes, at);
+  const std::size_t length = at + 1;
+  std::array<int, kMostParameters> values{};
+  std::size_t count = 0;
+  if (!ReadParameters(bytes.substr(2, at - 2), values, count)) return Drop(length);
+  if (count > 0 && !PlainOrShifted(values[count - 1])) return Drop(length);
+  if (final_byte == 'M') return Key(length, kKeyEnter);
+  if (final_byte >= 'j' && final_byte <= 'y') {  // keypad * + , - . / 0-9
+    return Key(length, KeystrokeForCharacter(static_cast<std::uint8_t>(final_byte - 0x40)));
+  }
+  if (final_byte == 'X') return Key(length, KeystrokeForCharacter('='));
+  return Key(length, CursorKey(final_byte));
+}
+
+Step DecodeEscape(std::string_view bytes, KeyDecoderState& state) {
+  if (bytes.size() == 1) return NeedMore();
+  switch (bytes[1]) {
+    case '[': return DecodeControlSequence(bytes, state);
+    case 'O': return DecodeSingleShift(bytes, state);
+    case kEscape: return Key(1, kKeyEscape);  // Esc pressed twice
+    default: break;
+  }
+  // Esc before a key is that key with Alt.
+  const Step alt = DecodePlain(bytes.substr(1));
+  return alt.length == 0 ? NeedMore() : Drop(1 + alt.length);
+}
+
+// Inside a bracketed paste: text only. Line ends are Enter, tabs Tab; other control bytes, and
+// any sequence but the paste's end, are dropped.
+Step DecodePasted(std::string_view bytes, KeyDecoderState& state) {
+  const std::uint8_t byte = Byte(bytes, 0);
+  if (byte == kEscape) {
+    if (bytes.substr(0, kPasteEnd.size()) == kPasteEnd) {
+      state.in_paste = false;
+      return Drop(kPasteEnd.size());
+    }
+    if (kPasteEnd.substr(0, bytes.size()) == bytes) return NeedMore();
+    const Step sequence = DecodeEscape(bytes, state);
+    return sequence.length == 0 ? NeedMore() : Drop(sequence.length);
+  }
+  if (byte == '\r' || byte == '\n') return Key(1, kKeyEnter);
+  if (byte == '\t') return Key(1, kKeyTab);
+  if (byte < 0x20 || byte == 0x7F) return Drop(1);
+  return DecodePlain(bytes);
+}
+
+Step Decode(std::string_view bytes, KeyDecoderState& state);
+
+// The rest of a sequence that was too long: its parameter and intermediate bytes and its final
+// byte are dropped as they come; a byte outside the grammar ends it and is read on its own.
+Step SkipRestOfSequence(std::string_view bytes, KeyDecoderState& state) {
+  std::size_t at = 0;
+  while (at < bytes.size() && Byte(bytes, at) >= 0x20 && Byte(bytes, at) <= 0x3F) ++at;
+  if (at == bytes.size()) return Drop(at);
+  state.skipping = false;
+  if (Byte(bytes, at) >= 0x40 && Byte(bytes, at) <= 0x7E) ++at;
+  return at > 0 ? Drop(at) : Decode(bytes, state);
+}
+
+Step Decode(std::string_view bytes, KeyDecoderState& state) {
+  if (state.skipping) return SkipRestOfSequence(bytes, state);
+  if (state.in_paste) return DecodePasted(bytes, state);
+  if (bytes[0] == kEscape) return DecodeEscape(bytes, state);
+  return DecodePlain(bytes);
+}
+
+}  // namespace
+
+void KeyDecoder::Push(const char* bytes, std::size_t count) {
+  if (start_ > 0) {
+    buffer_.erase(0, start_);
+    start_ = 0;
+  }
+  buffer_.append(bytes, count);
+}
+
+std::optional<DecodedKey> KeyDecoder::Next() {
+  pending_ = false;
+  while (start_ < buffer_.size()) {
+    const Step step = Decode(std::string_view(buffer_).substr(start_), state_);
+    if (step.length == 0) {
+      pending_ = true;
+      return std::nullopt;
+    }
+    start_ += step.length;
+    if (step.is_break) return DecodedKey{true, 0};
+    if (step.keystroke != 0) return DecodedKey{false, step.keystroke};
+  }
+  return std::nullopt;
+}
+
+int KeyDecoder::PendingWaitMs() const { return pending_ ? kEscapeWaitMs : -1; }
+
+std::optional<DecodedKey> KeyDecoder::Flush() {
+  if (pending_) {
+    // Only the unfinished key is left: the bytes after it would have been part of it.
+    const bool lone_escape = !state_.in_paste && buffer_.size() - start_ == 1 && buffer_[start_] == kEscape;
+    buffer_.clear();
+    start_ = 0;
+    pending_ = false;
+    if (lone_escape) return DecodedKey{false, kKeyEscape};
+  }
+  return Next();
+}
+
+}  // namespace platform::host::display::terminal

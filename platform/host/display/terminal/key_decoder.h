@@ -1,0 +1,56 @@
+#pragma once
+
+// Host key bytes to PC keystrokes: printable characters (UTF-8) as the keys that type them,
+// Enter, Backspace (DEL and ^H), Esc, Tab, the function, cursor and editing keys as extended
+// keystrokes (ASCII 0 and the scan code), Ctrl-C as Ctrl-Break. The bytes are pushed in by the
+// caller, which owns the reading.
+//
+// The sequences understood are the ones terminals of the xterm and VT families send (CSI and
+// SS3 forms, the rxvt and Linux console variants), whatever TERM says. Everything else that
+// looks like a control sequence is read to its end by the sequence grammar (parameter,
+// intermediate and final bytes) and dropped, so no byte stream can do more than type keys.
+// Bracketed paste is passed on as typed text, its markers and control characters dropped.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform::host::display::terminal {
+
+struct DecodedKey {
+  bool is_break = false;        // Ctrl-C: Ctrl-Break on the PC
+  std::uint16_t keystroke = 0;  // when not a break
+  bool operator==(const DecodedKey&) const = default;
+};
+
+// What decoding carries from one read to the next, besides the bytes held back.
+struct KeyDecoderState {
+  bool in_paste = false;  // inside a bracketed paste
+  bool skipping = false;  // in a sequence too long for any key, dropped up to its end
+};
+
+class KeyDecoder {
+ public:
+  // How long a lone Esc (or the start of a sequence) waits for the rest of it.
+  static constexpr int kEscapeWaitMs = 50;
+
+  void Push(const char* bytes, std::size_t count);
+  // The next key that the pushed bytes complete; keys the PC has no keystroke for are skipped.
+  [[nodiscard]] std::optional<DecodedKey> Next();
+  // Milliseconds to wait for more bytes before Flush, while the bytes so far could be the start
+  // of a sequence (a lone Esc); -1 when nothing is pending.
+  int PendingWaitMs() const;
+  // Takes the pending bytes as they are: a lone Esc is the Esc key, the start of a sequence
+  // that never came whole is dropped.
+  [[nodiscard]] std::optional<DecodedKey> Flush();
+
+ private:
+  std::string buffer_;
+  std::size_t start_ = 0;  // bytes before it are decoded
+  KeyDecoderState state_;
+  bool pending_ = false;
+};
+
+}  // namespace platform::host::display::terminal

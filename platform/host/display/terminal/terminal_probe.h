@@ -1,0 +1,72 @@
+#pragma once
+
+// What the terminal says it can do, asked once at the start: a batch of queries that ends with a
+// request for its primary device attributes (DA1). Every terminal answers DA1, and answers in
+// order, so once that answer is in, every other answer there will be is in too. A terminal that
+// does not answer at all is waited for only a short while and taken to support none of it.
+//
+// Keys typed while the answers come in are not answers: they are kept, in order, for the key
+// decoder.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace platform::host::display::terminal {
+
+struct TerminalAbilities {
+  bool answered = false;             // the DA1 answer came before the deadline
+  bool synchronized_output = false;  // mode 2026 is known to it (DECRQM answered set or reset)
+  bool palette_changes = false;      // it answered an OSC 4 query of a palette colour
+  bool sixel = false;                // DA1 lists attribute 4
+  bool kitty_graphics = false;       // it answered the kitty graphics query with OK
+  int cell_width = 0;                // pixels of one cell (CSI 16 t), 0 when not told
+  int cell_height = 0;
+  // REP (CSI n b) repeated an ASCII character and one of UTF-8 (tmux repeats only the former),
+  // as the position reports after each show.
+  bool repeat_ascii = false;
+  bool repeat_utf8 = false;
+  bool xterm = false;  // its version (XTVERSION) names XTerm
+};
+
+// Whether the terminfo entry of $TERM has `rep` (repeat a character).
+bool TerminfoHasRepeat();
+
+// The query batch, DA1 last; with `utf8` false, nothing but ASCII.
+std::string ProbeQueries(bool utf8 = true);
+
+// Takes the terminal's answers out of the bytes read from it.
+class ProbeReplyParser {
+ public:
+  // True once the DA1 answer was seen; bytes after it are left to OtherBytes() as typed keys.
+  bool Push(std::string_view bytes);
+  // The deadline passed: an unfinished sequence is given up as typed bytes.
+  void Finish();
+
+  const TerminalAbilities& abilities() const { return abilities_; }
+  // Everything that was not an answer, in the order it came.
+  const std::string& other_bytes() const { return other_; }
+
+ private:
+  enum class State { kText, kEscape, kControlSequence, kString, kStringEscape };
+
+  void Take(char byte);
+  void EndSequence();
+  void Interpret(std::string_view sequence);
+
+  State state_ = State::kText;
+  int position_reports_ = 0;
+  std::string sequence_;  // the sequence being read, from its ESC
+  std::string other_;
+  bool done_ = false;
+  TerminalAbilities abilities_;
+};
+
+// Writes the queries to `out_fd` and reads the answers from `in_fd` (in raw mode) until the DA1
+// answer or `deadline`, which a non-blocking `out_fd` that takes no queries runs out too.
+// Bytes that were no answer are appended to `typed`.
+TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds deadline, std::string& typed,
+                                bool utf8 = true);
+
+}  // namespace platform::host::display::terminal

@@ -1,0 +1,25 @@
+#pragma once
+
+// SDL's key codes onto the host's key table. Text comes from SDL's text input (the host's layout
+// and compose keys already applied); the keys that give no text come from the key-down events.
+
+#include <SDL.h>
+
+#include <cstdint>
+
+#include "platform/host/text/key_actions.h"
+
+namespace platform::host::display::window {
+
+using platform::host::text::KeyAction;
+using platform::host::text::KeystrokesOfText;
+using platform::host::text::TextKeystrokes;
+
+static_assert(text::kMaxTextKeystrokes >= SDL_TEXTINPUTEVENT_TEXT_SIZE, "a text input event fits");
+
+// A key-down event: Enter, Backspace, Esc, Tab, F1-F12, the cursor block, Ctrl+letter;
+// Ctrl-C and Ctrl-Break (Pause) as break; Alt+Enter toggles full screen. Keys that type text
+// give kNone here (their keystrokes come from KeystrokesOfText).
+KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers);
+
+}  // namespace platform::host::display::window

@@ -1,0 +1,24 @@
+#include "platform/host/record/screenshot_writer.h"
+
+#include <cstdio>
+
+namespace platform::host::record {
+
+ScreenshotWriter::ScreenshotWriter(machine::HaltRequest& halt, std::vector<run::Screenshot> screenshots)
+    : halt_(halt), screenshots_(std::move(screenshots)) {}
+
+void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
+  // The screen the program left stays on the display: later screenshots show it.
+  while (next_ < screenshots_.size() &&
+         (frame.program_ended || frame.start_time >= machine::Milliseconds(screenshots_[next_].at_ms))) {
+    picture::RenderFrame(frame, image_);
+    if (!picture::WritePng(screenshots_[next_].path.c_str(), image_)) {
+      std::fprintf(stderr, "nocarrier: cannot write %s\n", screenshots_[next_].path.c_str());
+      failed_ = true;
+    }
+    ++next_;
+    if (next_ == screenshots_.size()) halt_.Request(failed_ ? 1 : 0);
+  }
+}
+
+}  // namespace platform::host::record

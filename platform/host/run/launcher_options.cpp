@@ -1,0 +1,320 @@
+#include "platform/host/run/launcher_options.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include <strings.h>
+
+#include "platform/host/run/demo_script.h"
+#include "platform/machine/key_controller.h"
+#include "platform/machine/keystrokes.h"
+
+namespace platform::host::run {
+
+const char kLauncherUsage[] =
+    "Usage: nocarrier [OPTION]...\n"
+    "Plays the NO CARRIER text-mode presentation on an emulated VGA PC, in this\n"
+    "terminal (at least 80x25) unless an option says otherwise.\n"
+    "\n"
+    "Options:\n"
+    "  --window                   play in a pixel-exact window (720x400 VGA text\n"
+    "                             mode)\n"
+    "  --headless                 no display; the machine runs as fast as it can\n"
+    "                             unless --speed is given (for screenshots, tests\n"
+    "                             and recording)\n"
+    "  --speed N                  run the virtual clock N times real time\n"
+    "                             (default 1)\n"
+    "  --key TIME=KEY             press KEY at virtual TIME; KEY is a character or\n"
+    "                             one of Enter, Esc, Backspace, Tab, Space, F1-F12,\n"
+    "                             Up, Down, Left, Right, Break (in any case)\n"
+    "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG\n"
+    "                             (implies --headless; the run ends after the last\n"
+    "                             screenshot)\n"
+    "  --stop-at TIME             end the run at virtual TIME (exit code 0)\n"
+    "  --graphics MODE            how the terminal shows the screen: auto (the\n"
+    "                             default: the VGA picture where the terminal shows\n"
+    "                             images, text cells inside tmux or screen), cells,\n"
+    "                             kitty, sixel or iterm2\n"
+    "  --mute                     no beeps: the window's PC speaker and the\n"
+    "                             terminal's bell\n"
+    "  --demo                     press the keys of a built-in first visit through\n"
+    "                             the whole show\n"
+    "  --record FILE              record the run into FILE, in virtual time\n"
+    "                             (implies --headless): .cast (asciicast for\n"
+    "                             asciinema), .webp (lossless animation), .gif\n"
+    "                             (merged to at most 50 pictures a second, the most\n"
+    "                             GIF players show), .mp4 or .webm (made by the\n"
+    "                             ffmpeg program)\n"
+    "  --from TIME                start the recording at virtual TIME\n"
+    "  --to TIME                  end the recording and the run at virtual TIME\n"
+    "  --fps N                    frames per second of a video recording\n"
+    "                             (default 70.087)\n"
+    "  --help                     show this help\n"
+    "  --version                  show the version\n"
+    "\n"
+    "A value may also follow its option after an equals sign: --speed=4.\n"
+    "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
+    "The document choices run $COMSPEC, or else the nocarrier-comspec that came\n"
+    "with nocarrier.\n"
+    "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one\n"
+    "while the first is pending ends the show at once (exit code 255). In the\n"
+    "terminal Ctrl-Z suspends the show; fg resumes it.\n";
+
+bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
+  std::string number = text;
+  double scale = 1000.0;
+  if (number.size() > 2 && number.compare(number.size() - 2, 2, "ms") == 0) {
+    number.resize(number.size() - 2);
+    scale = 1.0;
+  } else if (!number.empty() && number.back() == 's') {
+    number.pop_back();
+  }
+  if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double value = std::strtod(number.c_str(), &end);
+  if (*end != '\0' || !(value * scale <= static_cast<double>(kLatestVirtualTimeMs))) return false;
+  milliseconds = static_cast<std::uint64_t>(std::llround(value * scale));
+  return milliseconds <= kLatestVirtualTimeMs;
+}
+
+namespace {
+
+// The usual complaint about a TIME value, with the range it must be in.
+// The value given first, so that the fixed words fit the line whatever it is.
+std::string TimeError(const std::string& option, const std::string& example, const std::string& text) {
+  return option + " '" + text + "' is not a time such as " + example + "\n(at most " +
+         std::to_string(kLatestVirtualTimeMs / 1000) + "s)";
+}
+
+bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
+
+// A key's name in any case ("enter", "ESC", "f2"); a single character as it is.
+bool ParseKey(const std::string& name, ScheduledKey& key) {
+  struct Named {
+    const char* name;
+    std::uint16_t keystroke;
+  };
+  static const Named kNamed[] = {
+      {"Enter", machine::kKeyEnter}, {"Esc", machine::kKeyEscape},  {"Backspace", machine::kKeyBackspace},
+      {"Tab", machine::kKeyTab},     {"Space", machine::kKeySpace}, {"Up", machine::kKeyUp},
+      {"Down", machine::kKeyDown},   {"Left", machine::kKeyLeft},   {"Right", machine::kKeyRight},
+  };
+  if (name.size() > 1 && SameName(name, "Break")) {
+    key.is_break = true;
+    return true;
+  }
+  for (const Named& named : kNamed) {
+    if (name.size() > 1 && SameName(name, named.name)) {
+      key.keystroke = named.keystroke;
+      return true;
+    }
+  }
+  if (name.size() >= 2 && (name[0] == 'F' || name[0] == 'f')) {
+    int number = 0;
+    const char* end = name.data() + name.size();
+    const auto [stop, problem] = std::from_chars(name.data() + 1, end, number);
+    if (problem == std::errc() && stop == end) key.keystroke = machine::FunctionKeystroke(number);
+    return key.keystroke != 0;
+  }
+  if (name.size() == 1) {
+    key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(name[0]));
+    return key.keystroke != 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error) {
+  bool headless = false;
+  bool window = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option.empty() || option[0] != '-') {
+      error = "unexpected argument '" + option + "'";
+      return false;
+    }
+    // --option=VALUE as well as --option VALUE.
+    std::optional<std::string> attached;
+    if (const std::size_t equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      attached = option.substr(equals + 1);
+      option.resize(equals);
+    }
+    auto value = [&](std::string& out) {
+      if (attached) {
+        out = *attached;
+        attached.reset();
+        return true;
+      }
+      if (i + 1 >= argc) {
+        error = "option '" + option + "' needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string text;
+    if (option == "--help" || option == "-h") {
+      options.help = true;
+    } else if (option == "--version") {
+      options.version = true;
+    } else if (option == "--window") {
+      window = true;
+    } else if (option == "--headless") {
+      headless = true;
+    } else if (option == "--mute") {
+      options.mute = true;
+    } else if (option == "--graphics") {
+      if (!value(text)) return false;
+      static constexpr struct {
+        const char* name;
+        GraphicsMode mode;
+      } kModes[] = {{"auto", GraphicsMode::kAuto},
+                    {"cells", GraphicsMode::kCells},
+                    {"kitty", GraphicsMode::kKitty},
+                    {"sixel", GraphicsMode::kSixel},
+                    {"iterm2", GraphicsMode::kIterm2}};
+      bool known = false;
+      for (const auto& mode : kModes) {
+        if (text == mode.name) {
+          options.graphics = mode.mode;
+          known = true;
+        }
+      }
+      if (!known) {
+        error = "--graphics wants auto, cells, kitty, sixel or iterm2, not '" + text + "'";
+        return false;
+      }
+    } else if (option == "--speed") {
+      if (!value(text)) return false;
+      char* end = nullptr;
+      options.speed = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(options.speed >= 0.01 && options.speed <= 1000)) {
+        error = "--speed wants a number from 0.01 to 1000, not '" + text + "'";
+        return false;
+      }
+      options.speed_given = true;
+    } else if (option == "--key") {
+      if (!value(text)) return false;
+      const std::size_t equals = text.find('=');
+      ScheduledKey key;
+      if (equals == std::string::npos || !ParseVirtualTime(text.substr(0, equals), key.at_ms) ||
+          !ParseKey(text.substr(equals + 1), key)) {
+        error = "--key '" + text + "' is not TIME=KEY such as 16s=x or 20.5s=Enter\n(TIME at most " +
+                std::to_string(kLatestVirtualTimeMs / 1000) + "s; KEY a character, a key name or F1-F12)";
+        return false;
+      }
+      options.keys.push_back(key);
+    } else if (option == "--screenshot-at") {
+      // Two values: a FILE that looks like the next option is taken as missing.
+      Screenshot shot;
+      const bool has_time = attached || i + 1 < argc;
+      if (has_time) value(text);
+      const bool has_file = i + 1 < argc && std::string_view(argv[i + 1]).rfind("--", 0) != 0;
+      if (!has_time || !has_file) {
+        error = "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png";
+        return false;
+      }
+      if (!ParseVirtualTime(text, shot.at_ms)) {
+        error = TimeError(option, "17.5s", text);
+        return false;
+      }
+      shot.path = argv[++i];
+      options.screenshots.push_back(shot);
+    } else if (option == "--stop-at") {
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, options.stop_at_ms) || options.stop_at_ms == 0) {
+        error = TimeError(option, "60s", text);
+        return false;
+      }
+    } else if (option == "--demo") {
+      options.demo = true;
+    } else if (option == "--record") {
+      if (!value(options.record_path)) return false;
+    } else if (option == "--from" || option == "--to") {
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, option == "--from" ? options.record_from_ms : options.record_to_ms)) {
+        error = TimeError(option, "17s", text);
+        return false;
+      }
+    } else if (option == "--fps") {
+      if (!value(text)) return false;
+      char* end = nullptr;
+      options.record_fps = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end != '\0' || !(options.record_fps >= 1 && options.record_fps <= 1000)) {
+        error = "--fps wants a number from 1 to 1000, not '" + text + "'";
+        return false;
+      }
+    } else {
+      error = "unknown option '" + option + "'";
+      return false;
+    }
+    if (attached) {
+      error = "option '" + option + "' takes no value";
+      return false;
+    }
+  }
+  if (options.demo) {
+    for (const DemoKey& demo_key : DemoKeys()) {
+      ScheduledKey key;
+      key.at_ms = demo_key.at_ms;
+      key.keystroke = machine::KeystrokeForCharacter(static_cast<std::uint8_t>(demo_key.character));
+      options.keys.push_back(key);
+    }
+  }
+  if (options.keys.size() > machine::KeyController::kCapacity) {
+    // The keys wait in the keyboard controller's queue from the start: no more fit.
+    error = "at most " + std::to_string(machine::KeyController::kCapacity) + " keys (--key and --demo), not " +
+            std::to_string(options.keys.size());
+    return false;
+  }
+  const bool recording = !options.record_path.empty();
+  if (!recording && (options.record_from_ms || options.record_to_ms || options.record_fps > 0)) {
+    error = "--from, --to and --fps need --record";
+    return false;
+  }
+  if (recording && options.record_to_ms && options.record_to_ms <= options.record_from_ms) {
+    error = "--to must come after --from";
+    return false;
+  }
+  if (recording && options.stop_at_ms && options.stop_at_ms <= options.record_from_ms) {
+    error = "--stop-at ends the run before --from: nothing would be recorded";
+    return false;
+  }
+  if (window && (headless || !options.screenshots.empty() || recording)) {
+    error = "--window goes with none of --headless, --screenshot-at and --record";
+    return false;
+  }
+  if (window) options.display = Display::kWindow;
+  if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;
+  std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
+                   [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });
+  return true;
+}
+
+bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error) {
+  for (const Screenshot& shot : options.screenshots) {
+    struct stat before {};
+    const bool existed = stat(shot.path.c_str(), &before) == 0;
+    const int fd = open(shot.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      error = "cannot write the screenshot '" + shot.path + "': " + std::strerror(errno);
+      return false;
+    }
+    close(fd);
+    if (!existed) unlink(shot.path.c_str());
+  }
+  return true;
+}
+
+}  // namespace platform::host::run

@@ -1,0 +1,64 @@
+#pragma once
+
+// The command line of nocarrier. The presentation itself reads no command line: these options
+// choose only how the emulated PC is shown and paced.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host/run/graphics_mode.h"
+#include "platform/machine/clock.h"
+
+namespace platform::host::run {
+
+// The latest virtual time an option may name: half of what the clock holds (about 10,000
+// years), so that no time reached from it wraps around.
+inline constexpr std::uint64_t kLatestVirtualTimeMs = ~machine::Dots{0} / 2 / machine::kDotsPerMillisecond;
+
+enum class Display { kTerminal, kWindow, kHeadless };
+
+struct ScheduledKey {
+  std::uint64_t at_ms = 0;  // virtual time
+  std::uint16_t keystroke = 0;
+  bool is_break = false;
+};
+
+struct Screenshot {
+  std::uint64_t at_ms = 0;  // the first frame that begins at or after this virtual time
+  std::string path;
+};
+
+struct LauncherOptions {
+  Display display = Display::kTerminal;
+  double speed = 1.0;
+  bool speed_given = false;
+  bool mute = false;                            // no beeps
+  GraphicsMode graphics = GraphicsMode::kAuto;  // how the terminal display draws
+  bool help = false;
+  bool version = false;
+  std::vector<ScheduledKey> keys;
+  std::vector<Screenshot> screenshots;  // in time order
+  std::uint64_t stop_at_ms = 0;         // 0: run to the program's end
+  bool demo = false;                    // press the built-in demonstration's keys
+  std::string record_path;              // empty: no recording
+  std::uint64_t record_from_ms = 0;
+  std::uint64_t record_to_ms = 0;  // 0: to the end of the run
+  double record_fps = 0;           // 0: the card's own rate
+};
+
+// False with `error` set for an unknown option or a bad value.
+[[nodiscard]] bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options,
+                                        std::string& error);
+
+// "17.5s", "17500ms" or "17.5" (seconds) as milliseconds, at most kLatestVirtualTimeMs.
+[[nodiscard]] bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
+
+// Whether every screenshot file can be written, found before the run rather than at the
+// screenshot's time: false with `error` naming the first that cannot. A file that did not exist
+// is created to find out and removed again.
+[[nodiscard]] bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error);
+
+extern const char kLauncherUsage[];
+
+}  // namespace platform::host::run

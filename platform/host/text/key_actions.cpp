@@ -1,0 +1,62 @@
+#include "platform/host/text/key_actions.h"
+
+#include "platform/host/text/code_page_437.h"
+#include "platform/machine/keystrokes.h"
+
+namespace platform::host::text {
+
+namespace {
+
+namespace keys = platform::machine;
+
+KeyAction Keystroke(std::uint16_t keystroke) { return {KeyAction::Kind::kKeystroke, keystroke}; }
+
+}  // namespace
+
+KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers) {
+  switch (key) {
+    case NamedKey::kEnter:
+      return modifiers.alt ? KeyAction{KeyAction::Kind::kToggleFullScreen} : Keystroke(keys::kKeyEnter);
+    case NamedKey::kBackspace: return Keystroke(keys::kKeyBackspace);
+    case NamedKey::kEscape: return Keystroke(keys::kKeyEscape);
+    case NamedKey::kTab: return Keystroke(keys::kKeyTab);
+    case NamedKey::kUp: return Keystroke(keys::kKeyUp);
+    case NamedKey::kDown: return Keystroke(keys::kKeyDown);
+    case NamedKey::kLeft: return Keystroke(keys::kKeyLeft);
+    case NamedKey::kRight: return Keystroke(keys::kKeyRight);
+    case NamedKey::kHome: return Keystroke(keys::kKeyHome);
+    case NamedKey::kEnd: return Keystroke(keys::kKeyEnd);
+    case NamedKey::kPageUp: return Keystroke(keys::kKeyPageUp);
+    case NamedKey::kPageDown: return Keystroke(keys::kKeyPageDown);
+    case NamedKey::kInsert: return Keystroke(keys::kKeyInsert);
+    case NamedKey::kDelete: return Keystroke(keys::kKeyDelete);
+    case NamedKey::kPause: return {KeyAction::Kind::kBreak};
+    default: break;
+  }
+  return Keystroke(keys::FunctionKeystroke(static_cast<int>(key) - static_cast<int>(NamedKey::kF1) + 1));
+}
+
+KeyAction CtrlLetterAction(char letter) {
+  if (letter < 'a' || letter > 'z') return {};
+  if (letter == 'c') return {KeyAction::Kind::kBreak};
+  return Keystroke(keys::KeystrokeForCharacter(static_cast<std::uint8_t>(letter - 'a' + 1)));
+}
+
+TextKeystrokes KeystrokesOfText(std::string_view text) {
+  TextKeystrokes result;
+  std::size_t at = 0;
+  while (at < text.size() && result.count < static_cast<int>(result.keystrokes.size())) {
+    char32_t c = 0;
+    if (!DecodeUtf8(text, at, c)) {
+      ++at;  // a malformed byte types nothing
+      continue;
+    }
+    const int byte = CodePage437ByteOf(c);
+    if (byte < 0x20) continue;
+    const std::uint16_t keystroke = keys::KeystrokeForCharacter(static_cast<std::uint8_t>(byte));
+    if (keystroke != 0) result.keystrokes[static_cast<std::size_t>(result.count++)] = keystroke;
+  }
+  return result;
+}
+
+}  // namespace platform::host::text

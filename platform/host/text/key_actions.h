@@ -1,0 +1,76 @@
+#pragma once
+
+// What a key pressed on the host means to the PC: a BIOS keystroke, Ctrl-Break, or the display's
+// own full-screen toggle. One table for every display that gets key-down events and typed text
+// (the window, the browser page); each maps its own key codes onto the named keys here.
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace platform::host::text {
+
+struct KeyAction {
+  enum class Kind { kNone, kKeystroke, kBreak, kToggleFullScreen };
+  Kind kind = Kind::kNone;
+  std::uint16_t keystroke = 0;
+  bool operator==(const KeyAction&) const = default;
+};
+
+// The keys that type no text.
+enum class NamedKey {
+  kEnter,
+  kBackspace,
+  kEscape,
+  kTab,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kPause,  // Break on a PC keyboard
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+};
+
+struct KeyModifiers {
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// Enter, Backspace, Esc, Tab, F1-F12 and the cursor block as their keystrokes; Pause as break;
+// Alt+Enter toggles full screen.
+KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers);
+
+// Ctrl with the letter key `letter` ('a' to 'z'): Ctrl-C is break, the others type their control
+// codes. Any other character gives kNone.
+KeyAction CtrlLetterAction(char letter);
+
+inline constexpr std::size_t kMaxTextKeystrokes = 32;
+
+struct TextKeystrokes {
+  std::array<std::uint16_t, kMaxTextKeystrokes> keystrokes{};
+  int count = 0;
+};
+
+// The keystrokes that type the UTF-8 `text` (the host's layout and compose keys already applied):
+// each character through code page 437; characters the PC cannot type, and control characters
+// (those come from their own keys), are left out. At most kMaxTextKeystrokes.
+TextKeystrokes KeystrokesOfText(std::string_view text);
+
+}  // namespace platform::host::text

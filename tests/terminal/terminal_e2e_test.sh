@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real nocarrier in a real terminal (tmux): what the pane shows, the keys that lead through
 # the show, the child program, and the terminal's state after every way of ending.
-# Usage: terminal_e2e_test.sh NOCARRIER DOCUMENTS_DIR
+# Usage: terminal_e2e_test.sh NOCARRIER DOCUMENTS_DIR [CASE]
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -745,36 +745,48 @@ non_utf8_locale() {
   expect_terminal_restored
 }
 
-case_name="whole show at 80x25"; whole_show 80 25 1
-case_name="whole show at 100x30"; whole_show 100 30 "$speed"
-case_name="Ctrl-C at the menu"; ctrl_c_at_the_menu
-case_name="Ctrl-C in the bar, then in the hold"; ctrl_c_in_the_bar_then_the_hold
-case_name="Ctrl-C in the hold"; ctrl_c_in_the_hold
-case_name="beeps"; beeps "" rings
-case_name="beeps with --mute"; beeps --mute silent
-case_name="leaving with 0"; leaving_with_0
-case_name="hostile keys at the menu"; hostile_keys_at_the_menu
-case_name="SIGTERM during a fade"; signal_during_a_fade TERM
-case_name="SIGHUP during a fade"; signal_during_a_fade HUP
-case_name="SIGTERM while the terminal does not read"; sigterm_while_the_terminal_does_not_read
-case_name="the terminal stalled in the bar"; terminal_stalled_in_the_bar
-case_name="modes left by a dying editor"; modes_left_by_a_dying_editor
-case_name="SIGTERM while the editor runs"; sigterm_while_the_editor_runs
-case_name="an editor that stops itself"; an_editor_that_stops_itself
-case_name="SIGTSTP while the editor runs, then fg"; stopped_from_outside_while_the_editor_runs
-case_name="80x24, then 80x25"; too_small_then_resized
-case_name="the demonstration"; demonstration
-case_name="Ctrl-Z at the menu, then fg"; suspended_with_ctrl_z
-case_name="SIGTSTP during the login, then fg"; stopped_from_outside
-case_name="Ctrl-C twice in the bar"; ctrl_c_twice_in_the_bar
-case_name="256 colours"; colours_of_the_bar "TERM=xterm-256color; export TERM; unset COLORTERM"
-case_name="16 colours"; colours_of_the_bar "TERM=xterm; export TERM; unset COLORTERM"
-case_name="NO_COLOR"; colours_of_the_bar "NO_COLOR=1; export NO_COLOR"
-case_name="120x40: the surround"; surround_of_a_large_pane
-case_name="COMSPEC names nothing runnable"
-child_failure_stays_until_enter "export COMSPEC=/nonexistent/interpreter" "cannot run /nonexistent/interpreter"
-case_name="the editor fails"; child_failure_stays_until_enter "export COMSPEC= VISUAL=false" "exit status 1"
-case_name="TERM=dumb"; dumb_terminal
-case_name="non-UTF-8 locale"; non_utf8_locale
+# Every case, or only the one named as the third argument (ctest runs each as its own entry).
+only="${3:-}"
+run_case() {  # run_case NAME FUNCTION [ARGUMENTS...]
+  case_name="$1"
+  shift
+  [[ -z "$only" || "$only" == "$case_name" ]] || return 0
+  ran=$((ran + 1))
+  "$@"
+}
+ran=0
 
+run_case "whole show at 80x25" whole_show 80 25 1
+run_case "whole show at 100x30" whole_show 100 30 "$speed"
+run_case "Ctrl-C at the menu" ctrl_c_at_the_menu
+run_case "Ctrl-C in the bar, then in the hold" ctrl_c_in_the_bar_then_the_hold
+run_case "Ctrl-C in the hold" ctrl_c_in_the_hold
+run_case "beeps" beeps "" rings
+run_case "beeps with --mute" beeps --mute silent
+run_case "leaving with 0" leaving_with_0
+run_case "hostile keys at the menu" hostile_keys_at_the_menu
+run_case "SIGTERM during a fade" signal_during_a_fade TERM
+run_case "SIGHUP during a fade" signal_during_a_fade HUP
+run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_does_not_read
+run_case "the terminal stalled in the bar" terminal_stalled_in_the_bar
+run_case "modes left by a dying editor" modes_left_by_a_dying_editor
+run_case "SIGTERM while the editor runs" sigterm_while_the_editor_runs
+run_case "an editor that stops itself" an_editor_that_stops_itself
+run_case "SIGTSTP while the editor runs, then fg" stopped_from_outside_while_the_editor_runs
+run_case "80x24, then 80x25" too_small_then_resized
+run_case "the demonstration" demonstration
+run_case "Ctrl-Z at the menu, then fg" suspended_with_ctrl_z
+run_case "SIGTSTP during the login, then fg" stopped_from_outside
+run_case "Ctrl-C twice in the bar" ctrl_c_twice_in_the_bar
+run_case "256 colours" colours_of_the_bar "TERM=xterm-256color; export TERM; unset COLORTERM"
+run_case "16 colours" colours_of_the_bar "TERM=xterm; export TERM; unset COLORTERM"
+run_case "NO_COLOR" colours_of_the_bar "NO_COLOR=1; export NO_COLOR"
+run_case "120x40: the surround" surround_of_a_large_pane
+nothing_runnable="export COMSPEC=/nonexistent/interpreter"
+run_case "COMSPEC names nothing runnable" child_failure_stays_until_enter "$nothing_runnable" "cannot run /nonexistent/interpreter"
+run_case "the editor fails" child_failure_stays_until_enter "export COMSPEC= VISUAL=false" "exit status 1"
+run_case "TERM=dumb" dumb_terminal
+run_case "non-UTF-8 locale" non_utf8_locale
+
+[[ -n "$only" && $ran -eq 0 ]] && { echo "no case named \"$only\""; exit 1; }
 ((failures == 0)) && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -133,13 +134,34 @@ TEST_F(WindowBackEndTest, TheLastScreenStaysUntilAKeyButNotAModifierAlone) {
   EXPECT_TRUE(KeysPressed().empty()) << "the key that ends the hold is the window's";
 }
 
+// Each way of ending the hold ends it: the window's close, and a halt asked for from outside (a
+// signal). A watchdog ends a hold that did not end the way asked for, the other way, so that the
+// test says which failed instead of hanging.
 TEST_F(WindowBackEndTest, TheHoldEndsWhenTheWindowClosesOrAHaltIsAskedFor) {
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
-  back_end_->HoldLastScreen(port_);  // returns: nothing else would end it
-  halt_.Request(255);                // a signal from the terminal
-  back_end_->HoldLastScreen(port_);
+  const auto push_quit = [] {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  };
+  const auto hold_needed_the_watchdog = [&](const std::function<void()>& end_the_other_way) {
+    std::atomic<bool> returned{false}, fired{false};
+    std::thread watchdog([&] {
+      for (int waited_ms = 0; !returned && waited_ms < 10'000; waited_ms += 10) usleep(10'000);
+      if (!returned) {
+        fired = true;
+        end_the_other_way();
+      }
+    });
+    back_end_->HoldLastScreen(port_);
+    returned = true;
+    watchdog.join();
+    return fired.load();
+  };
+
+  push_quit();
+  EXPECT_FALSE(hold_needed_the_watchdog([&] { port_.RequestHalt(255); })) << "the window's close did not end it";
+  port_.RequestHalt(255);  // a signal from the terminal
+  EXPECT_FALSE(hold_needed_the_watchdog(push_quit)) << "the halt did not end it";
 }
 
 TEST_F(WindowBackEndTest, ABeepCountedInAFrameSoundsTheSpeakerUnlessMuted) {

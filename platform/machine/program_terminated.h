@@ -1,10 +1,8 @@
 #pragma once
 
-namespace platform::machine {
+#include "platform/machine/exit_codes.h"
 
-// The exit code of a program ended by a break: Ctrl-Break, or a break the host signalled (an
-// interrupt from outside, the window closed, the terminal gone).
-inline constexpr int kBreakExitCode = 255;
+namespace platform::machine {
 
 // Unwinds the program's thread when the program ends: by its own exit, by a break that the host
 // signalled, or by a test's time limit. Caught where the program was started.

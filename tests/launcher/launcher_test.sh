@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The nocarrier command: help, version, refused options, no terminal, headless runs with keys and
-# screenshots, a document action through COMSPEC, and SIGINT as a break signalled by DOS.
+# screenshots, a document action through COMSPEC, and signals from outside as a break signalled by DOS.
 set -uo pipefail
 nocarrier="$1"
 test_child="$2"
@@ -26,7 +26,7 @@ expect_code 2 "bad speed" "$nocarrier" --speed fast
 expect_code 2 "no terminal" "$nocarrier"
 [[ $(wc -l < "$artifacts/err.txt") -eq 1 ]] || fail "no terminal: not one line on standard error"
 # Refused before the run starts, in one line each: no screenshot an hour later, no wrapped time.
-expect_code 2 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
+expect_code 1 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
 [[ $(grep -c "cannot write the screenshot" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
 expect_code 2 "time beyond the clock" "$nocarrier" --headless --stop-at 651322084377s
 grep -q "at most" "$artifacts/err.txt" || fail "time beyond the clock: no range given"
@@ -82,19 +82,22 @@ else
   fail "the command interpreter was not run"
 fi
 
-# SIGINT from outside ends the run at once with exit code 255.
-"$nocarrier" --headless --speed 1 < /dev/null > /dev/null 2>&1 &
-pid=$!
-sleep 1
-kill -INT "$pid"
-for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2> /dev/null; then
-  fail "SIGINT did not end the run"
-  kill -KILL "$pid"
-fi
-wait "$pid"
-code=$?
-[[ $code -eq 255 ]] || fail "SIGINT: exit code $code, expected 255"
+# A signal from outside ends the run at once with exit code 255: SIGQUIT too, which would
+# otherwise end it without the way back (and without a code of ours).
+for signal in INT TERM HUP QUIT; do
+  "$nocarrier" --headless --speed 1 < /dev/null > /dev/null 2>&1 &
+  pid=$!
+  sleep 1
+  kill -"$signal" "$pid"
+  for _ in $(seq 50); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2> /dev/null; then
+    fail "SIG$signal did not end the run"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  code=$?
+  [[ $code -eq 255 ]] || fail "SIG$signal: exit code $code, expected 255"
+done
 
 ((failures == 0)) && echo "all launcher checks passed"
 exit $((failures > 0))

@@ -15,7 +15,7 @@ constexpr int kStopSignal = SIGUSR1;
 
 HostSignals::HostSignals(const machine::HostPort& port) : port_(port) {
   sigemptyset(&signals_);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP, kStopSignal}) sigaddset(&signals_, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, kStopSignal}) sigaddset(&signals_, signal);
   pthread_sigmask(SIG_BLOCK, &signals_, &previous_mask_);
   watcher_ = std::thread([this] { Watch(); });
 }
@@ -32,7 +32,8 @@ void HostSignals::Watch() {
     int signal = 0;
     if (sigwait(&signals_, &signal) != 0) continue;
     if (signal == kStopSignal) return;
-    if (signal == SIGINT && child::ChildProcessRunning()) continue;
+    // The terminal's interrupt and quit keys reach the child's group, the foreground, by themselves.
+    if ((signal == SIGINT || signal == SIGQUIT) && child::ChildProcessRunning()) continue;
     // A running child ends with us: the program halts once the child is gone.
     if (signal != SIGINT) child::SignalChildProcess(signal);
     port_.RequestHalt(machine::kBreakExitCode);

@@ -1,10 +1,10 @@
 #pragma once
 
-// SIGINT, SIGTERM and SIGHUP from outside are a break signalled by DOS: the program ends at
-// once with the break exit code, and the back end gives the terminal or window back on the way out.
-// The signals are taken by a thread of their own (blocked everywhere else), so nothing runs in
-// a signal handler. While a child program runs, an interrupt is the child's, and SIGTERM and
-// SIGHUP are passed on to it: the program ends when the child has.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT from outside are a break signalled by DOS: the program ends
+// at once with the break exit code, and the back end gives the terminal or window back on the way
+// out. The signals are taken by a thread of their own (blocked everywhere else), so nothing runs
+// in a signal handler. While a child program runs, an interrupt or a quit is the child's, and
+// SIGTERM and SIGHUP are passed on to it: the program ends when the child has.
 
 #include <pthread.h>
 

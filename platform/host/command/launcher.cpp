@@ -30,6 +30,7 @@
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
 #include "platform/host/run/real_time_pacer.h"
+#include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
 #include "platform/machine/pc/machine.h"
 
@@ -37,14 +38,12 @@ namespace platform::host::command {
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 // Ends a run at a chosen virtual time.
 class StopAt final : public machine::FrameSink {
  public:
   StopAt(machine::HaltRequest& halt, std::uint64_t at_ms) : halt_(halt), at_(machine::Milliseconds(at_ms)) {}
   void OnFrame(const machine::Frame& frame) override {
-    if (frame.start_time >= at_) halt_.Request(0);
+    if (frame.start_time >= at_) halt_.Request(machine::kNormalExitCode);
   }
 
  private:
@@ -97,7 +96,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   std::string error;
   if (!run::ParseLauncherOptions(argc, argv, options, error)) {
     std::fprintf(stderr, "nocarrier: %s\nTry 'nocarrier --help'.\n", error.c_str());
-    return kUsageError;
+    return machine::kUsageExitCode;
   }
   if (options.help || options.version) {
     if (options.help) {
@@ -108,13 +107,13 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
       std::fprintf(stderr, "nocarrier: cannot write the %s: %s\n", options.help ? "help" : "version",
                    std::strerror(errno));
-      return 1;
+      return machine::kOutputFailedExitCode;
     }
-    return 0;
+    return machine::kNormalExitCode;
   }
   if (!run::CheckScreenshotPaths(options, error)) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
-    return kUsageError;
+    return machine::kOutputFailedExitCode;
   }
   const bool recording = !options.record_path.empty();
   if (recording && !options.record_to_ms && !options.stop_at_ms && options.keys.empty() &&
@@ -122,7 +121,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     std::fprintf(stderr,
                  "nocarrier: nothing would end this recording (the show waits for keys);\n"
                  "add --demo, --key or --to\n");
-    return kUsageError;
+    return machine::kUsageExitCode;
   }
   // Screenshots and recorded pictures are drawn with the VGA font: without it they cannot be
   // had, so say so before the run.
@@ -136,12 +135,12 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     } catch (const picture::FontUnavailable& missing) {
       std::fprintf(stderr, "nocarrier: %s needs the VGA font: %s\n",
                    options.screenshots.empty() ? "--record" : "--screenshot-at", missing.what());
-      return 1;
+      return machine::kOutputFailedExitCode;
     }
   }
   if (options.display == run::Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
     std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for none\n");
-    return kUsageError;
+    return machine::kUsageExitCode;
   }
 
   // DOS always had a command interpreter named; the one that came with this program stands in.
@@ -185,7 +184,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     // recording ends with the reason instead of the process being killed.
     std::signal(SIGXFSZ, SIG_IGN);
     recording_session = StartRecording(options, pc->halt());
-    if (!recording_session) return 1;
+    if (!recording_session) return machine::kOutputFailedExitCode;
     pc->AddFrameSink(*recording_session);
   }
   for (const run::ScheduledKey& key : options.keys) {
@@ -202,7 +201,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   DosHost dos_host(*back_end);
   dos::AttachMachine(*pc, dos_host);
 
-  int exit_code = 0;
+  int exit_code = machine::kNormalExitCode;
   std::thread program_thread([&] {
     pthread_setname_np(pthread_self(), "program");
     exit_code = run::RunProgram(program);
@@ -220,8 +219,8 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   back_end->Close();
   if (recording_session) {
     // A break or a failure of the machine discards the recording; any other end completes it.
-    const bool complete = exit_code != machine::kBreakExitCode && exit_code != run::kInternalError;
-    if (!recording_session->Finish(complete)) return 1;
+    const bool complete = exit_code != machine::kBreakExitCode && exit_code != machine::kMachineFailureExitCode;
+    if (!recording_session->Finish(complete)) return machine::kOutputFailedExitCode;
     if (!complete) std::fprintf(stderr, "nocarrier: recording stopped, %s not written\n", options.record_path.c_str());
   }
   return exit_code;

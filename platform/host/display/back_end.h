@@ -5,6 +5,7 @@
 // on its own thread and the back end on the main thread (SDL wants the main thread).
 
 #include "platform/host/child/child_runner.h"
+#include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
 
 namespace platform::host::display {
@@ -15,9 +16,10 @@ class BackEnd {
   // Takes over the display device (terminal modes, window). False, with a message on standard
   // error, when it cannot; nothing is left changed then.
   [[nodiscard]] virtual bool Open() = 0;
-  // The command's exit code after Open failed: 2 when this display cannot be had here at all
-  // (no display for a window), 1 otherwise.
-  virtual int OpenFailureExitCode() const { return 1; }
+  // The command's exit code after Open failed: kUsageExitCode when this display cannot be had
+  // here at all (no display for a window, no terminal that can show the screen),
+  // kOutputFailedExitCode otherwise.
+  virtual int OpenFailureExitCode() const { return machine::kOutputFailedExitCode; }
   // Main thread: presents each newer frame once, passes keys on, until the program has ended;
   // then presents the last frame and returns. Sleeps between frames (no spinning).
   virtual void Run(machine::HostPort& port) = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/machine/exit_codes.h"
 #include "platform/machine/video_timing.h"
 
 namespace platform::host::record {
@@ -20,7 +21,7 @@ RecordingSession::RecordingSession(std::unique_ptr<Recorder> recorder, const std
 void RecordingSession::Failed() {
   failed_ = true;
   stopped_ = true;
-  halt_.Request(1);
+  halt_.Request(machine::kOutputFailedExitCode);
 }
 
 bool RecordingSession::Add(const machine::Frame& frame, machine::Dots time) {
@@ -38,7 +39,7 @@ void RecordingSession::OnFrame(const machine::Frame& frame) {
   if (plan_.to && frame.start_time >= *plan_.to) {
     stopped_ = true;
     end_ = *plan_.to - plan_.from;
-    halt_.Request(0);
+    halt_.Request(machine::kNormalExitCode);
     return;
   }
   // A program that ends before --from leaves its last screen as all there is to record.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/machine/exit_codes.h"
+
 namespace platform::host::record {
 
 ScreenshotWriter::ScreenshotWriter(machine::HaltRequest& halt, std::vector<run::Screenshot> screenshots)
@@ -17,7 +19,8 @@ void ScreenshotWriter::OnFrame(const machine::Frame& frame) {
       failed_ = true;
     }
     ++next_;
-    if (next_ == screenshots_.size()) halt_.Request(failed_ ? 1 : 0);
+    if (next_ == screenshots_.size())
+      halt_.Request(failed_ ? machine::kOutputFailedExitCode : machine::kNormalExitCode);
   }
 }
 

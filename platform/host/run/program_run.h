@@ -6,12 +6,10 @@
 #include <cstdio>
 
 #include "platform/host/run/launch.h"
+#include "platform/machine/exit_codes.h"
 #include "platform/machine/program_terminated.h"
 
 namespace platform::host::run {
-
-// What the command returns when the emulated machine itself failed (EX_SOFTWARE).
-inline constexpr int kInternalError = 70;
 
 // A program that returns ends with 0 and one that terminates with its code; anything else thrown
 // out of it is a fault of the machine, reported on stderr.
@@ -22,9 +20,9 @@ inline int RunProgram(ProgramMain program) {
     return end.exit_code;
   } catch (...) {
     std::fprintf(stderr, "nocarrier: the emulated machine stopped unexpectedly\n");
-    return kInternalError;
+    return machine::kMachineFailureExitCode;
   }
-  return 0;
+  return machine::kNormalExitCode;
 }
 
 }  // namespace platform::host::run

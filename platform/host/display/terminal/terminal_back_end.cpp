@@ -37,6 +37,7 @@
 #include "platform/host/picture/vga_font.h"
 #include "platform/host/picture/vga_renderer.h"
 #include "platform/host/text/break_keys.h"
+#include "platform/machine/exit_codes.h"
 
 namespace platform::host::display::terminal {
 
@@ -106,7 +107,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   int RowBelow() const { return fits_ ? screen_->writer().RowBelowScreen() : message_rows_; }
 
   bool opened_ = false;
-  int open_failure_exit_code_ = 1;
+  int open_failure_exit_code_ = machine::kOutputFailedExitCode;
   int wake_pipe_[2] = {-1, -1};
   std::atomic<bool> frame_wake_pending_{false};
   ColourDepth depth_ = ColourDepth::kTrueColour;
@@ -155,6 +156,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
 bool TerminalBackEnd::Open() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     std::fputs("nocarrier: the terminal display needs standard input and output on a terminal\n", stderr);
+    open_failure_exit_code_ = machine::kUsageExitCode;
     return false;
   }
   // A terminal that cannot place its cursor cannot show a screen: say so rather than scribble.
@@ -164,7 +166,7 @@ bool TerminalBackEnd::Open() {
         "nocarrier: TERM is not set, so the terminal's kind is unknown; set it (for\n"
         "example TERM=xterm-256color), or play with --window\n",
         stderr);
-    open_failure_exit_code_ = 2;
+    open_failure_exit_code_ = machine::kUsageExitCode;
     return false;
   }
   const TerminalEntry entry = ReadTerminalEntry(term);
@@ -173,7 +175,7 @@ bool TerminalBackEnd::Open() {
                  "nocarrier: this terminal (TERM=%.20s) cannot move its cursor, which the show\n"
                  "needs; play in another terminal, or with --window\n",
                  term);
-    open_failure_exit_code_ = 2;
+    open_failure_exit_code_ = machine::kUsageExitCode;
     return false;
   }
   if (pipe2(wake_pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {

@@ -2,8 +2,8 @@
 
 // The terminal's own settings while the presentation has it, and the way back on every path:
 // a normal end, a child program taking over, SIGQUIT and a crash (SIGSEGV, SIGBUS, SIGFPE,
-// SIGILL, SIGABRT). (SIGINT, SIGTERM and SIGHUP are a break signalled by DOS: the launcher's
-// signal thread ends the program, and the normal way back runs.) A signal handler
+// SIGILL, SIGABRT). (SIGINT, SIGTERM, SIGHUP and SIGQUIT from outside are a break signalled by
+// DOS: the launcher's signal thread ends the program, and the normal way back runs.) A signal handler
 // can only write prepared bytes and make plain system calls, so the way back is kept ready as
 // a saved termios and a byte string; the handler restores, then ends the process with the
 // signal's default action.

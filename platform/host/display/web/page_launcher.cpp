@@ -22,6 +22,7 @@
 #include "platform/host/run/launch.h"
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
+#include "platform/machine/exit_codes.h"
 #include "platform/machine/pc/machine.h"
 
 // The page's side (nocarrier_page.js).
@@ -38,7 +39,6 @@ namespace platform::host::display::web {
 
 namespace {
 
-constexpr int kUsageError = 2;
 // The documents are built into the page's file system; DOS ran the program from their folder.
 constexpr const char* kDocumentFolder = "/documents";
 // The page has one command interpreter, the document viewer; DOS always had COMSPEC set.
@@ -154,8 +154,8 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
   }
   if (!parsed) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
-    PageProgramEnded(kUsageError);
-    return kUsageError;
+    PageProgramEnded(machine::kUsageExitCode);
+    return machine::kUsageExitCode;
   }
   setenv("COMSPEC", kCommandInterpreter, 0);
   if (chdir(kDocumentFolder) != 0) std::fprintf(stderr, "nocarrier: no %s folder\n", kDocumentFolder);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/host/display/window/child_cursor_blink.h"
 #include "platform/host/display/window/child_terminal.h"
 #include "platform/host/display/window/pc_speaker.h"
 #include "platform/host/display/window/sdl_keys.h"
@@ -18,6 +19,7 @@
 #include "platform/host/picture/vga_font.h"
 #include "platform/host/picture/vga_renderer.h"
 #include "platform/host/text/break_keys.h"
+#include "platform/machine/exit_codes.h"
 
 namespace platform::host::display::window {
 
@@ -34,21 +36,6 @@ constexpr int kLogicalHeight = kPictureHeight;
 constexpr Uint64 kMinPresentMilliseconds = 12;
 // Holding the last screen only waits for a key, the window's close or a signal's halt.
 constexpr int kHoldWaitMilliseconds = 100;
-
-// The cursor of a child's screen blinks as the card's does: 8 frames on, 8 off at 70.087 Hz.
-constexpr Uint64 kFramesPerThousandSeconds = 70'087;
-constexpr Uint64 kCursorFlipFrames = machine::kCursorBlinkPeriodFrames / 2;
-
-// The child's cursor blink phase at `ticks` (SDL's milliseconds), and how long it lasts from then.
-bool ChildCursorOn(Uint64 ticks) { return ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames % 2 == 0; }
-int MillisecondsToChildCursorFlip(Uint64 ticks) {
-  const Uint64 next_flip_frame =
-      (ticks * kFramesPerThousandSeconds / 1'000'000 / kCursorFlipFrames + 1) * kCursorFlipFrames;
-  const Uint64 at = (next_flip_frame * 1'000'000 + kFramesPerThousandSeconds - 1) / kFramesPerThousandSeconds;
-  return static_cast<int>(at > ticks ? at - ticks : 1);
-}
-
-constexpr int kNoDisplayExitCode = 2;
 
 // SDL's drivers that show nothing; used only when asked for by name (tests, benchmarks).
 bool DrawsNowhere(const char* driver) {
@@ -155,7 +142,7 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void RequestClose(machine::HostPort& port);
 
   bool sound_;
-  int open_failure_exit_code_ = 1;
+  int open_failure_exit_code_ = machine::kOutputFailedExitCode;
   SDL_Window* window_ = nullptr;
   // Either the window surface (drawing without a GPU) or a renderer with its texture.
   bool draws_into_surface_ = false;
@@ -248,7 +235,7 @@ bool WindowBackEnd::CreateDisplay() {
 // A display to open the window on, and SDL's video on it: otherwise "no display" and the
 // exit code of a command that cannot be used here, rather than a run nobody sees.
 bool WindowBackEnd::OpenDisplay() {
-  open_failure_exit_code_ = kNoDisplayExitCode;
+  open_failure_exit_code_ = machine::kUsageExitCode;
   if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
     std::fprintf(stderr, "nocarrier: no display for --window (neither DISPLAY nor WAYLAND_DISPLAY is set)\n");
     return false;
@@ -273,7 +260,7 @@ bool WindowBackEnd::OpenDisplay() {
     Close();
     return false;
   }
-  open_failure_exit_code_ = 1;
+  open_failure_exit_code_ = machine::kOutputFailedExitCode;
   return true;
 }
 
@@ -324,7 +311,7 @@ void WindowBackEnd::Run(machine::HostPort& port) {
       if (port.halt.pending()) child_.HangUp();
       ShowChildScreen();
       // The child's cursor blinks; looking at least that often also notices a signal's halt.
-      timeout_ms = MillisecondsToChildCursorFlip(SDL_GetTicks64());
+      timeout_ms = static_cast<int>(MillisecondsToChildCursorFlip(SDL_GetTicks64()));
     } else if (const Uint64 now = SDL_GetTicks64(); ended || now >= next_present_) {
       // Cleared before taking: a frame published from here on wakes the loop again.
       wake_pending_.store(false, std::memory_order_release);

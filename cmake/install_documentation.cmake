@@ -22,3 +22,20 @@ function(nocarrier_page_for_prefix template output prefix datadir libexecdir gzi
   file(WRITE "${output}.plain" "${page}")
   nocarrier_gzip("${output}.plain" "${output}" "${gzip}")
 endfunction()
+
+# A file that names installed programs and files by their full path (a unit, a drop-in, a
+# script): @NOCARRIER_PROGRAM@, @NOCARRIER_KIOSK_SHELL@ and @NOCARRIER_SSHD_DROP_IN@ as they are
+# under `prefix`, and @TELNETD@.
+function(nocarrier_fill_paths template output prefix bindir libexecdir datadir telnetd)
+  foreach(dir bindir libexecdir datadir)
+    if(NOT IS_ABSOLUTE "${${dir}}")
+      set(${dir} "${prefix}/${${dir}}")
+    endif()
+  endforeach()
+  file(READ "${template}" text)
+  string(REPLACE "@NOCARRIER_PROGRAM@" "${bindir}/nocarrier" text "${text}")
+  string(REPLACE "@NOCARRIER_KIOSK_SHELL@" "${libexecdir}/nocarrier/nocarrier-kiosk-shell" text "${text}")
+  string(REPLACE "@NOCARRIER_SSHD_DROP_IN@" "${datadir}/nocarrier/board/nocarrier-show.conf" text "${text}")
+  string(REPLACE "@TELNETD@" "${telnetd}" text "${text}")
+  file(WRITE "${output}" "${text}")
+endfunction()

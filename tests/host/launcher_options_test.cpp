@@ -146,17 +146,17 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
 TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
   run::LauncherOptions options;
   std::string error;
-  ASSERT_TRUE(
-      Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2", "--key=20s=BREAK",
-             "--key=21s=space", "--key=22s=X", "--stop-at=60s", "--screenshot-at=17.5s", "a.png"},
-            options, error))
+  ASSERT_TRUE(Parse({"--speed=4", "--key=16s=x", "--key", "17s=enter", "--key=18s=ESC", "--key", "19s=f2",
+                     "--key=20s=BREAK", "--key=21s=space", "--key=22s=X", "--key=23s=pagedown", "--key=24s=HOME",
+                     "--stop-at=60s", "--screenshot-at=17.5s", "a.png"},
+                    options, error))
       << error;
   EXPECT_DOUBLE_EQ(options.speed, 4.0);
   EXPECT_EQ(options.stop_at_ms, 60'000u);
   ASSERT_EQ(options.screenshots.size(), 1u);
   EXPECT_EQ(options.screenshots[0].at_ms, 17'500u);
   EXPECT_EQ(options.screenshots[0].path, "a.png");
-  ASSERT_EQ(options.keys.size(), 7u);
+  ASSERT_EQ(options.keys.size(), 9u);
   EXPECT_EQ(options.keys[0].keystroke, machine::KeystrokeForCharacter('x'));
   EXPECT_EQ(options.keys[1].keystroke, machine::kKeyEnter);
   EXPECT_EQ(options.keys[2].keystroke, machine::kKeyEscape);
@@ -164,6 +164,8 @@ TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
   EXPECT_TRUE(options.keys[4].is_break);
   EXPECT_EQ(options.keys[5].keystroke, 0x3920);
   EXPECT_EQ(options.keys[6].keystroke, machine::KeystrokeForCharacter('X'));  // a character keeps its case
+  EXPECT_EQ(options.keys[7].keystroke, machine::kKeyPageDown);
+  EXPECT_EQ(options.keys[8].keystroke, machine::kKeyHome);
 
   run::LauncherOptions recording;
   ASSERT_TRUE(Parse({"--record=a.cast", "--from=1s", "--to=5s", "--fps=30"}, recording, error)) << error;
@@ -174,6 +176,49 @@ TEST(LauncherOptions, ValuesAfterAnEqualsSignAndKeyNamesInAnyCase) {
 }
 
 // The help fits 80 columns, and every description starts in the same column.
+TEST(LauncherOptions, TheKioskAndTheLimitsOfACall) {
+  struct Case {
+    std::vector<const char*> words;
+    bool accepted;
+    std::uint64_t idle_ms, call_ms, stall_ms;
+  };
+  const Case cases[] = {
+      {{"--kiosk"}, true, 600'000, 3'600'000, 30'000},
+      {{"--kiosk", "--idle-limit", "2m", "--call-limit=1.5h", "--stall-limit", "5s"}, true, 120'000, 5'400'000, 5'000},
+      {{"--kiosk", "--idle-limit", "0", "--call-limit", "0"}, true, 0, 0, 30'000},  // no limits
+      {{"--kiosk", "--idle-limit", "90"}, true, 90'000, 3'600'000, 30'000},
+      {{"--kiosk", "--stall-limit", "0"}, false, 0, 0, 0},  // a caller who never reads is always dropped
+      {{"--kiosk", "--idle-limit", "10 m"}, false, 0, 0, 0},
+      {{"--kiosk", "--idle-limit", "m"}, false, 0, 0, 0},
+      {{"--kiosk", "--call-limit", "1hh"}, false, 0, 0, 0},
+      {{"--idle-limit", "5m"}, false, 0, 0, 0},  // limits are the kiosk's
+      {{"--kiosk", "--window"}, false, 0, 0, 0},
+      {{"--kiosk", "--headless"}, false, 0, 0, 0},
+      {{"--kiosk", "--record", "a.cast"}, false, 0, 0, 0},
+      {{"--kiosk", "--screenshot-at", "5s", "a.png"}, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    LauncherOptions options;
+    std::string error;
+    const bool accepted = Parse(c.words, options, error);
+    ASSERT_EQ(accepted, c.accepted) << c.words.back() << ": " << error;
+    if (!accepted) {
+      EXPECT_FALSE(error.empty());
+      continue;
+    }
+    EXPECT_TRUE(options.kiosk);
+    EXPECT_FALSE(options.file_hotkeys);  // no hotkey of a caller's may write a file
+    EXPECT_EQ(options.display, Display::kTerminal);
+    EXPECT_EQ(options.idle_limit_ms, c.idle_ms);
+    EXPECT_EQ(options.call_limit_ms, c.call_ms);
+    EXPECT_EQ(options.stall_limit_ms, c.stall_ms);
+  }
+  LauncherOptions plain;
+  std::string error;
+  ASSERT_TRUE(Parse({}, plain, error));
+  EXPECT_TRUE(plain.file_hotkeys);
+}
+
 TEST(LauncherOptions, TheHelpIsAlignedAndFits80Columns) {
   std::istringstream lines(run::kLauncherUsage);
   std::size_t column = 0;

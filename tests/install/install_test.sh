@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # nocarrier installed into a staging folder (DESTDIR) and run from elsewhere with a clean
 # environment: the installed interpreter and documents are found, the page, the desktop entry,
-# the AppStream data, the completions and the icons are sound. The build tree's program, run the
+# the AppStream data, the completions, the icons and the board's units and drop-in are sound. The build tree's program, run the
 # same way, finds the build tree's interpreter and the source tree's documents.
 set -uo pipefail
 build="$1"
@@ -24,18 +24,19 @@ editor="$artifacts/recording-editor"
 printf '#!/bin/sh\n{ echo "cwd $(pwd -P)"; for a in "$@"; do echo "arg $a"; done; } > "$RECORD"\n' > "$editor"
 chmod +x "$editor"
 
-# Runs PROGRAM headless from the unrelated folder to the menu and chooses document CHOICE, with
-# nothing in the environment but PATH, the editor and EXTRA settings (name=value).
-open_document() {  # program, choice, extra settings...
-  local program="$1" choice="$2"
+# Runs the command interpreter INTERPRETER from the unrelated folder on document CHOICE as the
+# presentation does ("/C edit suxN.dat"), with nothing in the environment but PATH, the editor
+# and EXTRA settings (name=value).
+open_document() {  # interpreter, choice, extra settings...
+  local interpreter="$1" choice="$2"
   shift 2
   rm -f "$artifacts/record"
   (cd "$artifacts/elsewhere" &&
     env -i PATH=/usr/bin:/bin EDITOR="$editor" RECORD="$artifacts/record" "$@" \
-      "$program" --headless --key 17s=x --key 21s=q --key "30s=$choice" --key 30.1s=Enter --stop-at 50s \
-      < /dev/null > "$artifacts/out.txt" 2> "$artifacts/err.txt")
+      "$interpreter" /C edit "sux$choice.dat" < /dev/null > "$artifacts/out.txt" 2> "$artifacts/err.txt")
   local code=$?
-  [[ $code -eq 0 ]] || fail "$program, document $choice: exit code $code ($(head -c 300 "$artifacts/err.txt"))"
+  [[ $code -eq 0 || -n "${expect_failure:-}" ]] ||
+    fail "$interpreter, document $choice: exit code $code ($(head -c 300 "$artifacts/err.txt"))"
 }
 expect_opened() {  # what, file the editor got
   if [[ ! -f "$artifacts/record" ]]; then
@@ -45,24 +46,36 @@ expect_opened() {  # what, file the editor got
   fi
 }
 
-open_document "$installed" 1
+interpreter="$stage/usr/libexec/nocarrier/nocarrier-comspec"
+open_document "$interpreter" 1
 expect_opened "installed" "$stage/usr/share/nocarrier/documents/sux1.dat"
 grep -qx "cwd $artifacts/elsewhere" "$artifacts/record" 2> /dev/null || fail "installed: the editor ran in another folder"
 
 cp "$source_dir/documents/sux2.dat" "$artifacts/elsewhere/"
-open_document "$installed" 2
+open_document "$interpreter" 2
 expect_opened "a copy in the working folder" "sux2.dat"
 rm "$artifacts/elsewhere/sux2.dat"
 
-open_document "$installed" 3 NOCARRIER_DOCUMENTS="$source_dir/documents"
+open_document "$interpreter" 3 NOCARRIER_DOCUMENTS="$source_dir/documents"
 expect_opened "NOCARRIER_DOCUMENTS" "$source_dir/documents/sux3.dat"
 
-open_document "$installed" 4 NOCARRIER_DOCUMENTS="$artifacts/no-documents"
+expect_failure=1 open_document "$interpreter" 4 NOCARRIER_DOCUMENTS="$artifacts/no-documents"
 [[ -f "$artifacts/record" ]] && fail "missing document: the editor ran"
 grep -q "cannot find the document sux4.dat" "$artifacts/err.txt" || fail "missing document: no message"
 
-open_document "$build/app/nocarrier" 4
+open_document "$build/tools/nocarrier-comspec" 4
 expect_opened "build tree" "$source_dir/documents/sux4.dat"
+
+# The installed program headless shows the installed document in its own viewer, and the build
+# tree's the source tree's: their COMSPEC is not run.
+for program in "$installed" "$build/app/nocarrier"; do
+  rm -f "$artifacts/record" "$artifacts/viewer.cast"
+  (cd "$artifacts/elsewhere" &&
+    env -i PATH=/usr/bin:/bin COMSPEC="$editor" RECORD="$artifacts/record" "$program" --headless --key 17s=x \
+      --key 21s=q --key 30s=1 --key 30.1s=Enter --to 40s --record "$artifacts/viewer.cast" < /dev/null > /dev/null 2>&1)
+  grep -q "lines 1-23 of 101" "$artifacts/viewer.cast" 2> /dev/null || fail "$program: the document is not in the viewer"
+  [[ -f "$artifacts/record" ]] && fail "$program: headless ran COMSPEC"
+done
 
 # --version: the project's version, with the commit in a checkout.
 "$installed" --version > "$artifacts/version.txt"
@@ -143,6 +156,38 @@ for size in 64 128 256; do
 done
 
 [[ -f "$share/doc/nocarrier/copyright" ]] || fail "no copyright file"
+
+# The board: the units name the installed program and pass systemd's own check, their sandbox
+# scores as safe; the sshd drop-in passes sshd's; the account's shell runs only the show.
+units="$stage/usr/lib/systemd/system"
+service="$units/nocarrier-telnet@.service"
+grep -q -- '--exec-login=/usr/bin/nocarrier --kiosk"' "$service" || fail "the service does not run the installed kiosk"
+grep -q "@[A-Z_]*@" "$service" && fail "the service has a path left unfilled"
+if command -v systemd-analyze > /dev/null; then
+  systemd-analyze verify --man=no "$units/nocarrier-telnet.socket" "$service" > "$artifacts/verify.txt" 2>&1 ||
+    fail "systemd-analyze verify: $(cat "$artifacts/verify.txt")"
+  systemd-analyze security --offline=yes "$service" > "$artifacts/security.txt" 2>&1
+  exposure="$(sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\) .*/\1/p' "$artifacts/security.txt")"
+  [[ -n "$exposure" ]] && awk -v e="$exposure" 'BEGIN { exit !(e <= 1.0) }' ||
+    fail "systemd-analyze security: exposure '$exposure', not at most 1.0 (SAFE)"
+fi
+drop_in="$share/nocarrier/board/nocarrier-show.conf"
+grep -qx $'\tForceCommand /usr/bin/nocarrier --kiosk' "$drop_in" || fail "the drop-in does not force the installed kiosk"
+if [[ -x /usr/sbin/sshd && $(id -u) -eq 0 ]]; then
+  ssh-keygen -q -t ed25519 -N '' -f "$artifacts/host_key" < /dev/null
+  printf 'HostKey %s\nInclude %s\nUsePAM yes\n' "$artifacts/host_key" "$drop_in" > "$artifacts/sshd_config"
+  mkdir -p /run/sshd
+  /usr/sbin/sshd -t -f "$artifacts/sshd_config" > "$artifacts/sshd.txt" 2>&1 || fail "sshd -t: $(cat "$artifacts/sshd.txt")"
+  /usr/sbin/sshd -T -f "$artifacts/sshd_config" -C user=show,host=h,addr=127.0.0.1 > "$artifacts/sshd-show.txt"
+  for setting in "forcecommand /usr/bin/nocarrier --kiosk" "disableforwarding yes" "permittty yes" "maxsessions 1"; do
+    grep -qx "$setting" "$artifacts/sshd-show.txt" || fail "sshd for the caller: no '$setting'"
+  done
+  /usr/sbin/sshd -T -f "$artifacts/sshd_config" -C user=someone,host=h,addr=127.0.0.1 > "$artifacts/sshd-other.txt"
+  grep -qx "forcecommand none" "$artifacts/sshd-other.txt" || fail "the drop-in reaches users other than show"
+  grep -qx "permitemptypasswords no" "$artifacts/sshd-other.txt" || fail "empty passwords for users other than show"
+fi
+kiosk_shell="$stage/usr/libexec/nocarrier/nocarrier-kiosk-shell"
+[[ -x "$kiosk_shell" ]] && grep -qx "exec /usr/bin/nocarrier --kiosk" "$kiosk_shell" || fail "the kiosk shell does not run the kiosk"
 
 if ((failures)); then
   echo "$failures failure(s); files in $artifacts"

@@ -36,6 +36,10 @@ expected=(
   'usr/share/icons/hicolor/256x256/apps/[a-z0-9.]*\.png'
   'usr/share/doc/nocarrier/copyright'
   'usr/share/doc/nocarrier/changelog.gz'
+  'usr/lib/systemd/system/nocarrier-telnet.socket'
+  'usr/lib/systemd/system/nocarrier-telnet@.service'
+  'usr/share/nocarrier/board/nocarrier-show.conf'
+  'usr/libexec/nocarrier/nocarrier-kiosk-shell'
 )
 for pattern in "${expected[@]}"; do
   [[ $(grep -cx "$pattern" "$artifacts/files.txt") -eq 1 ]] || fail "not one file matching $pattern"
@@ -51,6 +55,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for package in fonts-pc libc6 libsdl2 libtinfo libpng16 libfreetype; do
   grep -q "$package" <<< "$depends" || fail "Depends lacks $package: $depends"
 done
+grep -q "inetutils-telnetd" <<< "$(dpkg-deb -f "$deb" Suggests)" || fail "Suggests lacks inetutils-telnetd"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "Version: $(dpkg-deb -f "$deb" Version)"
 [[ -n "$(dpkg-deb -f "$deb" Description | sed -n 2p)" ]] || fail "no long description"
 

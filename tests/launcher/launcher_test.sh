@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The nocarrier command: help, version, refused options, no terminal, headless runs with keys and
-# screenshots, a document action through COMSPEC, and signals from outside as a break signalled by DOS.
+# screenshots, a document shown in the built-in viewer, and signals from outside as a break signalled
+# by DOS.
 set -uo pipefail
 nocarrier="$1"
 test_child="$2"
@@ -25,6 +26,9 @@ grep -q "unknown option '--colour'" "$artifacts/err.txt" || fail "unknown option
 expect_code 2 "bad speed" "$nocarrier" --speed fast
 expect_code 2 "no terminal" "$nocarrier"
 [[ $(wc -l < "$artifacts/err.txt") -eq 1 ]] || fail "no terminal: not one line on standard error"
+# A caller without a terminal (ssh -T) gets no show.
+expect_code 2 "kiosk without a terminal" "$nocarrier" --kiosk
+grep -q "needs a terminal" "$artifacts/err.txt" || fail "kiosk without a terminal: $(cat "$artifacts/err.txt")"
 # Refused before the run starts, in one line each: no screenshot an hour later, no wrapped time.
 expect_code 1 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
 [[ $(grep -c "cannot write the screenshot" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
@@ -69,18 +73,22 @@ for shot in login credits; do
   [[ "$(head -c 8 "$artifacts/$shot.png" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "$shot is not a PNG"
 done
 
-# A document action: COMSPEC gets "/C edit sux1.dat" as its arguments, in the working directory.
+# A document action headless: no terminal to lend a child, so COMSPEC is not run; the document is
+# shown in the built-in viewer (recorded as any other screen), the working folder's copy first,
+# and the keys scripted for it page and close it.
 report="$artifacts/child-report.txt"
-rm -f "$report"
+rm -f "$report" "$artifacts/viewer.cast"
+printf 'FIRST LINE OF THE COPY\r\n' > "$artifacts/sux2.dat"
 (cd "$artifacts" && COMSPEC="$test_child" NOCARRIER_CHILD_REPORT="$report" expect_code 0 "document action" \
-  "$nocarrier" --headless --key 17s=x --key 21s=q --key 30s=1 --key 30.1s=Enter --stop-at 50s)
-if [[ -f "$report" ]]; then
-  grep -qx "arg /C" "$report" && grep -qx "arg edit" "$report" && grep -qx "arg sux1.dat" "$report" ||
-    fail "child arguments: $(tr '\n' ' ' < "$report")"
-  grep -qx "cwd $(cd "$artifacts" && pwd -P)" "$report" || fail "child working directory"
-else
-  fail "the command interpreter was not run"
-fi
+  "$nocarrier" --headless --key 17s=x --key 21s=q --key 30s=1 --key 30.1s=Enter --key 45s=PageDown --key 47s=q \
+  --key 50s=2 --key 50.1s=Enter --key 60s=Esc --to 62s --record "$artifacts/viewer.cast")
+rm -f "$artifacts/sux2.dat"
+[[ -f "$report" ]] && fail "headless ran the command interpreter: $(tr '\n' ' ' < "$report")"
+cast="$artifacts/viewer.cast"
+for shown in "sux1.dat" "lines 1-23 of 101" "24-46" "sux2.dat" "FIRST LINE OF THE COPY" "lines 1-1 of 1"; do
+  grep -q -- "$shown" "$cast" 2> /dev/null || fail "viewer: '$shown' not shown"
+done
+# (The second document shows only if q went back to the menu, which then read 2.)
 
 # A signal from outside ends the run at once with exit code 255: SIGQUIT too, which would
 # otherwise end it without the way back (and without a code of ours).

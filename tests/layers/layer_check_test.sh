@@ -69,7 +69,7 @@ for entry in "${cases[@]}"; do
 done
 
 # A file loose in a folder that is no target's, and a new folder without a target of its own.
-for file in platform/host/stray.cpp platform/host/viewer/viewer.h; do
+for file in platform/host/stray.cpp platform/host/newpart/newpart.h; do
   run_check "$file" "int x;"
   if [[ $code -eq 0 || $output != *"$(dirname "$file")/: C++ files in a folder without a target"* ]]; then
     echo "FAIL: $file in a folder without a target passed (exit $code): $output"

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/child/document_lookup.h"
 #include "platform/host/child/job_wait.h"
 #include "platform/host/child/program_files.h"
 #include "platform/host/child/terminal_signals_ignored.h"
 #include "platform/host/text/command_tail.h"
-#include "tools/comspec/document_lookup.h"
 #include "tools/comspec/editor_command.h"
 
 namespace {
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path working = std::filesystem::current_path(no_folder);
   const std::filesystem::path documents = platform::host::child::DocumentsFolderFor(
       platform::host::child::RunningExecutable(), std::getenv("NOCARRIER_DOCUMENTS"));
-  const auto document = tools::comspec::FindDocument(*file, working, documents);
+  const auto document = platform::host::child::FindDocument(*file, working, documents);
   if (!document) {
     ReportMissingDocument(*file, working, documents);
     return kMissingDocument;

@@ -1,17 +1,22 @@
 #include "platform/host/run/launch.h"
 
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "nocarrier_version.h"
@@ -22,6 +27,8 @@
 #include "platform/host/display/headless/headless_back_end.h"
 #include "platform/host/display/terminal/terminal_back_end.h"
 #include "platform/host/display/window/window_back_end.h"
+#include "platform/host/kiosk/call_limits.h"
+#include "platform/host/kiosk/caller_environment.h"
 #include "platform/host/picture/vga_font.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/recording_session.h"
@@ -30,9 +37,11 @@
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
 #include "platform/host/run/real_time_pacer.h"
+#include "platform/host/viewer/document_viewer.h"
 #include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
 #include "platform/machine/pc/machine.h"
+#include "platform/machine/pc/vga_crtc.h"
 
 namespace platform::host::command {
 
@@ -86,7 +95,39 @@ std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& option
     case run::Display::kHeadless: return display::headless::MakeHeadlessBackEnd();
     case run::Display::kTerminal: break;
   }
-  return display::terminal::MakeTerminalBackEnd(!options.mute, options.graphics);
+  display::terminal::CallerSettings caller;
+  caller.caller = options.kiosk;
+  caller.stall_limit = std::chrono::milliseconds(options.stall_limit_ms);
+  return display::terminal::MakeTerminalBackEnd(!options.mute, options.graphics, caller);
+}
+
+// The emulated PC lent to the built-in viewer while the program waits for it in EXEC: its screen
+// writes, cursor and key reads are accesses of the machine, as a DOS child's are.
+class MachineChildPc final : public viewer::ChildPc {
+ public:
+  explicit MachineChildPc(machine::pc::Machine& pc) : pc_(pc) {}
+  void WriteScreen(const std::uint8_t* text) override { pc_.WriteTextMemory(0, text, machine::kTextPageBytes); }
+  void HideCursor(bool hidden) override {
+    pc_.Out(machine::pc::kCrtcAddressPort, machine::pc::kCrtcCursorStart);
+    if (hidden) cursor_start_ = pc_.In(machine::pc::kCrtcDataPort);
+    pc_.Out(machine::pc::kCrtcDataPort, hidden ? cursor_start_ | machine::pc::kCursorStartDisable : cursor_start_);
+  }
+  std::uint16_t ReadKey() override { return pc_.keyboard_bios().ReadKey(); }
+
+ private:
+  machine::pc::Machine& pc_;
+  std::uint8_t cursor_start_ = 0;  // CRTC 0Ah as it was before the cursor was hidden
+};
+
+// Where the built-in viewer looks for a document: as the command interpreter does, except for a
+// caller, who gets the installed documents whatever the working folder or the environment holds.
+viewer::DocumentPlaces ViewerPlaces(const run::LauncherOptions& options) {
+  viewer::DocumentPlaces places;
+  std::error_code no_folder;
+  if (!options.kiosk) places.working = std::filesystem::current_path(no_folder);
+  places.documents = child::DocumentsFolderFor(child::DefaultInterpreter(),
+                                               options.kiosk ? nullptr : std::getenv("NOCARRIER_DOCUMENTS"));
+  return places;
 }
 
 }  // namespace
@@ -138,13 +179,20 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
       return machine::kOutputFailedExitCode;
     }
   }
+  if (options.kiosk) {
+    // A stranger's: nothing of the environment but the terminal's description counts, and no
+    // process of the same user may look into this one (ssh callers share one user).
+    kiosk::KeepOnlyCallerEnvironment();
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  }
   if (options.display == run::Display::kTerminal && (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO))) {
     std::fprintf(stderr, "nocarrier: needs a terminal to play in; use --window, or --headless for none\n");
     return machine::kUsageExitCode;
   }
 
   // DOS always had a command interpreter named; the one that came with this program stands in.
-  if (const char* named = std::getenv("COMSPEC"); named == nullptr || *named == '\0') {
+  // (A caller's never runs: the viewer answers for it.)
+  if (const char* named = std::getenv("COMSPEC"); named == nullptr || *named == '\0' || options.kiosk) {
     const auto interpreter = child::DefaultInterpreter();
     if (!interpreter.empty()) setenv("COMSPEC", interpreter.c_str(), 1);
   }
@@ -198,8 +246,18 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
 
   std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options);
   if (!back_end->Open()) return back_end->OpenFailureExitCode();
-  DosHost dos_host(*back_end);
+  // Headless there is no terminal to lend a child, and a caller gets no program: the built-in
+  // viewer shows the documents on the PC's own screen.
+  MachineChildPc child_pc(*pc);
+  viewer::DocumentViewer document_viewer(child_pc, ViewerPlaces(options));
+  const bool viewer_only = options.kiosk || options.display == run::Display::kHeadless;
+  DosHost dos_host(*back_end, viewer_only ? &document_viewer : nullptr);
   dos::AttachMachine(*pc, dos_host);
+  std::optional<kiosk::CallLimits> limits;
+  if (options.kiosk) {
+    limits.emplace(port, std::chrono::milliseconds(options.idle_limit_ms),
+                   std::chrono::milliseconds(options.call_limit_ms));
+  }
 
   int exit_code = machine::kNormalExitCode;
   std::thread program_thread([&] {
@@ -216,7 +274,10 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   // A back end returns early only when its display went away; the program is halted then.
   port.RequestHalt(machine::kBreakExitCode);
   program_thread.join();
+  const bool hung_up = limits && limits->hung_up();
+  limits.reset();
   back_end->Close();
+  if (hung_up) kiosk::SayHangUp(STDOUT_FILENO);
   if (recording_session) {
     // A break or a failure of the machine discards the recording; any other end completes it.
     const bool complete = exit_code != machine::kBreakExitCode && exit_code != machine::kMachineFailureExitCode;

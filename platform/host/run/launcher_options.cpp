@@ -36,7 +36,8 @@ const char kLauncherUsage[] =
     "                             (default 1)\n"
     "  --key TIME=KEY             press KEY at virtual TIME; KEY is a character or\n"
     "                             one of Enter, Esc, Backspace, Tab, Space, F1-F12,\n"
-    "                             Up, Down, Left, Right, Break (in any case)\n"
+    "                             Up, Down, Left, Right, PageUp, PageDown, Home,\n"
+    "                             End, Break (in any case)\n"
     "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG\n"
     "                             (implies --headless; the run ends after the last\n"
     "                             screenshot)\n"
@@ -59,13 +60,26 @@ const char kLauncherUsage[] =
     "  --to TIME                  end the recording and the run at virtual TIME\n"
     "  --fps N                    frames per second of a video recording\n"
     "                             (default 70.087)\n"
+    "  --kiosk                    the show for a caller of the board (telnet or\n"
+    "                             ssh): documents in the built-in viewer, no\n"
+    "                             program run, no suspend, the environment left\n"
+    "                             unread, and the limits below\n"
+    "  --idle-limit TIME          with --kiosk: hang up after TIME without a key\n"
+    "                             (default 10m; 0 for none)\n"
+    "  --call-limit TIME          with --kiosk: hang up after TIME in all (default\n"
+    "                             1h; 0 for none)\n"
+    "  --stall-limit TIME         with --kiosk: drop a caller whose terminal takes\n"
+    "                             no output for TIME (default 30s)\n"
     "  --help                     show this help\n"
     "  --version                  show the version\n"
     "\n"
     "A value may also follow its option after an equals sign: --speed=4.\n"
-    "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start.\n"
+    "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start;\n"
+    "a limit may also be given in minutes (10m) or hours (1h).\n"
     "The document choices run $COMSPEC, or else the nocarrier-comspec that came\n"
-    "with nocarrier.\n"
+    "with nocarrier; --headless and --kiosk show the document in a viewer of\n"
+    "their own instead (arrows, PageUp, PageDown, Home, End; Esc or q to go\n"
+    "back).\n"
     "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one\n"
     "while the first is pending ends the show at once (exit code 255). In the\n"
     "terminal Ctrl-Z suspends the show; fg resumes it.\n";
@@ -87,6 +101,20 @@ bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   return milliseconds <= kLatestVirtualTimeMs;
 }
 
+bool ParseDuration(const std::string& text, std::uint64_t& milliseconds) {
+  if (text.size() > 1 && (text.back() == 'm' || text.back() == 'h') &&
+      text.find_last_of("0123456789") == text.size() - 2) {
+    std::uint64_t count = 0;
+    if (!ParseVirtualTime(text.substr(0, text.size() - 1), count)) return false;
+    const double scale = text.back() == 'm' ? 60.0 : 3600.0;
+    const double scaled = static_cast<double>(count) * scale;
+    if (!(scaled <= static_cast<double>(kLatestVirtualTimeMs))) return false;
+    milliseconds = static_cast<std::uint64_t>(std::llround(scaled));
+    return true;
+  }
+  return ParseVirtualTime(text, milliseconds);
+}
+
 namespace {
 
 // The usual complaint about a TIME value, with the range it must be in.
@@ -105,9 +133,11 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
     std::uint16_t keystroke;
   };
   static const Named kNamed[] = {
-      {"Enter", machine::kKeyEnter}, {"Esc", machine::kKeyEscape},  {"Backspace", machine::kKeyBackspace},
-      {"Tab", machine::kKeyTab},     {"Space", machine::kKeySpace}, {"Up", machine::kKeyUp},
-      {"Down", machine::kKeyDown},   {"Left", machine::kKeyLeft},   {"Right", machine::kKeyRight},
+      {"Enter", machine::kKeyEnter},   {"Esc", machine::kKeyEscape},        {"Backspace", machine::kKeyBackspace},
+      {"Tab", machine::kKeyTab},       {"Space", machine::kKeySpace},       {"Up", machine::kKeyUp},
+      {"Down", machine::kKeyDown},     {"Left", machine::kKeyLeft},         {"Right", machine::kKeyRight},
+      {"PageUp", machine::kKeyPageUp}, {"PageDown", machine::kKeyPageDown}, {"Home", machine::kKeyHome},
+      {"End", machine::kKeyEnd},
   };
   if (name.size() > 1 && SameName(name, "Break")) {
     key.is_break = true;
@@ -138,6 +168,7 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
 bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error) {
   bool headless = false;
   bool window = false;
+  bool limits_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option.empty() || option[0] != '-') {
@@ -247,6 +278,19 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
         error = TimeError(option, "17s", text);
         return false;
       }
+    } else if (option == "--kiosk") {
+      options.kiosk = true;
+    } else if (option == "--idle-limit" || option == "--call-limit" || option == "--stall-limit") {
+      if (!value(text)) return false;
+      std::uint64_t& limit = option == "--idle-limit"   ? options.idle_limit_ms
+                             : option == "--call-limit" ? options.call_limit_ms
+                                                        : options.stall_limit_ms;
+      if (!ParseDuration(text, limit) || (option == "--stall-limit" && limit == 0)) {
+        error = option + " '" + text + "' is not a time such as 90s, 10m or 1h" +
+                (option == "--stall-limit" ? " (above 0)" : " (or 0 for none)");
+        return false;
+      }
+      limits_given = true;
     } else if (option == "--fps") {
       if (!value(text)) return false;
       char* end = nullptr;
@@ -295,6 +339,17 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     error = "--window goes with none of --headless, --screenshot-at and --record";
     return false;
   }
+  if (options.kiosk && (window || headless || !options.screenshots.empty() || recording)) {
+    error =
+        "--kiosk plays in the caller's terminal: it goes with none of --window, --headless,\n"
+        "--screenshot-at and --record";
+    return false;
+  }
+  if (limits_given && !options.kiosk) {
+    error = "--idle-limit, --call-limit and --stall-limit need --kiosk";
+    return false;
+  }
+  options.file_hotkeys = !options.kiosk;
   if (window) options.display = Display::kWindow;
   if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;
   std::stable_sort(options.screenshots.begin(), options.screenshots.end(),

@@ -45,6 +45,14 @@ struct LauncherOptions {
   std::uint64_t record_from_ms = 0;
   std::uint64_t record_to_ms = 0;  // 0: to the end of the run
   double record_fps = 0;           // 0: the card's own rate
+  // The show for a caller of the board (telnet, ssh): no program run, no suspend, the
+  // environment ignored, and the limits of a call (0: none).
+  bool kiosk = false;
+  std::uint64_t idle_limit_ms = 10 * 60 * 1000;
+  std::uint64_t call_limit_ms = 60 * 60 * 1000;
+  std::uint64_t stall_limit_ms = 30 * 1000;  // a terminal that takes no output for so long is dropped
+  // Host keys that write files (a screenshot, a recording) may be used; never for a caller.
+  bool file_hotkeys = true;
 };
 
 // False with `error` set for an unknown option or a bad value.
@@ -53,6 +61,8 @@ struct LauncherOptions {
 
 // "17.5s", "17500ms" or "17.5" (seconds) as milliseconds, at most kLatestVirtualTimeMs.
 [[nodiscard]] bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds);
+// A span of real time: as ParseVirtualTime, or in minutes ("10m") or hours ("1h").
+[[nodiscard]] bool ParseDuration(const std::string& text, std::uint64_t& milliseconds);
 
 // Whether every screenshot file can be written, found before the run rather than at the
 // screenshot's time: false with `error` naming the first that cannot. A file that did not exist

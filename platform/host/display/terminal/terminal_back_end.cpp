@@ -59,7 +59,8 @@ enum class Holder { kPresentation, kChild };
 
 class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
-  TerminalBackEnd(bool bell, run::GraphicsMode graphics) : bell_(bell), graphics_mode_(graphics) {}
+  TerminalBackEnd(bool bell, run::GraphicsMode graphics, CallerSettings caller)
+      : bell_(bell), graphics_mode_(graphics), caller_(caller) {}
   bool Open() override;
   void Run(machine::HostPort& port) override;
   int OpenFailureExitCode() const override { return open_failure_exit_code_; }
@@ -118,6 +119,7 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   std::optional<CellScreen> screen_;
   TerminalBell bell_;
   run::GraphicsMode graphics_mode_;
+  CallerSettings caller_;
   graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
   PictureEnvironment picture_environment_;
   std::optional<graphics::PictureSender> picture_;
@@ -191,8 +193,8 @@ bool TerminalBackEnd::Open() {
   output_waits_ = (fcntl(TerminalOutput(), F_GETFL) & O_NONBLOCK) == 0;
   depth_ = DetectColourDepth();
   decoder_.emplace();
-  // A control character: the low byte of no other keystroke.
-  if (const int key = SuspendCharacter(); key > 0 && key < 0x20) suspend_character_ = key;
+  // A control character: the low byte of no other keystroke. A caller has no job to suspend.
+  if (const int key = SuspendCharacter(); key > 0 && key < 0x20 && !caller_.caller) suspend_character_ = key;
   EnterRawMode();
   const GlyphSet glyphs = DetectGlyphSet();
   abilities_ =
@@ -474,13 +476,24 @@ void TerminalBackEnd::Write(const std::string& bytes) {
   std::size_t left = bytes.size();
   using Clock = std::chrono::steady_clock;
   Clock::time_point stalled_since = Clock::time_point::max();  // once halted: since no byte went
+  Clock::time_point taken_last = Clock::time_point::max();     // a caller's: since no byte went
   while (left > 0 && !output_lost_) {
     const ssize_t written = write(terminal, data, left);
     if (written > 0) {
       data += written;
       left -= static_cast<std::size_t>(written);
       stalled_since = Clock::time_point::max();  // a slow terminal is not a stalled one
+      taken_last = Clock::time_point::max();
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A caller who stopped reading is dropped after the bound, and the show ends.
+      if (caller_.caller && caller_.stall_limit.count() > 0) {
+        taken_last = std::min(taken_last, Clock::now());
+        if (Clock::now() - taken_last >= caller_.stall_limit) {
+          GiveUpOutput();
+          if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
+          return;
+        }
+      }
       // A terminal that does not read holds the frames back while the program runs; once the
       // program is halted (a signal, a break) they are given up after a short wait, so that a
       // stalled terminal cannot hold the process.
@@ -559,6 +572,8 @@ void TerminalBackEnd::ReadKeys() {
     DecodeKeys(bytes, static_cast<std::size_t>(count));
   } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_lost_ = true;
+    // A caller's hang-up ends the call at once (the daemon's SIGHUP may come later or not at all).
+    if (caller_.caller && port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
   }
 }
 
@@ -639,8 +654,9 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
 
 }  // namespace
 
-std::unique_ptr<platform::host::display::BackEnd> MakeTerminalBackEnd(bool bell, run::GraphicsMode graphics) {
-  return std::make_unique<TerminalBackEnd>(bell, graphics);
+std::unique_ptr<platform::host::display::BackEnd> MakeTerminalBackEnd(bool bell, run::GraphicsMode graphics,
+                                                                      CallerSettings caller) {
+  return std::make_unique<TerminalBackEnd>(bell, graphics, caller);
 }
 
 }  // namespace platform::host::display::terminal

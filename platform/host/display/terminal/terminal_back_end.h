@@ -4,6 +4,7 @@
 // terminal of at least 80x25. With `bell`, the machine's beeps ring the terminal's bell.
 // `graphics` chooses between text cells and the VGA picture as an image.
 
+#include <chrono>
 #include <memory>
 
 #include "platform/host/display/back_end.h"
@@ -11,7 +12,15 @@
 
 namespace platform::host::display::terminal {
 
+// The terminal is a caller's of the board: the suspend key is a plain key, input that ends (a
+// hang-up) ends the show, and a terminal that takes no output for `stall_limit` is dropped
+// (the show ends) rather than holding the process.
+struct CallerSettings {
+  bool caller = false;
+  std::chrono::milliseconds stall_limit{0};
+};
+
 std::unique_ptr<platform::host::display::BackEnd> MakeTerminalBackEnd(
-    bool bell, run::GraphicsMode graphics = run::GraphicsMode::kAuto);
+    bool bell, run::GraphicsMode graphics = run::GraphicsMode::kAuto, CallerSettings caller = {});
 
 }  // namespace platform::host::display::terminal

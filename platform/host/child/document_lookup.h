@@ -8,11 +8,12 @@
 #include <optional>
 #include <string>
 
-namespace tools::comspec {
+namespace platform::host::child {
 
-// `name` itself when it is in `working` (the editor runs there), else the file of that name in
-// `documents` when it is there (a name with a folder in it is not looked up), else nothing.
+// `name` itself when it is in `working` (the editor runs there; an empty `working` is not looked
+// in), else the file of that name in `documents` when it is there (a name with a folder in it is
+// not looked up), else nothing.
 std::optional<std::filesystem::path> FindDocument(const std::string& name, const std::filesystem::path& working,
                                                   const std::filesystem::path& documents);
 
-}  // namespace tools::comspec
+}  // namespace platform::host::child

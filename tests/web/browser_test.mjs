@@ -246,3 +246,102 @@ describe("the site's link preview and icons", () => {
     assert.deepEqual(page.failedRequests, []);
   });
 });
+
+describe('the page to a screen reader and the keyboard', () => {
+  const limit = { timeout: 120000 };
+  const axeSource = join(root, 'tests/web/node_modules/axe-core/axe.min.js');
+
+  // axe-core's findings of WCAG level A and AA and of its best practices, as "rule: element".
+  async function AuditFindings(page) {
+    if (!existsSync(axeSource)) throw new Error(`no ${axeSource}: scripts/setup installs it from the npm registry`);
+    if (!(await page.evaluate('typeof axe !== "undefined"'))) await page.evaluate(readFileSync(axeSource, 'utf8'));
+    return page.evaluate(`axe.run(document, { runOnly: { type: 'tag',
+        values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] } })
+      .then((results) => results.violations.flatMap((v) => v.nodes.map((n) => v.id + ': ' + n.target.join(' '))))`);
+  }
+
+  // The rows of a page source that are words alone (no drawing characters), as a screen reader
+  // should be given them.
+  function WordRows(pageSource) {
+    const source = readFileSync(join(root, 'pages/art', pageSource), 'utf8');
+    const glyphs = source.slice(source.indexOf('[glyphs]'), source.indexOf('[foreground]')).split('\n').slice(1);
+    return glyphs.map((row) => row.slice(1, -1).replace(/^\s*│|│\s*$/g, '').trim().replace(/\s+/g, ' '))
+      .filter((row) => row.split(' ').length >= 3 && !/[\u2500-\u25ff]/.test(row));
+  }
+
+  it('finds no violation at the login, the menu and a document in the viewer', limit, async () => {
+    const page = await OpenPage('?speed=4&key=18s=x&key=22s=q&key=31s=3&key=31.1s=Enter&hold=5s&hold=31s');
+    await WaitForHold(page, 1, 5000);
+    assert.deepEqual(await AuditFindings(page), [], 'at the login');
+    await page.evaluate('nocarrierResume()');
+    await WaitForHold(page, 2, 31000);
+    assert.deepEqual(await AuditFindings(page), [], 'at the menu');
+    await page.evaluate('nocarrierResume()');
+    await page.waitFor(status('documentName'), { what: 'the document viewer' });
+    assert.deepEqual(await AuditFindings(page), [], 'with a document in the viewer');
+
+    // The viewer is a modal dialog holding the focus: its text, scrolled by the keyboard, and its
+    // close button; the page behind is out of reach.
+    const focus = 'document.activeElement.id';
+    assert.equal(await page.evaluate(focus), 'viewer-text');
+    await page.press('PageDown');
+    await page.waitFor(`document.getElementById('viewer-text').scrollTop > 0`, { what: 'PageDown to scroll the document' });
+    const reached = new Set();
+    for (let i = 0; i < 6; ++i) {
+      await page.press('Tab');
+      reached.add(await page.evaluate(focus));
+    }
+    assert.deepEqual([...reached].sort(), ['viewer-close', 'viewer-text']);
+    assert.equal(await page.evaluate(`document.getElementById('viewer').getAttribute('aria-modal')`), 'true');
+    assert.ok(await page.evaluate(`['screen', 'bar'].every((id) => document.getElementById(id).inert)`));
+    await page.press('Escape');
+    await page.waitFor(`${status('documentName')} === null && document.activeElement.id === 'screen'`, { what: 'the focus back on the screen' });
+    assert.ok(!(await page.evaluate(`document.getElementById('bar').inert`)));
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('reads out the words of the introduction while it is up', limit, async () => {
+    const page = await OpenPage('?speed=4&key=18s=x&hold=29s');
+    await WaitForHold(page, 1, 29000);
+    const region = await page.evaluate(`(() => {
+      const region = document.getElementById('spoken');
+      return { live: region.getAttribute('aria-live'), text: region.textContent };
+    })()`);
+    assert.equal(region.live, 'polite');
+    const rows = WordRows('intro.page');
+    assert.ok(rows.length >= 5, rows.join('\n'));
+    const spoken = region.text.replace(/\s+/g, ' ');
+    for (const row of rows) assert.ok(spoken.includes(row), `"${row}" in the live region: "${region.text}"`);
+    assert.deepEqual(page.errors, []);
+  });
+
+  it("reaches every control with Tab, shows where the focus is, and keeps the PC's keys off the controls", limit, async () => {
+    const page = await OpenPage('?speed=4');
+    await page.waitFor(`${status('firstFrameMs')} !== null`, { what: 'the first frame' });
+    assert.equal(await page.evaluate('document.documentElement.lang'), 'en');
+    assert.ok((await page.evaluate('document.title')).includes('NO CARRIER'));
+    const controls = await page.evaluate(`[...document.querySelectorAll('button, a, canvas')]
+      .filter((e) => e.getClientRects().length && !e.closest('.overlay:not(.shown)')).map((e) => e.id || e.textContent.trim())`);
+    const reached = new Map();
+    for (let i = 0; i < 2 * controls.length; ++i) {
+      await page.press('Tab');
+      const [id, outline] = await page.evaluate(`(() => {
+        const e = document.activeElement;
+        const style = getComputedStyle(e);
+        return [e.id || e.textContent.trim(), style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2];
+      })()`);
+      reached.set(id, outline);
+    }
+    for (const control of controls) {
+      assert.ok(reached.has(control), `Tab reaches ${control}`);
+      assert.ok(reached.get(control), `${control} shows its focus`);
+    }
+    // Enter on the focused mute button presses the button, not the PC's Enter.
+    await page.evaluate(`document.getElementById('mute').focus()`);
+    const presses = await page.evaluate('nocarrierStatus().keysPressed');
+    await page.press('Enter');
+    assert.equal(await page.evaluate(`document.getElementById('mute').getAttribute('aria-pressed')`), 'true');
+    assert.equal(await page.evaluate('nocarrierStatus().keysPressed'), presses);
+    assert.deepEqual(page.errors, []);
+  });
+});

@@ -185,7 +185,7 @@ export class Page {
 
   // A key typed on the keyboard: `key` as KeyboardEvent.key ("x", "Enter", "Escape").
   async press(key, { ctrl = false } = {}) {
-    const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''] };
+    const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''], PageDown: [34, ''] };
     const [code, text] = named[key] || [key.toUpperCase().charCodeAt(0), key];
     const modifiers = ctrl ? 2 : 0;
     const typed = ctrl ? '' : text;

@@ -28,6 +28,8 @@
     documentName: null,  // the document in the viewer
     documentsShown: [],  // every document the viewer showed, in order
     draws: 0,            // pictures put on the canvas
+    spoken: 0,           // texts given to the live region
+    keysPressed: 0,      // keys the page gave the PC
   };
   window.nocarrierStatus = () => Object.assign({}, status, {
     documentsShown: status.documentsShown.slice(),
@@ -59,7 +61,10 @@
   }
   function PressKey(key, ctrl, alt) {
     const kind = Module.ccall('nocarrier_key_down', 'number', ['string', 'number', 'number'], [key, ctrl ? 1 : 0, alt ? 1 : 0]);
-    if (kind !== kKindNone) Wake();
+    if (kind !== kKindNone) {
+      ++status.keysPressed;
+      Wake();
+    }
     return kind;
   }
 
@@ -203,8 +208,10 @@
       byId('viewer-name').textContent = name;
       byId('viewer-text').textContent = text;
       byId('viewer').classList.add('shown');
+      SetBehindViewerInert(true);
       FitViewer();
-      byId('viewer-close').focus();
+      byId('viewer-text').scrollTop = 0;
+      byId('viewer-text').focus();
       return new Promise((resolve) => { closeViewer = resolve; });
     },
     programEnded(code) {
@@ -214,6 +221,11 @@
     },
     playAgainPressed() { return new Promise((resolve) => { playAgain = resolve; }); },
     frameWaiting() { frameWaiting = true; },
+    // The words of a screen that settled, for the live region.
+    speak(text) {
+      byId('spoken').textContent = text;
+      ++status.spoken;
+    },
     beep: Beep,
     sleep: Sleep,
     held(frameMs) {
@@ -222,8 +234,15 @@
     },
   };
 
+  // The page behind the viewer, out of reach while it is open. The touch keys stay: their Esc
+  // closes it.
+  function SetBehindViewerInert(inert) {
+    for (const id of ['screen', 'ended', 'bar', 'credit']) byId(id).inert = inert;
+  }
+
   function CloseViewer() {
     byId('viewer').classList.remove('shown');
+    SetBehindViewerInert(false);
     status.documentName = null;
     byId('screen').focus();
     const resolve = closeViewer;
@@ -237,9 +256,18 @@
       if (event.key === 'Escape') {
         event.preventDefault();
         CloseViewer();
+      } else if (event.key === 'Tab') {
+        // The focus goes round the viewer's two stops, its text and its close button.
+        event.preventDefault();
+        byId(document.activeElement === byId('viewer-text') ? 'viewer-close' : 'viewer-text').focus();
       }
       return;
     }
+    // Tab moves the focus through the page's controls (the program has no use for it), and a
+    // focused control keeps the keys that work it; every other key is the PC's.
+    if (event.key === 'Tab') return;
+    const onControl = event.target instanceof Element && event.target.closest('button, a');
+    if (onControl && (event.key === 'Enter' || event.key === ' ')) return;
     const kind = PressKey(event.key, event.ctrlKey, event.altKey);
     if (kind === kKindNone) return;
     event.preventDefault();
@@ -262,7 +290,7 @@
     byId('break').addEventListener('click', () => { UnlockAudio(); Module._nocarrier_press_break(); Wake(); });
     byId('mute').addEventListener('click', (event) => {
       muted = !muted;
-      event.target.textContent = muted ? 'unmute' : 'mute';
+      event.target.setAttribute('aria-pressed', String(muted));
     });
     byId('full-screen').addEventListener('click', ToggleFullScreen);
     byId('viewer-close').addEventListener('click', CloseViewer);

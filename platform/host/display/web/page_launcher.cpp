@@ -18,6 +18,7 @@
 #include "platform/host/display/web/document_host.h"
 #include "platform/host/display/web/page_clock.h"
 #include "platform/host/display/web/page_display.h"
+#include "platform/host/display/web/spoken_screen.h"
 #include "platform/host/display/web/web_pacer.h"
 #include "platform/host/run/launch.h"
 #include "platform/host/run/launcher_options.h"
@@ -33,6 +34,7 @@ EM_ASYNC_JS(void, PageShowDocument, (const char* name, const char* text),
 EM_ASYNC_JS(void, PageWaitForPlayAgain, (), { await Module.nocarrier.playAgainPressed(); });
 EM_JS(void, PageFrameWaiting, (), { Module.nocarrier.frameWaiting(); });
 EM_JS(void, PageBeep, (), { Module.nocarrier.beep(); });
+EM_JS(void, PageSpeakText, (const char* text), { Module.nocarrier.speak(UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageSleep, (double milliseconds), { await Module.nocarrier.sleep(milliseconds); });
 
 namespace platform::host::display::web {
@@ -60,6 +62,8 @@ class PageViewer final : public display::web::DocumentViewer {
     PageShowDocument(name_z.c_str(), text_z.c_str());
   }
 };
+
+void PageSpeak(const std::string& text) { PageSpeakText(text.c_str()); }
 
 // The PC's keyboard buffer, read as a DOS child reads it.
 class BiosTypedAhead final : public web::TypedAheadKeys {
@@ -101,9 +105,11 @@ struct PageRun {
         holds(pacer, std::move(holds_ms)),
         typed_ahead(machine.keyboard_buffer()),
         dos(viewer, typed_ahead),
-        display(machine.keys(), {&PageFrameWaiting, &PageBeep}) {
+        display(machine.keys(), {&PageFrameWaiting, &PageBeep}),
+        spoken(&PageSpeak) {
     machine.AddFrameSink(holds);
     machine.AddFrameSink(display);
+    machine.AddFrameSink(spoken);
   }
   BrowserClock clock;
   display::web::WebPacer pacer;
@@ -113,6 +119,7 @@ struct PageRun {
   BiosTypedAhead typed_ahead;
   display::web::DocumentHost dos;
   display::web::PageDisplay display;
+  display::web::SpokenScreen spoken;
 };
 
 // The run the page sees; kept after the program ended, for its last screen.

@@ -40,9 +40,9 @@ after(async () => {
   if (server) server.kill();
 });
 
-// The native program's screenshots with the same keys, as RGB bytes.
-function NativeFrames(keys, holdsMs, name) {
-  const args = ['--headless'];
+// The native program's screenshots with the same keys (and options), as RGB bytes.
+function NativeFrames(keys, holdsMs, name, options = []) {
+  const args = ['--headless', ...options];
   for (const key of keys) args.push('--key', key);
   const files = holdsMs.map((ms) => join(artifacts, `${name}-native-${ms}ms.png`));
   holdsMs.forEach((ms, i) => args.push('--screenshot-at', `${ms}ms`, files[i]));
@@ -272,7 +272,11 @@ describe('the page to a screen reader and the keyboard', () => {
   it('finds no violation at the login, the menu and a document in the viewer', limit, async () => {
     const page = await OpenPage('?speed=4&key=18s=x&key=22s=q&key=31s=3&key=31.1s=Enter&hold=5s&hold=31s');
     await WaitForHold(page, 1, 5000);
+    // The player bar shown, as it is while it has the focus.
+    await page.evaluate(`document.getElementById('pause').focus()`);
+    await page.waitFor(`getComputedStyle(document.getElementById('player')).opacity === '1'`, { what: 'the player bar' });
     assert.deepEqual(await AuditFindings(page), [], 'at the login');
+    await page.evaluate(`document.getElementById('screen').focus()`);
     await page.evaluate('nocarrierResume()');
     await WaitForHold(page, 2, 31000);
     assert.deepEqual(await AuditFindings(page), [], 'at the menu');
@@ -293,10 +297,10 @@ describe('the page to a screen reader and the keyboard', () => {
     }
     assert.deepEqual([...reached].sort(), ['viewer-close', 'viewer-text']);
     assert.equal(await page.evaluate(`document.getElementById('viewer').getAttribute('aria-modal')`), 'true');
-    assert.ok(await page.evaluate(`['screen', 'bar'].every((id) => document.getElementById(id).inert)`));
+    assert.ok(await page.evaluate(`['screen', 'player'].every((id) => document.getElementById(id).inert)`));
     await page.press('Escape');
     await page.waitFor(`${status('documentName')} === null && document.activeElement.id === 'screen'`, { what: 'the focus back on the screen' });
-    assert.ok(!(await page.evaluate(`document.getElementById('bar').inert`)));
+    assert.ok(!(await page.evaluate(`document.getElementById('player').inert`)));
     assert.deepEqual(page.errors, []);
   });
 
@@ -320,7 +324,7 @@ describe('the page to a screen reader and the keyboard', () => {
     await page.waitFor(`${status('firstFrameMs')} !== null`, { what: 'the first frame' });
     assert.equal(await page.evaluate('document.documentElement.lang'), 'en');
     assert.ok((await page.evaluate('document.title')).includes('NO CARRIER'));
-    const controls = await page.evaluate(`[...document.querySelectorAll('button, a, canvas')]
+    const controls = await page.evaluate(`[...document.querySelectorAll('button:enabled, select, a, canvas')]
       .filter((e) => e.getClientRects().length && !e.closest('.overlay:not(.shown)')).map((e) => e.id || e.textContent.trim())`);
     const reached = new Map();
     for (let i = 0; i < 2 * controls.length; ++i) {
@@ -343,5 +347,115 @@ describe('the page to a screen reader and the keyboard', () => {
     assert.equal(await page.evaluate(`document.getElementById('mute').getAttribute('aria-pressed')`), 'true');
     assert.equal(await page.evaluate('nocarrierStatus().keysPressed'), presses);
     assert.deepEqual(page.errors, []);
+  });
+});
+
+describe('the player bar', () => {
+  const limit = { timeout: 120000 };
+  const barShown = `getComputedStyle(document.getElementById('player')).opacity === '1'`;
+  const drawnMs = status('drawnFrameMs');
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  it('works with the keyboard on a desktop: shown with the focus or the pointer, pause, speed, restart', limit, async () => {
+    const page = await browser.newPage();
+    await page.setViewport(1280, 800);
+    await page.open(address);
+    await page.waitFor(`${drawnMs} > 1000`, { what: 'the program going' });
+    assert.equal(await page.evaluate(`getComputedStyle(document.getElementById('player')).opacity`), '0');
+    // The pointer over the page shows it.
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: 640, y: 300 });
+    await page.waitFor(barShown, { what: 'the bar under the pointer' });
+    await page.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x: -1, y: -1 });
+
+    // From the screen, Tab reaches the pause button, and the bar shows.
+    await page.evaluate(`document.getElementById('screen').focus()`);
+    await page.press('Tab');
+    assert.equal(await page.evaluate('document.activeElement.id'), 'pause');
+    await page.waitFor(barShown, { what: 'the bar with the focus' });
+    await page.press('Enter');
+    assert.equal(await page.evaluate(status('paused')), true);
+    const pausedAt = await page.evaluate(drawnMs);
+    await pause(1000);
+    assert.equal(await page.evaluate(drawnMs), pausedAt, 'the picture holds while paused');
+    await page.press('Enter');
+    await page.waitFor(`${drawnMs} > ${pausedAt + 500}`, { what: 'the program going on' });
+
+    // The speed, chosen with the keyboard: twice real time.
+    await page.evaluate(`document.getElementById('speed').focus()`);
+    await page.press('ArrowDown');
+    assert.equal(await page.evaluate(`document.getElementById('speed').value`), '2');
+    const [wall0, virtual0] = await page.evaluate(`[performance.now(), ${drawnMs}]`);
+    await pause(2000);
+    const [wall1, virtual1] = await page.evaluate(`[performance.now(), ${drawnMs}]`);
+    assert.ok(virtual1 - virtual0 > 1.5 * (wall1 - wall0), `${virtual1 - virtual0} ms of the show in ${wall1 - wall0} ms`);
+
+    // Restart: the program from its start.
+    await page.evaluate(`document.getElementById('restart').focus()`);
+    await page.press('Enter');
+    await page.waitFor(`${status('runs')} === 2 && ${drawnMs} < 1000`, { what: 'the program to start again' });
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('works with touch on a phone: a tap shows it, its buttons pause and play', limit, async () => {
+    const page = await browser.newPage();
+    await page.setViewport(360, 740, { mobile: true });
+    await page.open(address);
+    await page.waitFor(`${drawnMs} > 500`, { what: 'the program going' });
+    await page.tap('#screen');
+    await page.waitFor(barShown, { what: 'the bar after a tap' });
+    await page.tap('#pause');
+    assert.equal(await page.evaluate(status('paused')), true);
+    assert.equal(await page.evaluate(`document.getElementById('pause').textContent`), 'play');
+    const pausedAt = await page.evaluate(drawnMs);
+    await pause(1000);
+    assert.equal(await page.evaluate(drawnMs), pausedAt);
+    await page.tap('#pause');
+    await page.waitFor(`${drawnMs} > ${pausedAt + 300}`, { what: 'the program going on' });
+    // The demo instead of the visitor's own run.
+    await page.evaluate(`(() => { const mode = document.getElementById('mode'); mode.value = 'demo'; mode.dispatchEvent(new Event('change')); })()`);
+    await page.waitFor(`${status('demo')} && ${status('runs')} === 2 && ${drawnMs} < 1000`, { what: 'the demo from its start' });
+    assert.equal(await page.evaluate(`document.getElementById('copy-link').disabled`), false);
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('opens a #t= link at its moment of the demo with the native frames, and copies a link to the moment shown', limit, async () => {
+    const [native41, native57] = NativeFrames([], [41000, 57000], 'link', ['--demo']);
+    const page = await OpenPage('?hold=41s#t=40');
+    const held = await WaitForHold(page, 1, 41000);
+    // The first frame drawn is the one on the screen at 40 s: nothing before it.
+    assert.ok(await page.evaluate(`${status('firstDrawnFrameMs')} > 40000 - 1000 / 70`), 'nothing before the moment is drawn');
+    assert.equal(Difference(await CanvasRgba(page), native41), null, 'at 41 s');
+    // "copy link" names the moment on the canvas; the link opens there.
+    await page.evaluate(`document.getElementById('copy-link').click()`);
+    const link = await page.waitFor(status('copiedLink'), { what: 'the link' });
+    assert.equal(new URL(link).hash, `#t=${Math.floor(held / 100) / 10}`);
+    // A link typed into the address bar of an open page goes there too.
+    await page.evaluate(`location.hash = 't=56.5'`);
+    await page.waitFor(`${status('runs')} === 2 && ${drawnMs} >= 57000`, { what: 'the second link\'s moment' });
+    const again = await OpenPage('?hold=57s#t=56.5');
+    await WaitForHold(again, 1, 57000);
+    assert.equal(Difference(await CanvasRgba(again), native57), null, 'at 57 s');
+    assert.deepEqual(page.errors, []);
+    assert.deepEqual(again.errors, []);
+  });
+
+  it('loads offline after one visit, and can be installed', limit, async () => {
+    // A server of its own, stopped after the first visit.
+    const own = spawn(process.execPath, [join(root, 'scripts/static-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    const ownAddress = await new Promise((resolve) => own.stdout.once('data', (line) => resolve(line.toString().trim())));
+    const page = await browser.newPage();
+    try {
+      await page.open(ownAddress);
+      await page.waitFor(`navigator.serviceWorker.controller !== null || navigator.serviceWorker.ready.then(() => false)`, { what: 'the service worker' });
+      await page.evaluate('navigator.serviceWorker.ready.then(() => true)');
+      const { installabilityErrors } = await page.send('Page.getInstallabilityErrors');
+      assert.deepEqual(installabilityErrors, []);
+    } finally {
+      own.kill();
+    }
+    await new Promise((resolve) => own.once('exit', resolve));
+    await page.send('Page.reload', { ignoreCache: false });
+    await page.waitFor(`${status('firstFrameMs')} !== null && ${drawnMs} > 500`, { what: 'the page, offline' });
+    assert.equal(await page.evaluate(`document.getElementById('poster')`), null);
   });
 });

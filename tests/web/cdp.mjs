@@ -170,7 +170,7 @@ export class Page {
   // The page as a device of this size shows it; `mobile` with touch instead of a mouse.
   async setViewport(width, height, { mobile = false } = {}) {
     await this.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: mobile ? 2 : 1, mobile });
-    await this.send('Emulation.setTouchEmulationEnabled', { enabled: mobile, maxTouchPoints: mobile ? 1 : 0 });
+    await this.send('Emulation.setTouchEmulationEnabled', mobile ? { enabled: true, maxTouchPoints: 1 } : { enabled: false });
   }
 
   // A finger's tap at the middle of the element `selector` names.
@@ -185,7 +185,8 @@ export class Page {
 
   // A key typed on the keyboard: `key` as KeyboardEvent.key ("x", "Enter", "Escape").
   async press(key, { ctrl = false } = {}) {
-    const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''], PageDown: [34, ''] };
+    const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''], PageDown: [34, ''],
+      ArrowUp: [38, ''], ArrowDown: [40, ''] };
     const [code, text] = named[key] || [key.toUpperCase().charCodeAt(0), key];
     const modifiers = ctrl ? 2 : 0;
     const typed = ctrl ? '' : text;

@@ -164,5 +164,45 @@ TEST(WebPacerTest, HidingThePageDuringAStillWaitStandsStill) {
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 
+TEST(WebPacerTest, PausedStandsStillAndGoesOnFromNowWhenPlayedAgain) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.BeforePublish(Milliseconds(0), {});
+  pacer.SetPaused(true);
+  int standing = 0;
+  clock.on_yield = [&] {
+    if (++standing == 20) pacer.SetPaused(false);
+  };
+  pacer.BeforePublish(Milliseconds(14), {});
+  EXPECT_EQ(standing, 20);
+  clock.on_yield = nullptr;
+  clock.yields.clear();
+  pacer.BeforePublish(Milliseconds(28), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
+}
+
+TEST(WebPacerTest, ANewSpeedTakesOverFromTheNextFrame) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.BeforePublish(Milliseconds(0), {});
+  pacer.BeforePublish(Milliseconds(100), {});
+  EXPECT_DOUBLE_EQ(clock.now_ms, 1100);
+  pacer.SetSpeed(4.0);
+  pacer.BeforePublish(Milliseconds(114), {});  // anchors here: nothing to wait for
+  pacer.BeforePublish(Milliseconds(214), {});
+  EXPECT_DOUBLE_EQ(clock.now_ms, 1125);
+}
+
+TEST(WebPacerTest, RunsFreeToTheMomentSoughtAndInRealTimeFromThere) {
+  FakeClock clock;
+  WebPacer pacer(clock, 1.0);
+  pacer.RunFreeUntil(Milliseconds(40'000));
+  for (std::uint64_t ms = 0; ms < 40'000; ms += 14) pacer.BeforePublish(Milliseconds(ms), {});
+  EXPECT_TRUE(clock.yields.empty());
+  pacer.BeforePublish(Milliseconds(40'006), {});  // the first frame from the moment on: anchors
+  pacer.BeforePublish(Milliseconds(40'020), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
+}
+
 }  // namespace
 }  // namespace platform::host::display::web

@@ -1,5 +1,6 @@
-// The page around the program: the canvas, keys, the document viewer, beeps and the end of the
-// program. Built into nocarrier.js ahead of the program (emcc --pre-js).
+// The page around the program: the canvas, keys, the document viewer, beeps, the player bar, the
+// live region and the end of the program. Built into nocarrier.js ahead of the program (emcc
+// --pre-js).
 
 (function () {
   // The picture the renderer draws: 720x400 and the border around it.
@@ -11,12 +12,23 @@
   const kKindNone = 0;
   const kKindToggleFullScreen = 3;
 
-  // Launcher options from the address: ?key=16s=x&hold=17.5s&speed=2
+  // Launcher options from the address: ?key=16s=x&hold=17.5s&speed=2, ?demo for the
+  // demonstration, and #t=SECONDS for the demonstration from that moment (a shared link).
   const options = [];
   // (No destructuring: emscripten's JavaScript optimizer mangles it.)
-  new URLSearchParams(location.search).forEach(function (value, name) {
+  const search = new URLSearchParams(location.search);
+  search.forEach(function (value, name) {
     if (['key', 'hold', 'speed'].includes(name)) options.push('--' + name, value);
   });
+  // The moment a link asks for, in ms of virtual time, or null.
+  function LinkMomentMs() {
+    const match = /(?:^#|&)t=(\d+(?:\.\d+)?)/.exec(location.hash);
+    return match ? Math.round(parseFloat(match[1]) * 1000) : null;
+  }
+  const linkMs = LinkMomentMs();
+  let demo = search.has('demo') || linkMs !== null;
+  if (demo) options.push('--demo');
+  if (linkMs) options.push('--start-at', linkMs + 'ms');
   Module['arguments'] = options;
 
   const byId = (id) => document.getElementById(id);
@@ -30,6 +42,11 @@
     draws: 0,            // pictures put on the canvas
     spoken: 0,           // texts given to the live region
     keysPressed: 0,      // keys the page gave the PC
+    paused: false,       // the player bar's pause
+    demo: demo,          // the run is the demonstration
+    runs: 1,             // runs started on this page
+    copiedLink: null,    // the last link "copy link" made
+    firstDrawnFrameMs: null,  // virtual time of the first frame drawn
   };
   window.nocarrierStatus = () => Object.assign({}, status, {
     documentsShown: status.documentsShown.slice(),
@@ -163,7 +180,12 @@
       context.putImageData(image, 0, 0, 0, first, kWidth, Module._nocarrier_drawn_band_end(band) - first);
     }
     ++status.draws;
-    if (status.firstFrameMs === null) status.firstFrameMs = performance.now();
+    if (status.firstFrameMs === null) {
+      status.firstFrameMs = performance.now();
+      status.firstDrawnFrameMs = Module._nocarrier_drawn_frame_ms();
+      byId('poster').remove();
+    }
+    ShowTime();
   }
 
   function ToggleFullScreen() {
@@ -237,7 +259,7 @@
   // The page behind the viewer, out of reach while it is open. The touch keys stay: their Esc
   // closes it.
   function SetBehindViewerInert(inert) {
-    for (const id of ['screen', 'ended', 'bar', 'credit']) byId(id).inert = inert;
+    for (const id of ['screen', 'ended', 'player', 'credit']) byId(id).inert = inert;
   }
 
   function CloseViewer() {
@@ -268,10 +290,69 @@
     if (event.key === 'Tab') return;
     const onControl = event.target instanceof Element && event.target.closest('button, a');
     if (onControl && (event.key === 'Enter' || event.key === ' ')) return;
+    if (event.target instanceof HTMLSelectElement) return;
     const kind = PressKey(event.key, event.ctrlKey, event.altKey);
     if (kind === kKindNone) return;
     event.preventDefault();
     if (kind === kKindToggleFullScreen) ToggleFullScreen();
+  }
+
+  // The player bar. Its pause is the page's clock standing still (not the PC's Pause key); a
+  // restart, a change between the viewer's own visit and the demonstration, and a link's moment
+  // start the program afresh (to a moment by running the machine free up to it).
+  function SetPaused(paused) {
+    status.paused = paused;
+    Module._nocarrier_set_paused(paused ? 1 : 0);
+    byId('pause').textContent = paused ? 'play' : 'pause';
+    document.body.classList.toggle('paused', paused);
+    Wake();
+  }
+  function Restart(asDemo, startMs) {
+    if (closeViewer) CloseViewer();
+    demo = asDemo;
+    status.demo = asDemo;
+    byId('mode').value = asDemo ? 'demo' : 'own';
+    byId('copy-link').disabled = !asDemo;
+    status.paused = false;
+    byId('pause').textContent = 'pause';
+    document.body.classList.remove('paused');
+    Module._nocarrier_restart(asDemo ? 1 : 0, startMs);
+    ++status.runs;
+    if (playAgain) {
+      byId('ended').classList.remove('shown');
+      status.exitCode = null;
+      const resolve = playAgain;
+      playAgain = null;
+      resolve();
+    }
+    Wake();
+  }
+  function FormatTime(ms) {
+    const tenths = Math.floor(ms / 100);
+    return `${Math.floor(tenths / 600)}:${String(Math.floor(tenths / 10) % 60).padStart(2, '0')}.${tenths % 10}`;
+  }
+  function ShowTime() { byId('time').textContent = FormatTime(Module._nocarrier_drawn_frame_ms()); }
+  // A link to the moment on the canvas, in the address bar and on the clipboard.
+  async function CopyLink() {
+    const seconds = Math.floor(Module._nocarrier_drawn_frame_ms() / 100) / 10;
+    const link = new URL(location.href);
+    link.hash = `t=${seconds}`;
+    history.replaceState(null, '', link.href);
+    status.copiedLink = link.href;
+    let note = 'link copied';
+    try {
+      await navigator.clipboard.writeText(link.href);
+    } catch {
+      note = 'link in the address bar';
+    }
+    byId('player-note').textContent = note;
+  }
+  // A touch shows the bar for a while.
+  let touchTimer = null;
+  function Touched() {
+    document.body.classList.add('touched');
+    clearTimeout(touchTimer);
+    touchTimer = setTimeout(() => document.body.classList.remove('touched'), 4000);
   }
 
   // The file packager's start-up runs before this one: add to its list.
@@ -286,7 +367,26 @@
       if (!document.hidden) LookAtRefresh(kRefreshFramesMeasured);
       Wake();
     });
-    document.addEventListener('pointerdown', UnlockAudio);
+    document.addEventListener('pointerdown', (event) => {
+      UnlockAudio();
+      if (event.pointerType === 'touch') Touched();
+    });
+    byId('pause').addEventListener('click', () => SetPaused(!status.paused));
+    byId('restart').addEventListener('click', () => Restart(demo, 0));
+    byId('mode').addEventListener('change', (event) => Restart(event.target.value === 'demo', 0));
+    byId('speed').addEventListener('change', (event) => {
+      Module._nocarrier_set_speed(parseFloat(event.target.value));
+      Wake();
+    });
+    byId('copy-link').addEventListener('click', CopyLink);
+    window.addEventListener('hashchange', () => {
+      const ms = LinkMomentMs();
+      if (ms !== null) Restart(true, ms);
+    });
+    byId('mode').value = demo ? 'demo' : 'own';
+    byId('copy-link').disabled = !demo;
+    const speed = search.get('speed');
+    if (speed && [...byId('speed').options].some((option) => option.value === speed)) byId('speed').value = speed;
     byId('break').addEventListener('click', () => { UnlockAudio(); Module._nocarrier_press_break(); Wake(); });
     byId('mute').addEventListener('click', (event) => {
       muted = !muted;
@@ -314,6 +414,10 @@
     });
     byId('screen').focus();
     LookAtRefresh(kRefreshFramesMeasured);
+    // Offline after one visit, and installable.
+    if ('serviceWorker' in navigator) {
+      navigator.serviceWorker.register('service-worker.js').catch((error) => console.warn('no offline copy:', error.message));
+    }
   });
 
 })();

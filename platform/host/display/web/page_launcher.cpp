@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -125,19 +126,51 @@ struct PageRun {
 // The run the page sees; kept after the program ended, for its last screen.
 std::unique_ptr<PageRun> page_run;
 
-// Splits off the page's own options (--hold TIME) from the launcher's.
-bool TakeHolds(int argc, char** argv, std::vector<const char*>& rest, std::vector<std::uint64_t>& holds_ms) {
+// A run the page's player bar asks for: the viewer's own or the demonstration, from a moment on
+// (the machine running free up to it with the demonstration's keys: it is deterministic, so the
+// frames from there are the ones a viewer would have seen).
+struct RunChoice {
+  bool demo = false;
+  std::uint64_t start_ms = 0;
+};
+// Set by the page: the run going on halts, and the next one starts as chosen.
+std::optional<RunChoice> next_run;
+// The halt of a run ended for the next one; not an exit code the page shows.
+constexpr int kRestartHalt = 256;
+// The player bar's speed, kept from run to run.
+double page_speed = 1.0;
+
+// The page's own options, split off from the launcher's: --hold TIME (any number) and
+// --start-at TIME.
+bool TakePageOptions(int argc, char** argv, std::vector<const char*>& rest, std::vector<std::uint64_t>& holds_ms,
+                     std::uint64_t& start_ms) {
   rest.push_back(argc > 0 ? argv[0] : "nocarrier");
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) != "--hold") {
+    const std::string option = argv[i];
+    if (option != "--hold" && option != "--start-at") {
       rest.push_back(argv[i]);
       continue;
     }
     std::uint64_t at_ms = 0;
     if (i + 1 >= argc || !run::ParseVirtualTime(argv[++i], at_ms)) return false;
-    holds_ms.push_back(at_ms);
+    if (option == "--hold") {
+      holds_ms.push_back(at_ms);
+    } else {
+      start_ms = at_ms;
+    }
   }
   return true;
+}
+
+void PressScheduledKeys(const std::vector<run::ScheduledKey>& keys) {
+  for (const run::ScheduledKey& key : keys) {
+    const machine::Dots due = machine::Milliseconds(key.at_ms);
+    if (key.is_break) {
+      page_run->machine.keys().PressBreak(due);
+    } else {
+      page_run->machine.keys().Press(key.keystroke, due);
+    }
+  }
 }
 
 int RunOnce(run::ProgramMain program) {
@@ -151,14 +184,19 @@ int RunOnce(run::ProgramMain program) {
 int LaunchPage(int argc, char** argv, run::ProgramMain program) {
   std::vector<const char*> launcher_argv;
   std::vector<std::uint64_t> holds_ms;
+  std::uint64_t start_ms = 0;
   run::LauncherOptions options;
   std::string error;
   bool parsed = false;
-  if (!TakeHolds(argc, argv, launcher_argv, holds_ms)) {
-    error = "--hold wants a virtual time";
+  if (!TakePageOptions(argc, argv, launcher_argv, holds_ms, start_ms)) {
+    error = "--hold and --start-at want a virtual time";
   } else {
     parsed = ParseLauncherOptions(static_cast<int>(launcher_argv.size()), launcher_argv.data(), options, error);
   }
+  // The demonstration's keys, for a run the player bar asks for.
+  const char* demo_argv[] = {"nocarrier", "--demo"};
+  run::LauncherOptions demo;
+  if (parsed) parsed = ParseLauncherOptions(2, demo_argv, demo, error);
   if (!parsed) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
     PageProgramEnded(machine::kUsageExitCode);
@@ -166,25 +204,32 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
   }
   setenv("COMSPEC", kCommandInterpreter, 0);
   if (chdir(kDocumentFolder) != 0) std::fprintf(stderr, "nocarrier: no %s folder\n", kDocumentFolder);
+  page_speed = options.speed;
 
-  // The scheduled keys and holds belong to the first run (a test's); a run played again is the
-  // viewer's own.
+  // The first run is the address's (its keys and holds, a test's); a run played again is the same
+  // kind as the one before, the viewer's own or the demonstration; the player bar chooses anew.
+  RunChoice choice{options.demo, start_ms};
   for (bool first = true;; first = false) {
     page_run.reset();
-    page_run = std::make_unique<PageRun>(options.speed, first ? holds_ms : std::vector<std::uint64_t>{});
+    page_run = std::make_unique<PageRun>(page_speed, first ? holds_ms : std::vector<std::uint64_t>{});
+    page_run->pacer.RunFreeUntil(machine::Milliseconds(choice.start_ms));
     if (first) {
-      for (const run::ScheduledKey& key : options.keys) {
-        const machine::Dots due = machine::Milliseconds(key.at_ms);
-        if (key.is_break) {
-          page_run->machine.keys().PressBreak(due);
-        } else {
-          page_run->machine.keys().Press(key.keystroke, due);
-        }
-      }
+      PressScheduledKeys(options.keys);
+    } else if (choice.demo) {
+      PressScheduledKeys(demo.keys);
     }
     AttachMachine(page_run->machine, page_run->dos);
-    PageProgramEnded(RunOnce(program));
-    PageWaitForPlayAgain();
+    const int exit_code = RunOnce(program);
+    if (!next_run) {
+      PageProgramEnded(exit_code);
+      PageWaitForPlayAgain();
+    }
+    if (next_run) {
+      choice = *next_run;
+      next_run.reset();
+    } else {
+      choice.start_ms = 0;
+    }
   }
 }
 
@@ -199,6 +244,7 @@ int Launch(int argc, char** argv, ProgramMain program) { return display::web::La
 // --- What the page calls, between the program's frames ------------------------------------------
 
 using platform::host::display::web::page_run;
+namespace page = platform::host::display::web;
 
 extern "C" {
 
@@ -227,6 +273,26 @@ EMSCRIPTEN_KEEPALIVE void nocarrier_set_hidden(int hidden) {
 }
 EMSCRIPTEN_KEEPALIVE void nocarrier_resume() {
   if (page_run) page_run->pacer.SetHeld(false);
+}
+EMSCRIPTEN_KEEPALIVE void nocarrier_set_paused(int paused) {
+  if (page_run) page_run->pacer.SetPaused(paused != 0);
+}
+// The player bar's speeds; anything else is ignored.
+EMSCRIPTEN_KEEPALIVE void nocarrier_set_speed(double speed) {
+  if (!(speed >= 0.25 && speed <= 8)) return;
+  page::page_speed = speed;
+  if (page_run) page_run->pacer.SetSpeed(speed);
+}
+// Ends the run going on (the page wakes the program) and starts the next one: the demonstration
+// (demo 1) or the viewer's own, from `start_ms` of virtual time on (a link's: bounded as an option's).
+EMSCRIPTEN_KEEPALIVE void nocarrier_restart(int demo, double start_ms) {
+  const double bounded_ms =
+      start_ms > 0 ? std::min(start_ms, static_cast<double>(platform::host::run::kLatestVirtualTimeMs)) : 0;
+  page::next_run = page::RunChoice{demo != 0, static_cast<std::uint64_t>(bounded_ms)};
+  if (!page_run) return;
+  page_run->pacer.SetPaused(false);
+  page_run->pacer.SetHeld(false);
+  page_run->machine.halt().Request(page::kRestartHalt);
 }
 
 }  // extern "C"

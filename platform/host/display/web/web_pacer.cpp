@@ -8,6 +8,11 @@ namespace platform::host::display::web {
 
 WebPacer::WebPacer(PageClock& clock, double speed) : clock_(clock), speed_(speed > 0 ? speed : 1.0) {}
 
+void WebPacer::SetSpeed(double speed) {
+  speed_ = speed > 0 ? speed : 1.0;
+  anchored_ = false;
+}
+
 double WebPacer::DueMilliseconds(machine::Dots time) const {
   return anchor_page_ms_ + static_cast<double>(machine::ToNanoseconds(time - anchor_virtual_)) / 1e6 / speed_;
 }
@@ -16,7 +21,7 @@ bool WebPacer::SleepThroughStillFrames(machine::Dots time, machine::Dots until, 
   const double end =
       until == machine::FrameOutlook::kForever ? std::numeric_limits<double>::infinity() : DueMilliseconds(until);
   for (;;) {
-    if (hidden_ || held_) return false;
+    if (Standing()) return false;
     if (outlook.ends_at_key && outlook.key_presses->load() != outlook.key_presses_seen) {
       // A key ended the wait: virtual time stood still while it lasted, and goes on from here.
       Reanchor(time);
@@ -32,8 +37,12 @@ bool WebPacer::SleepThroughStillFrames(machine::Dots time, machine::Dots until, 
 }
 
 void WebPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) {
+  if (time < free_until_) {
+    anchored_ = false;  // real time begins at the moment sought
+    return;
+  }
   for (;;) {
-    if (hidden_ || held_) {
+    if (Standing()) {
       clock_.Yield(kStandingYieldMilliseconds);
       anchored_ = false;  // virtual time stood still: go on from the page's now
       continue;

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace platform::machine;
+using platform::machine::pc::Machine;
 
 constexpr int kReads = 4;
 constexpr std::uint64_t kKeyIntervalMs = 2;
@@ -130,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness::FakeHost host(pc);
   platform::dos::AttachMachine(pc, host);
   platform::dos::StartProgram();
-  platform::TextAttribute = 0x0F;
+  platform::dos::TextAttribute = 0x0F;
   platform::dos::ClearConsole();
   platform::dos::PlaceCursor(75, 18);
   pc.SetVirtualTimeLimit(pc.now() + Milliseconds(kKeyIntervalMs * keys.size() + 10'000));

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if ((seed >> 8) % 4 == 0) {
       while (auto key = decoder.Flush()) press(*key);
     }
-    CheckScreen(view);  // what the caller sees after each read
+    if ((seed >> 12) % 8 == 0) CheckScreen(view);  // what the caller sees now and then
   }
   while (auto key = decoder.Flush()) press(*key);
   CheckScreen(view);

@@ -9,10 +9,10 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count="${1:-50}"
 seconds="${2:-10}"
 port="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+# serve-telnet execs systemd-socket-activate: every call's telnetd and show are its descendants.
 "$root/scripts/serve-telnet" "$port" 2> /dev/null &
-server=$!
-trap 'kill $server 2> /dev/null' EXIT
+server_pid=$!
+trap 'kill $server_pid 2> /dev/null' EXIT
 sleep 1
-server_pid="$(pgrep -P "$server" -x systemd-socket-ac || echo "$server")"
 echo "telnet: $count callers on 127.0.0.1:$port, load $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) cores"
 python3 "$root/bench/kiosk/callers.py" "$server_pid" "$count" "$seconds" -- telnet 127.0.0.1 "$port"

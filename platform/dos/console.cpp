@@ -80,12 +80,13 @@ void CheckBreak() {
   if (AttachedMachine().TakeBreak()) EndOnBreak();
 }
 
+// Key tests until a keystroke waits, then the read. A break delivers a keystroke (0000h) as
+// well, which ends the tests: the break is seen at the next call.
 std::uint16_t ReadKey() {
-  machine::pc::KeyboardBios& keyboard_bios = AttachedMachine().keyboard_bios();
-  for (;;) {
-    CheckBreak();
-    if (keyboard_bios.KeyAvailable()) return keyboard_bios.ReadKey();
-  }
+  CheckBreak();
+  machine::pc::Machine& pc = AttachedMachine();
+  pc.WaitForKeystroke();
+  return pc.keyboard_bios().ReadKey();
 }
 
 void EraseTypedCharacter() {

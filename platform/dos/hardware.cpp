@@ -26,7 +26,6 @@ void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, 
   AttachedMachine().WriteDacEntry(index, red, green, blue);
 }
 
-std::uint8_t ReadInputStatus() { return AttachedMachine().ReadInputStatus(); }
 std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
   return AttachedMachine().WaitInputStatus(mask, value);
 }

@@ -23,8 +23,6 @@ std::uint8_t ReadPaletteRegister(std::uint8_t index);
 void ReadDacRegister(std::uint8_t index, std::uint8_t& red, std::uint8_t& green, std::uint8_t& blue);
 // Index to 3C8h, then red, green and blue to 3C9h.
 void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
-// Port 3DAh.
-std::uint8_t ReadInputStatus();
 // Reads port 3DAh again and again until (status AND mask) = value, the `in al,dx / test al,mask
 // / jz` loop; returns the status read last.
 std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value);

@@ -39,7 +39,4 @@ bool KeyController::TakeDue(Dots now, HostKey& key) {
   return true;
 }
 
-// Kept in step with the queue under the lock, so reading it needs none.
-Dots KeyController::EarliestDue() const { return earliest_due_.load(std::memory_order_acquire); }
-
 }  // namespace platform::machine

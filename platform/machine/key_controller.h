@@ -44,7 +44,8 @@ class KeyController {
     return count_.load(std::memory_order_acquire) != 0 && earliest_due_.load(std::memory_order_acquire) <= now;
   }
   // The due time of the earliest waiting key, or the largest time when none waits.
-  Dots EarliestDue() const;
+  // Kept in step with the queue under the lock, so reading it needs none.
+  Dots EarliestDue() const { return earliest_due_.load(std::memory_order_acquire); }
 
   // How many keys were pressed so far; counted before the waker is told.
   const std::atomic<std::uint32_t>& presses() const { return presses_; }

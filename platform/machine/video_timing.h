@@ -40,33 +40,21 @@ inline constexpr Dots kPublishOffsetInFrame = kDotsPerScanline * kDisplayedScanl
 inline constexpr std::uint8_t kStatusDisplayDisabled = 0x01;
 inline constexpr std::uint8_t kStatusVerticalRetrace = 0x08;
 
-// Frame 0 begins with displayed scanline 0 at time 0.
-struct BeamPosition {
-  std::uint64_t frame;
-  int scanline;  // 0-448
-  int dot;       // 0-899 within the scanline
-};
-
-constexpr BeamPosition BeamAt(Dots time) {
-  const Dots in_frame = time % kDotsPerFrame;
-  return {time / kDotsPerFrame, static_cast<int>(in_frame / kDotsPerScanline),
-          static_cast<int>(in_frame % kDotsPerScanline)};
-}
-
 // The status from a time on, and the first time after it at which the status reads otherwise.
 struct InputStatusSpan {
   std::uint8_t value;
   Dots until;
 };
 
-// The span at `dot` into scanline `scanline`, which began at `line_start`.
+// The span at `dot` into scanline `scanline`, which began at `line_start` (frame 0 begins with
+// displayed scanline 0 at time 0).
 constexpr InputStatusSpan InputStatusSpanIn(int scanline, int dot, Dots line_start) {
-  const Dots frame_start = line_start - static_cast<Dots>(scanline) * kDotsPerScanline;
   if (scanline < kDisplayedScanlines) {
     if (dot < kDisplayedDotsPerScanline) return {0, line_start + kDisplayedDotsPerScanline};
     // Display end of the last displayed scanline is also the vertical display end.
     if (scanline + 1 < kDisplayedScanlines) return {kStatusDisplayDisabled, line_start + kDotsPerScanline};
   }
+  const Dots frame_start = line_start - static_cast<Dots>(scanline) * kDotsPerScanline;
   if (scanline < kVerticalRetraceFirstScanline) {
     return {kStatusDisplayDisabled, frame_start + static_cast<Dots>(kVerticalRetraceFirstScanline) * kDotsPerScanline};
   }
@@ -76,17 +64,6 @@ constexpr InputStatusSpan InputStatusSpanIn(int scanline, int dot, Dots line_sta
   }
   return {kStatusDisplayDisabled, frame_start + kDotsPerFrame};
 }
-
-// The span at `time`.
-constexpr InputStatusSpan InputStatusSpanAt(Dots time) {
-  const BeamPosition beam = BeamAt(time);
-  return InputStatusSpanIn(beam.scanline, beam.dot, time - static_cast<Dots>(beam.dot));
-}
-
-constexpr std::uint8_t InputStatusAt(Dots time) { return InputStatusSpanAt(time).value; }
-
-// The first time after `time` at which InputStatusAt gives another value.
-constexpr Dots NextInputStatusChange(Dots time) { return InputStatusSpanAt(time).until; }
 
 // The first time at or after `time` at which a vertical retrace begins.
 constexpr Dots NextVerticalRetraceStart(Dots time) {

@@ -1,7 +1,7 @@
-// The machine's shortcuts (polls in a row skipped to the one that reads something new, the 3DAh
-// waits run from one possible match to the next, the four OUTs of a DAC entry in one) are its
-// own business: the whole program, run with them and with every access made one by one,
-// publishes the same frames at the same times and ends alike.
+// The machine's shortcuts (the 3DAh waits run from one possible match to the next, a count of
+// scanline ends in one step, the wait for a key from one thing due to the next, the four OUTs
+// of a DAC entry in one) are its own business: the whole program, run with them and with every
+// access made one by one, publishes the same frames at the same times and ends alike.
 
 #include <gtest/gtest.h>
 

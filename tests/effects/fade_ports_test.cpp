@@ -50,6 +50,8 @@ void WriteDacRegister(std::uint8_t index, std::uint8_t red, std::uint8_t green, 
   display.dac[index][2] = blue;
 }
 
+namespace {
+
 std::uint8_t ReadInputStatus() {
   const int phase = (display.status_reads++ - display.retrace_phase + 1000) % 10;
   Access access{Access::kStatusRead};
@@ -57,6 +59,8 @@ std::uint8_t ReadInputStatus() {
   display.log.push_back(access);
   return access.status;
 }
+
+}  // namespace
 
 std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
   for (;;) {

@@ -9,12 +9,13 @@
 #include "platform/machine/pc/vga_attribute_controller.h"
 #include "platform/machine/pc/vga_dac.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/beam.h"
 #include "tests/harness/scenario.h"
 
 namespace {
 
+using harness::BeamAt;
 using harness::Scenario;
-using platform::machine::BeamAt;
 using platform::machine::DacEntry;
 using platform::machine::Dots;
 using platform::machine::kDotsPerFrame;

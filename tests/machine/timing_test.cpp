@@ -13,10 +13,14 @@
 #include "platform/machine/pc/machine.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/beam.h"
 #include "tests/harness/frame_recorder.h"
 
 namespace platform::machine::pc {
 namespace {
+
+using harness::InputStatusAt;
+using harness::NextInputStatusChange;
 
 constexpr Dots kLine = kDotsPerScanline;
 
@@ -294,7 +298,7 @@ TEST(InputStatus, CountedScanlineEndsAreTheWaitsOneByOne) {
 }
 
 // Waits back to back for what the last one read end at once, however many; so does the read of
-// one polling loop after a wait that waits for it too (as after a loop, see PollRun).
+// one polling loop after a wait that waits for it too.
 TEST(InputStatus, WaitsForWhatIsReadAlreadyEndAtTheirFirstRead) {
   FreeRunningPacer pacer;
   Machine pc(pacer);

@@ -14,7 +14,7 @@ namespace {
 
 // The card's cursor phase at the same virtual time: frame n shows it for n mod 16 below 8.
 bool CardCursorOn(std::uint64_t ms) {
-  return machine::BeamAt(machine::Milliseconds(ms)).frame % machine::kCursorBlinkPeriodFrames <
+  return machine::Milliseconds(ms) / machine::kDotsPerFrame % machine::kCursorBlinkPeriodFrames <
          machine::kCursorBlinkPeriodFrames / 2;
 }
 

@@ -6,17 +6,10 @@
 
 namespace platform::machine::pc {
 
-bool KeyboardBios::KeyAvailable() {
-  KeyboardBuffer& buffer = machine_.keyboard_buffer();
-  // What a test finds changes only when a key enters or the program takes one.
-  return machine_.Poll(
-             PollRun::Source::kKeyTest, kKeyTestCost, [&buffer] { return static_cast<std::uint8_t>(!buffer.Empty()); },
-             [] { return Machine::kNoChange; }) != 0;
-}
+bool KeyboardBios::KeyAvailable() { return machine_.KeyTest(); }
 
 std::uint16_t KeyboardBios::ReadKey() {
-  while (!KeyAvailable()) {
-  }
+  machine_.WaitForKeystroke();
   KeyboardBuffer& buffer = machine_.keyboard_buffer();
   return machine_.Call(kKeyTestCost, [&buffer] { return buffer.Take(); });
 }

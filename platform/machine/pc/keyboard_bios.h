@@ -2,7 +2,8 @@
 
 // The keyboard BIOS (INT 16h) services the program calls, working on the keyboard buffer in the
 // BIOS data area: the key test leaves the keystroke waiting, the read waits for one. Each costs
-// kKeyTestCost; key tests in a row are polls (poll_run.h).
+// kKeyTestCost; the read tests for a keystroke until one waits (Machine::WaitForKeystroke), then
+// takes it.
 
 #include <cstdint>
 

@@ -98,61 +98,11 @@ void Machine::PublishFinalScreen() {
   NoteAttentionAt();
 }
 
-std::uint8_t Machine::PollInputStatus() {
-  return Poll(
-      PollRun::Source::kInputStatus, kPortReadCost,
-      [this] {
-        card_.attribute_controller().ResetFlipFlop();
-        if (now_ >= status_until_) RefreshInputStatus();
-        return status_;
-      },
-      [this] { return status_until_; });
-}
-
 std::uint8_t Machine::WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value) {
-  if (!shortcuts_) {
-    for (;;) {
-      const std::uint8_t status = ReadInputStatus();
-      if ((status & mask) == value) return status;
-    }
-  }
-  const std::uint8_t status = PollInputStatusOnce();
-  if ((status & mask) != value) return KeepWaitingForInputStatus(mask, value);
-  poll_run_.Record(PollRun::Source::kInputStatus, status);
-  return status;
-}
-
-std::uint8_t Machine::LandOnInputStatus(std::uint8_t mask, std::uint8_t value, Dots landing) {
-  now_ = landing;
-  RefreshInputStatus();
-  now_ = landing + kPortReadCost;
-  key_wait_ = KeyWait::kNone;
-  card_.attribute_controller().ResetFlipFlop();
-  if ((status_ & mask) == value) {
-    poll_run_.Start(PollRun::Source::kInputStatus, status_);  // the poll before read another status
-    return status_;
-  }
-  return KeepWaitingForInputStatus(mask, value);
-}
-
-std::uint8_t Machine::KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value) {
-  // Outside the retrace the status reads 0 or display disabled; a loop that only the retrace
-  // can end reads no match before the next one begins (which is not before the status read
-  // last changes).
-  const bool ends_outside_retrace = (0 & mask) == value || (kStatusDisplayDisabled & mask) == value;
   for (;;) {
-    // The poll before this one read no match; so do all before the first at or after the next
-    // possible match, and they do nothing else unless something falls due first.
-    Dots stop = ends_outside_retrace ? status_until_ : NextVerticalRetraceStart(status_until_);
-    stop = std::min(stop, attention_at_);
-    if (interrupts_enabled_) stop = std::min(stop, keys_.EarliestDue());
-    if (stop > now_) Advance((stop - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost);
-    const std::uint8_t status = PollInputStatusOnce();
-    if ((status & mask) == value) {
-      // The poll before read no match, so another status: a run of one.
-      poll_run_.Start(PollRun::Source::kInputStatus, status);
-      return status;
-    }
+    const std::uint8_t status = PollInputStatus();
+    if ((status & mask) == value) return status;
+    if (shortcuts_) SkipPollsBefore(NextPossibleMatch(beam_, mask, value), kPortReadCost);
   }
 }
 
@@ -167,31 +117,38 @@ void Machine::WaitInputStatusRises(std::uint8_t mask, std::uint16_t count) {
 bool Machine::CountScanlineEnds(std::uint16_t count) {
   const Dots now = now_;
   // The status read last holds now, and nothing is due yet.
-  if (now >= quiet_until_ || halt_.pending() || (interrupts_enabled_ && keys_.MaybeDue(now))) return false;
+  if (now >= beam_.until || FallsDue(now)) return false;
   // From a displayed line or the blanking after one, each round ends with the next line's
   // display end: its wait for the display lands on the first poll of that line and the wait for
   // the blanking on the first poll at or after its end (every status lasts longer than a poll).
   // So the count ends at the first poll at or after the display end of the line `count` rounds
   // on (of this one, on the display), if that is a displayed line.
-  const Dots last = scanline_ + count - (status_ == 0 ? 1 : 0);
+  const Dots last = beam_.scanline + count - (beam_.status == 0 ? 1 : 0);
   if (last >= kDisplayedScanlines) return false;
-  const Dots line_start = line_start_ + (last - scanline_) * kDotsPerScanline;
-  const Dots display_end = line_start + kDisplayedDotsPerScanline;
-  const Dots landing = now + (display_end - now + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
-  // Nothing falls due at any of the polls up to the landing's either.
-  if (landing >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(landing))) return false;
-  line_start_ = line_start;
-  scanline_ = last;
-  const InputStatusSpan span =
-      InputStatusSpanIn(static_cast<int>(last), static_cast<int>(landing - line_start), line_start);
-  status_ = span.value;
-  status_until_ = span.until;
-  NoteQuietUntil();
-  now_ = landing + kPortReadCost;
-  key_wait_ = KeyWait::kNone;
-  card_.attribute_controller().ResetFlipFlop();
-  poll_run_.Start(PollRun::Source::kInputStatus, status_);  // the poll before read the display
+  const Dots display_end = beam_.line_start + (last - beam_.scanline) * kDotsPerScanline + kDisplayedDotsPerScanline;
+  const Dots landing = FirstPollAfter(now, display_end, kPortReadCost);
+  // Nothing falls due at any of the polls up to the landing's either: on to it.
+  if (FallsDue(landing)) return false;
+  Advance(landing - now);
+  PollInputStatus();
   return true;
+}
+
+bool Machine::KeyTest() {
+  CatchUp();
+  const bool found = !keyboard_.Empty();
+  Advance(kKeyTestCost);
+  key_wait_ = found ? KeyWait::kNone : key_wait_ == KeyWait::kNone ? KeyWait::kTested : KeyWait::kWaiting;
+  return found;
+}
+
+void Machine::WaitForKeystroke() {
+  while (!KeyTest()) {
+    // What a test finds changes only when a key enters (the program takes none meanwhile). Once
+    // two tests in a row have found nothing, the program only waits for a key, and every test
+    // up to the next thing due finds nothing and changes nothing.
+    if (shortcuts_ && key_wait_ == KeyWait::kWaiting) SkipPollsBefore(kNever, kKeyTestCost);
+  }
 }
 
 void Machine::DeliverKeys() {
@@ -240,9 +197,9 @@ void Machine::Spend(Dots duration) {
 }
 
 std::uint8_t Machine::In(std::uint16_t port) {
-  if (port == kInputStatusPort) return ReadInputStatus();
+  if (port == kInputStatusPort) return PollInputStatus();
   BeginAccess();
-  const std::uint8_t value = card_.In(port, now_);
+  const std::uint8_t value = card_.In(port);
   Advance(kPortReadCost);
   return value;
 }
@@ -257,8 +214,7 @@ void Machine::WriteDacEntryWithWork(std::uint8_t index, std::uint8_t red, std::u
   BeginAccess();
   // The four OUTs in one go when nothing can happen between them (no frame event, key or time
   // limit at their times); otherwise one by one.
-  if (!shortcuts_ || now_ + kLastDacOut >= attention_at_ ||
-      (interrupts_enabled_ && keys_.MaybeDue(now_ + kLastDacOut))) {
+  if (!shortcuts_ || FallsDue(now_ + kLastDacOut)) {
     card_.Out(kDacWriteAddressPort, index, now_);
     Advance(kPortWriteCost);
     Out(kDacDataPort, red);

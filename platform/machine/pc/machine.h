@@ -22,8 +22,8 @@
 #include "platform/machine/pacer.h"
 #include "platform/machine/pc/access_costs.h"
 #include "platform/machine/pc/bios_data_area.h"
+#include "platform/machine/pc/input_status_beam.h"
 #include "platform/machine/pc/keyboard_bios.h"
-#include "platform/machine/pc/poll_run.h"
 #include "platform/machine/pc/vga_card.h"
 #include "platform/machine/pc/video_bios.h"
 #include "platform/machine/video_timing.h"
@@ -45,104 +45,45 @@ class Machine {
     NoteAttentionAt();
   }
 
-  // Whether polls in a row skip to the first that can read something new, and the four OUTs of
-  // a DAC entry go in one (on unless turned off). Off, every access is made one by one: the
-  // reference that the shortcuts must agree with, frame for frame, in tests.
-  void SetShortcuts(bool on) {
-    shortcuts_ = on;
-    NoteQuietUntil();
-  }
+  // Whether the loops the machine runs itself (the 3DAh waits and the wait for a key) pass over
+  // the polls that can read nothing new and meet nothing due, and the four OUTs of a DAC entry
+  // go in one (on unless turned off). Off, every access is made one by one: the reference that
+  // the shortcuts must agree with, read for read and frame for frame, in tests.
+  void SetShortcuts(bool on) { shortcuts_ = on; }
 
   // --- The program's accesses -------------------------------------------------------------
+  // An IN from 3DAh is one poll of the input status, never passed over.
   std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value);
-  // IN from 3DAh, the port a program polls for a retrace or a blanking: In(3DAh), with the
-  // common cases inline (a polling loop spends its time here), where nothing falls due before
-  // the poll that reads: the status is the one read last, or a poll run skips to its change.
-  [[gnu::always_inline]] std::uint8_t ReadInputStatus() {
-    if (now_ < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now_))) [[likely]] {
-      constexpr PollRun::Source kSource = PollRun::Source::kInputStatus;
-      if (!poll_run_.Continues(kSource, status_)) {
-        poll_run_.Start(kSource, status_);
-      } else if (!poll_run_.LongEnough()) {
-        poll_run_.Lengthen();
-      } else {
-        // Every poll up to the change reads the same: on to the first that reads the new status.
-        const Dots landing = now_ + (status_until_ - now_ + kPortReadCost - 1) / kPortReadCost * kPortReadCost;
-        if (landing >= attention_at_ || (interrupts_enabled_ && keys_.MaybeDue(landing))) return PollInputStatus();
-        now_ = landing;
-        RefreshInputStatus();
-        poll_run_.Record(kSource, status_);
-      }
-      key_wait_ = KeyWait::kNone;
-      card_.attribute_controller().ResetFlipFlop();
-      Advance(kPortReadCost);
-      return status_;
-    }
-    return PollInputStatus();
-  }
   // Polls 3DAh until (status & mask) == value, as a program's `in al,dx / test al,mask / jz`
   // loop does, and returns the status of the poll that ended it. Each poll costs and does what
   // In(3DAh) does, but the loop is known: the polls that cannot read a match and meet nothing
   // that falls due (a frame event, a key, the time limit) are passed over, so the loop ends
   // at the same time with the same frames, keys and flip-flop as poll by poll (which it is
   // with the shortcuts off).
-  // Inline for the common case: nothing falls due, and the loop ends at its first poll or at
-  // the first after the status read there changes.
+  // Inline while nothing falls due at its polls (the bar's band is two of these a scanline),
+  // worked out in locals and stored once; from a poll before which something falls due, the
+  // wait goes on out of line. (What another thread asks meanwhile, a halt or a key pressed
+  // now, is seen at the next access.)
   [[gnu::always_inline]] std::uint8_t WaitInputStatus(std::uint8_t mask, std::uint8_t value) {
-    // Worked out in locals and stored once: a byte store through `this` would make the compiler
-    // load every field again.
-    const Dots now = now_;
-    if (now < quiet_until_ && !halt_.pending() && !(interrupts_enabled_ && keys_.MaybeDue(now))) [[likely]] {
-      constexpr PollRun::Source kSource = PollRun::Source::kInputStatus;
-      const std::uint8_t first = status_;
-      if ((first & mask) == value) {
-        now_ = now + kPortReadCost;
-        key_wait_ = KeyWait::kNone;
-        card_.attribute_controller().ResetFlipFlop();
-        poll_run_.Record(kSource, first);
-        return first;
-      }
-      // The first poll read no match, and so does every poll before the status changes (within
-      // a frame: 32 bits are enough, and quicker to divide).
-      constexpr auto kCost = static_cast<std::uint32_t>(kPortReadCost);
-      const Dots change = status_until_;
-      const std::uint32_t polls = (static_cast<std::uint32_t>(change - now) + kCost - 1) / kCost;
-      const Dots landing = now + Dots{polls * kCost};
-      if (landing < attention_at_ && !(interrupts_enabled_ && keys_.MaybeDue(landing))) {
-        // Nothing falls due before the poll at the landing either: on to it. Within the
-        // displayed lines that is the blanking of this line or the next line's display, which
-        // begins where the blanking ends.
-        if (scanline_ + 1 >= kDisplayedScanlines) return LandOnInputStatus(mask, value, landing);
-        std::uint8_t landed;
-        Dots until;
-        if (first == 0) {
-          landed = kStatusDisplayDisabled;
-          until = change + (kDotsPerScanline - kDisplayedDotsPerScanline);
-        } else {
-          line_start_ = change;
-          scanline_ = scanline_ + 1;
-          landed = 0;
-          until = change + kDisplayedDotsPerScanline;
-        }
-        status_ = landed;
-        status_until_ = until;
-        quiet_until_ = std::min(attention_at_, until);  // NoteQuietUntil, shortcuts on
-        now_ = landing + kPortReadCost;
-        key_wait_ = KeyWait::kNone;
-        card_.attribute_controller().ResetFlipFlop();
-        if ((landed & mask) == value) {
-          poll_run_.Start(kSource, landed);  // the poll before read another status
-          return landed;
-        }
-        return KeepWaitingForInputStatus(mask, value);
-      }
-      now_ = now + kPortReadCost;
-      key_wait_ = KeyWait::kNone;
-      card_.attribute_controller().ResetFlipFlop();
-      return KeepWaitingForInputStatus(mask, value);
+    const Dots due = NextDue();
+    if (!shortcuts_ || now_ >= due || halt_.pending()) [[unlikely]] {
+      return WaitInputStatusWithWork(mask, value);
     }
-    return WaitInputStatusWithWork(mask, value);
+    InputStatusBeam beam = beam_;
+    for (Dots poll = now_;;) {
+      const std::uint8_t status = beam.At(poll);
+      if ((status & mask) == value) {
+        EndInputStatusPolls(beam, poll + kPortReadCost);
+        return status;
+      }
+      const Dots next = FirstPollAfter(poll, NextPossibleMatch(beam, mask, value), kPortReadCost);
+      if (next >= due) [[unlikely]] {
+        EndInputStatusPolls(beam, poll + kPortReadCost);
+        return WaitInputStatusWithWork(mask, value);
+      }
+      poll = next;
+    }
   }
   // A program's counted loop around two such waits, `mov cx,count / @@l: (until (status & mask)
   // == 0) / (until it == mask) / loop @@l`: WaitInputStatus(mask, 0) and then
@@ -152,20 +93,17 @@ class Machine {
   void WaitInputStatusRises(std::uint8_t mask, std::uint16_t count);
   // One DAC entry written as a program writes it: `index` to 3C8h, then red, green and blue to
   // 3C9h, four OUTs one after another.
-  // Inline where nothing can happen before the last of them and the beam is on the scanline
-  // of the last status refresh (a band's write in the blanking after the wait for it).
+  // Inline where nothing falls due before the last of them and the beam is still on the
+  // scanline of the last status refresh (a band's write in the blanking after the wait for it).
   [[gnu::always_inline]] void WriteDacEntry(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                                             std::uint8_t blue) {
     const Dots blue_time = now_ + kLastDacOut;
-    const Dots into_line = blue_time - line_start_;
-    // Before the status read last changes is before any frame event or the time limit (and the
-    // shortcuts are on).
-    if (blue_time < quiet_until_ && into_line < kDotsPerScanline && !halt_.pending() &&
-        !(interrupts_enabled_ && keys_.MaybeDue(blue_time))) [[likely]] {
+    const Dots into_line = blue_time - beam_.line_start;
+    if (shortcuts_ && into_line < kDotsPerScanline && !FallsDue(blue_time)) [[likely]] {
       key_wait_ = KeyWait::kNone;
-      poll_run_.End();
-      card_.WriteDacEntryOnScanline(index, red, green, blue, static_cast<int>(scanline_), static_cast<int>(into_line));
-      now_ = blue_time + kPortWriteCost;
+      card_.WriteDacEntryOnScanline(index, red, green, blue, static_cast<int>(beam_.scanline),
+                                    static_cast<int>(into_line));
+      Advance(kLastDacOut + kPortWriteCost);
       return;
     }
     WriteDacEntryWithWork(index, red, green, blue);
@@ -205,26 +143,12 @@ class Machine {
       return result;
     }
   }
-  // A poll: an access of `cost` that reads `read()` from `source`, which can read otherwise
-  // from `next_change()` on at the earliest. When the program is polling (see PollRun) and
-  // this poll reads what the run read, every poll up to the next change would read the same
-  // and change nothing else: the clock moves straight to the first poll that can read
-  // something new (or meet a frame event, a key or the time limit). Inline: it is on every poll.
-  template <typename Read, typename NextChange>
-  [[gnu::always_inline]] std::uint8_t Poll(PollRun::Source source, Dots cost, Read read, NextChange next_change) {
-    if (source != PollRun::Source::kKeyTest) key_wait_ = KeyWait::kNone;
-    CatchUp();
-    std::uint8_t value = read();
-    if (shortcuts_ && poll_run_.Waiting(source, value) && SkipPolls(next_change(), cost)) value = read();
-    Advance(cost);
-    poll_run_.Record(source, value);
-    if (source == PollRun::Source::kKeyTest) {
-      key_wait_ = value != 0 ? KeyWait::kNone : key_wait_ == KeyWait::kNone ? KeyWait::kTested : KeyWait::kWaiting;
-    }
-    return value;
-  }
-  // For a poll whose source changes only through a frame event or a key.
-  static constexpr Dots kNoChange = ~Dots{0};
+  // One key test (INT 16h AH=01h): whether a keystroke waits in the buffer; none is taken.
+  bool KeyTest();
+  // Key tests one after another until one finds a keystroke: the wait inside INT 16h AH=00h,
+  // and a program's `@@w: mov ah,1 / int 16h / jz @@w`. Only a key ends it, so the tests that
+  // find nothing and meet nothing due are passed over, as in WaitInputStatus.
+  void WaitForKeystroke();
 
   // --- Host side ---------------------------------------------------------------------------
   KeyController& keys() { return keys_; }
@@ -246,82 +170,78 @@ class Machine {
   std::uint32_t beep_count() const { return beep_count_; }
 
  private:
-  // Before every access that is not a poll: everything due, and the end of any poll run. Any
-  // access but one that changes nothing may change the screen: the program no longer only
-  // waits for a key, and the frames published first must not be taken for still.
+  // Before every access: everything due. Any access but one that changes nothing may change
+  // the screen: the program no longer only waits for a key, and the frames published first
+  // must not be taken for still.
   void BeginAccess(bool changes_nothing = false) {
     if (!changes_nothing) key_wait_ = KeyWait::kNone;
     CatchUp();
-    poll_run_.End();
   }
-  // A halt, the time limit, frame events and due keys, all at now.
+  // Whether a halt, the time limit, a frame event or a key (interrupts enabled) is due at `time`.
+  [[gnu::always_inline]] bool FallsDue(Dots time) const {
+    return time >= attention_at_ || halt_.pending() || (interrupts_enabled_ && keys_.MaybeDue(time));
+  }
+  // The first time at which a frame event, the time limit or a key (interrupts enabled) falls due.
+  [[gnu::always_inline]] Dots NextDue() const {
+    return interrupts_enabled_ ? std::min(attention_at_, keys_.EarliestDue()) : attention_at_;
+  }
+  // Everything due at now happens.
   void CatchUp() {
-    if (now_ >= attention_at_ || halt_.pending() || (interrupts_enabled_ && keys_.MaybeDue(now_))) {
-      CatchUpWithWork();
-    }
+    if (FallsDue(now_)) CatchUpWithWork();
   }
   [[gnu::noinline]] void CatchUpWithWork();
-  // ReadInputStatus whatever falls due.
-  [[gnu::noinline]] std::uint8_t PollInputStatus();
   // The blue OUT of a DAC entry comes this long after the index OUT.
   static constexpr Dots kLastDacOut = 3 * kPortWriteCost;
   [[gnu::noinline]] void WriteDacEntryWithWork(std::uint8_t index, std::uint8_t red, std::uint8_t green,
                                                std::uint8_t blue);
-  // WaitInputStatus whatever falls due; and after a poll that read no match.
-  [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
-  [[gnu::noinline]] std::uint8_t KeepWaitingForInputStatus(std::uint8_t mask, std::uint8_t value);
-  // The wait's poll at `landing`, where nothing falls due, outside the displayed lines.
-  [[gnu::noinline]] std::uint8_t LandOnInputStatus(std::uint8_t mask, std::uint8_t value, Dots landing);
   // The last `count` rounds of a count of displayed scanlines' ends at once (false, with nothing
   // done, where that is not sure to be what the rounds one by one do).
   bool CountScanlineEnds(std::uint16_t count);
-  // One poll of 3DAh at now, never skipped: what falls due, the flip-flop, the status.
-  std::uint8_t PollInputStatusOnce() {
+  // One poll of 3DAh at now: what falls due, then the read. Every read of 3DAh is one of these,
+  // or one of the polls of a wait that is known to meet nothing due.
+  [[gnu::always_inline]] std::uint8_t PollInputStatus() {
     key_wait_ = KeyWait::kNone;
     CatchUp();
+    const std::uint8_t status = beam_.At(now_);
+    EndInputStatusPolls(beam_, now_ + kPortReadCost);
+    return status;
+  }
+  // What polls of 3DAh leave, the last of them ending at `end`, where nothing fell due at them:
+  // the beam as they saw it, the program no longer only waiting for a key, the attribute
+  // flip-flop back to "address", the clock past them.
+  [[gnu::always_inline]] void EndInputStatusPolls(const InputStatusBeam& beam, Dots end) {
+    beam_ = beam;
+    key_wait_ = KeyWait::kNone;
     card_.attribute_controller().ResetFlipFlop();
-    if (now_ >= status_until_) RefreshInputStatus();
-    Advance(kPortReadCost);
-    return status_;
+    Advance(end - now_);
   }
-  // The input status as it reads from now until it next changes. The beam's scanline is
-  // followed from the one of the last refresh, without dividing the whole time.
-  void RefreshInputStatus() {
-    const StatusAt at = InputStatusFrom(now_);
-    line_start_ = at.line_start;
-    scanline_ = at.scanline;
-    status_ = at.span.value;
-    status_until_ = at.span.until;
-    NoteQuietUntil();
+  // WaitInputStatus poll by poll, each poll with what falls due at it; with the shortcuts on,
+  // from one possible match to the next.
+  [[gnu::noinline]] std::uint8_t WaitInputStatusWithWork(std::uint8_t mask, std::uint8_t value);
+  // The first time after a poll that read no match at which a poll can read one. Outside the
+  // retrace the status reads 0 or display disabled, so that is when the status changes, or for
+  // a loop that only a retrace can end, when the next retrace begins.
+  static Dots NextPossibleMatch(const InputStatusBeam& beam, std::uint8_t mask, std::uint8_t value) {
+    const bool ends_outside_retrace = (0 & mask) == value || (kStatusDisplayDisabled & mask) == value;
+    return ends_outside_retrace ? beam.until : NextVerticalRetraceStart(beam.until);
   }
-  // The beam's scanline and its start at `time` (not before the last refresh), and the status
-  // span there.
-  struct StatusAt {
-    Dots line_start;
-    Dots scanline;
-    InputStatusSpan span;
-  };
-  StatusAt InputStatusFrom(Dots time) const {
-    Dots line_start = line_start_;
-    Dots scanline = scanline_;
-    Dots into_line = time - line_start;
-    if (into_line >= kDotsPerScanline) {
-      // Mostly the next scanline: a poll loop moves on a status span at a time.
-      const Dots lines = into_line < 2 * kDotsPerScanline ? 1 : into_line / kDotsPerScanline;
-      line_start += lines * kDotsPerScanline;
-      into_line -= lines * kDotsPerScanline;
-      scanline += lines;
-      if (scanline >= kScanlinesPerFrame) scanline %= kScanlinesPerFrame;
-    }
-    return {line_start, scanline,
-            InputStatusSpanIn(static_cast<int>(scanline), static_cast<int>(into_line), line_start)};
+  // The first poll after `poll`, of polls `cost` apart, that comes at or after `time`, which is
+  // after `poll` and within a frame of it (32 bits are enough, and quicker to divide).
+  static Dots FirstPollAfter(Dots poll, Dots time, Dots cost) {
+    const auto polls = (static_cast<std::uint32_t>(time - poll) + static_cast<std::uint32_t>(cost) - 1) /
+                       static_cast<std::uint32_t>(cost);
+    return poll + Dots{polls} * cost;
   }
-  // Until when ReadInputStatus needs no work: nothing falls due and the status stays.
-  void NoteQuietUntil() { quiet_until_ = shortcuts_ ? std::min(attention_at_, status_until_) : 0; }
-  void NoteAttentionAt() {
-    attention_at_ = std::min(next_event_, time_limit_);
-    NoteQuietUntil();
+  static constexpr Dots kNever = ~Dots{0};
+  // Passes over the polls of a loop, `cost` apart from now on, that come before `time`, or
+  // before the next frame event, time limit or key due if that is sooner: the clock moves to
+  // the first poll at or after it. For polls that would read what the poll before read and do
+  // nothing else.
+  [[gnu::always_inline]] void SkipPollsBefore(Dots time, Dots cost) {
+    const Dots stop = std::min(time, NextDue());
+    if (stop > now_) Advance(FirstPollAfter(now_, stop, cost) - now_);
   }
+  void NoteAttentionAt() { attention_at_ = std::min(next_event_, time_limit_); }
   // The one place the clock moves. What falls due meanwhile happens at the next access.
   void Advance(Dots duration) { now_ += duration; }
   void DeliverKeys();
@@ -330,17 +250,6 @@ class Machine {
   void Publish(const Frame& frame);
   // What can be said, at its publication, of the frames after `frame`.
   FrameOutlook OutlookAfter(const Frame& frame, Dots publish_time) const;
-  // A polling loop whose polls, `cost` apart, cannot see anything new before `change`: moves
-  // the clock to its first poll that can. False when that is this one. Nothing else can happen
-  // before the next frame event, key or time limit either. (Inline: it is on every poll.)
-  [[gnu::always_inline]] bool SkipPolls(Dots change, Dots cost) {
-    Dots stop = change < attention_at_ ? change : attention_at_;
-    if (interrupts_enabled_ && keys_.EarliestDue() < stop) stop = keys_.EarliestDue();
-    if (stop <= now_) return false;
-    Advance((stop - now_ + cost - 1) / cost * cost);
-    CatchUp();
-    return true;
-  }
   // Moves the clock to `time` (not before now), with every frame event and key on the way.
   void RunUntil(Dots time);
 
@@ -363,19 +272,12 @@ class Machine {
   std::uint32_t beep_count_ = 0;
   HaltRequest halt_;
 
-  // The input status and the first time after which it reads otherwise (video_timing.h), and
-  // the beam's scanline at the last refresh with the time it began.
-  std::uint8_t status_ = 0;
-  Dots status_until_ = 0;
-  Dots line_start_ = 0;
-  Dots scanline_ = 0;
-  Dots quiet_until_ = 0;  // NoteQuietUntil()
+  InputStatusBeam beam_;  // as the last poll of 3DAh saw it
   bool shortcuts_ = true;
 
-  PollRun poll_run_;
   // Whether the program only waits for a key: its last key test found nothing (kTested), and
   // so did the one before, with only writes that changed nothing in between (kWaiting).
-  enum class KeyWait : std::uint8_t { kNone, kTested, kWaiting };
+  enum class KeyWait : int { kNone, kTested, kWaiting };
   KeyWait key_wait_ = KeyWait::kNone;
   // The end of the busy wait in progress (Spend), or 0.
   Dots spending_until_ = 0;

@@ -18,7 +18,7 @@ void VgaCard::SetMode3() {
   crtc_.Reset();
 }
 
-std::uint8_t VgaCard::In(std::uint16_t port, Dots now) {
+std::uint8_t VgaCard::In(std::uint16_t port) {
   switch (port) {
     case kAttributeAddressDataPort: return attribute_controller_.address();
     case kAttributeDataReadPort: return attribute_controller_.ReadData();
@@ -28,7 +28,6 @@ std::uint8_t VgaCard::In(std::uint16_t port, Dots now) {
     case kDacDataPort: return dac_.ReadData();
     case kCrtcAddressPort: return crtc_.address();
     case kCrtcDataPort: return crtc_.ReadData();
-    case kInputStatusPort: return ReadInputStatus(now);
     default: return 0xFF;
   }
 }

@@ -6,7 +6,7 @@
 //   3C0h-3C1h attribute controller (vga_attribute_controller.h)
 //   3C6h-3C9h DAC (vga_dac.h)
 //   3D4h-3D5h CRTC (vga_crtc.h)
-//   3DAh      Input Status #1 (video_timing.h)
+//   3DAh      Input Status #1 (video_timing.h), read through the machine
 // Other ports read FFh and ignore writes.
 
 #include <array>
@@ -31,13 +31,10 @@ class VgaCard {
   // The state a VGA BIOS leaves after setting mode 3: blank screen in 07h, cursor top left.
   void SetMode3();
 
-  std::uint8_t In(std::uint16_t port, Dots now);
+  // Every port but 3DAh, which the machine reads itself: its status follows the beam, which the
+  // machine keeps (machine.h).
+  std::uint8_t In(std::uint16_t port);
   void Out(std::uint16_t port, std::uint8_t value, Dots now);
-  // 3DAh: the status at `now`; the attribute flip-flop goes back to "address".
-  std::uint8_t ReadInputStatus(Dots now) {
-    attribute_controller_.ResetFlipFlop();
-    return InputStatusAt(now);
-  }
 
   // The four writes of one DAC entry: `index` to 3C8h, then red, green and blue to 3C9h, the
   // blue one at `blue_time`, which is when the entry changes.

@@ -81,6 +81,32 @@ code=$?
 no_file broken.gif "SIGINT while recording"
 grep -q "broken.gif not written" err.txt || fail "SIGINT while recording: $(head -c 300 err.txt)"
 
+# An ffmpeg that stops reading, one that reads everything and never ends, and one that also
+# ignores SIGTERM: a SIGTERM still ends the run with 255, ffmpeg with it, and leaves no file.
+mkdir -p fake
+for fake in "exec sleep 1000" "cat <&3 > /dev/null; exec sleep 1000" "trap '' TERM; exec sleep 1000"; do
+  printf '#!/bin/sh\necho $$ > "%s/ffmpeg.pid"\n%s\n' "$work" "$fake" > fake/ffmpeg
+  chmod +x fake/ffmpeg
+  rm -f ffmpeg.pid
+  PATH="$work/fake:$PATH" "$nocarrier" --demo --record hung.mp4 --to 2s > /dev/null 2> err.txt < /dev/null &
+  pid=$!
+  sleep 1
+  kill -TERM "$pid"
+  for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2> /dev/null; then
+    fail "ffmpeg '$fake': SIGTERM did not end the run"
+    kill -KILL "$pid"
+  fi
+  wait "$pid"
+  code=$?
+  [[ $code -eq 255 ]] || fail "ffmpeg '$fake': exit code $code, expected 255 ($(head -c 300 err.txt))"
+  no_file hung.mp4 "ffmpeg '$fake'"
+  if [[ -s ffmpeg.pid ]] && kill -0 "$(cat ffmpeg.pid)" 2> /dev/null; then
+    fail "ffmpeg '$fake' was left running"
+    kill -KILL "$(cat ffmpeg.pid)"
+  fi
+done
+
 # On a terminal the progress line is drawn and ends in the summary.
 if command -v script > /dev/null; then
   script -qec "$nocarrier --demo --record tty.cast --to 5s" /dev/null > tty.txt 2>&1 < /dev/null

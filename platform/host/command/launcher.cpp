@@ -73,6 +73,7 @@ std::unique_ptr<record::RecordingSession> StartRecording(const run::LauncherOpti
                                                          machine::HaltRequest& halt) {
   record::RecordingSettings settings;
   settings.video_rate = VideoRate(options.record_fps);
+  settings.halt = &halt;
   std::string error;
   std::unique_ptr<record::Recorder> recorder = record::OpenRecorder(options.record_path, settings, error);
   if (!recorder) {
@@ -271,18 +272,30 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   back_end->Run(port);
   // A program that ended by itself (no halt was asked for) leaves its last screen to be seen.
   if (program_end.ended() && port.halt.code() == machine::HaltRequest::kNone) back_end->HoldLastScreen(port);
-  // A back end returns early only when its display went away; the program is halted then.
-  port.RequestHalt(machine::kBreakExitCode);
+  // A back end returns early only when its display went away; the program is halted then, with
+  // a break. Halted it is in any case: the last bytes for a terminal that does not read are
+  // given up after a while, as a halted run's are. A break from here on (a signal while a
+  // recording is finished) still stands out.
+  if (!program_end.ended()) {
+    port.RequestHalt(machine::kBreakExitCode);
+  } else if (port.halt.code() == machine::HaltRequest::kNone) {
+    port.RequestHalt(machine::kNormalExitCode);
+  }
   program_thread.join();
   const bool hung_up = limits && limits->hung_up();
   limits.reset();
   back_end->Close();
   if (hung_up) kiosk::SayHangUp(STDOUT_FILENO);
   if (recording_session) {
-    // A break or a failure of the machine discards the recording; any other end completes it.
+    // A break or a failure of the machine discards the recording; any other end completes it,
+    // unless a break comes while it is being finished.
     const bool complete = exit_code != machine::kBreakExitCode && exit_code != machine::kMachineFailureExitCode;
     if (!recording_session->Finish(complete)) return machine::kOutputFailedExitCode;
-    if (!complete) std::fprintf(stderr, "nocarrier: recording stopped, %s not written\n", options.record_path.c_str());
+    const bool broken = port.halt.code() == machine::kBreakExitCode;
+    if (!complete || broken) {
+      std::fprintf(stderr, "nocarrier: recording stopped, %s not written\n", options.record_path.c_str());
+    }
+    if (broken) return machine::kBreakExitCode;
   }
   return exit_code;
 }

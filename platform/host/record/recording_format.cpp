@@ -68,9 +68,10 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingS
     case RecordingFormat::kMp4:
     case RecordingFormat::kWebm: break;
   }
-  auto recorder = std::make_unique<VideoRecorder>(
-      std::move(file), std::move(silent_file),
-      *format == RecordingFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm, settings.video_rate, *ffmpeg);
+  auto recorder =
+      std::make_unique<VideoRecorder>(std::move(file), std::move(silent_file),
+                                      *format == RecordingFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
+                                      settings.video_rate, *ffmpeg, settings.halt);
   if (!recorder->Start()) {
     error = recorder->error();
     return nullptr;

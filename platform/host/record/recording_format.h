@@ -8,6 +8,7 @@
 
 #include "platform/host/record/recorder.h"
 #include "platform/host/record/video_recorder.h"
+#include "platform/machine/halt_request.h"
 
 namespace platform::host::record {
 
@@ -18,6 +19,8 @@ std::optional<RecordingFormat> FormatOfPath(const std::string& path);
 
 struct RecordingSettings {
   FrameRate video_rate = kNativeFrameRate;
+  // A break requested here abandons a video whose ffmpeg stopped reading or ending (null: none).
+  const machine::HaltRequest* halt = nullptr;
 };
 
 // A recorder writing to `path`, ready for the first frame; null, with `error` set, when the

@@ -24,9 +24,17 @@ void RecordingSession::Failed() {
   halt_.Request(machine::kOutputFailedExitCode);
 }
 
+bool RecordingSession::Broken() const { return halt_.code() == machine::kBreakExitCode; }
+
 bool RecordingSession::Add(const machine::Frame& frame, machine::Dots time) {
   if (!recorder_->AddFrame(frame, time)) {
-    Failed();
+    // A recorder given up on a break (a video whose ffmpeg did not read): the run ends with the
+    // break, and the recording with it.
+    if (Broken()) {
+      stopped_ = true;
+    } else {
+      Failed();
+    }
     return false;
   }
   ++frames_;
@@ -73,9 +81,10 @@ bool RecordingSession::Finish(bool complete) {
   if (!stopped_) end_ = recorded_ + machine::kDotsPerFrame;
   if (!recorder_->Finish(end_)) {
     progress_.End(false, recorded_, frames_, recorder_->bytes_written());
-    std::fprintf(stderr, "nocarrier: %s\n", recorder_->error().c_str());
+    const bool broken = Broken();
+    if (!broken) std::fprintf(stderr, "nocarrier: %s\n", recorder_->error().c_str());
     recorder_.reset();
-    return false;
+    return broken;
   }
   recorded_ = end_;
   progress_.End(true, end_, frames_, recorder_->bytes_written());

@@ -36,8 +36,8 @@ class RecordingSession final : public machine::FrameSink {
   void OnFrame(const machine::Frame& frame) override;
 
   // After the program's thread has ended. `complete`: the run went to its end or to --to, and
-  // the file is finished; otherwise (a break) it is discarded. False, with the reason on
-  // standard error, when the recording failed.
+  // the file is finished; otherwise (a break) it is discarded, as it is when a break comes
+  // while it is finished. False, with the reason on standard error, when the recording failed.
   bool Finish(bool complete);
 
   // The virtual time the recording covers so far.
@@ -46,6 +46,7 @@ class RecordingSession final : public machine::FrameSink {
  private:
   bool Add(const machine::Frame& frame, machine::Dots time);
   void Failed();
+  bool Broken() const;  // a break was asked for
 
   std::unique_ptr<Recorder> recorder_;
   machine::HaltRequest& halt_;

@@ -1,6 +1,7 @@
 #include "platform/host/record/video_recorder.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,10 +11,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/host/child/child_group_attributes.h"
 #include "platform/host/picture/frame_appearance.h"
 #include "platform/host/picture/vga_renderer.h"
+#include "platform/machine/exit_codes.h"
 
 extern char** environ;
 
@@ -32,6 +35,27 @@ constexpr std::uint64_t kBeepTimerDivisor = 0x533;
 constexpr std::uint64_t kToneSamples = kSampleRate * 31 / 64;
 constexpr std::int16_t kToneAmplitude = 6000;
 constexpr std::size_t kSamplesPerWrite = 4096;
+
+// While ffmpeg does not read or end, how often a break is looked for.
+constexpr int kBreakLookMilliseconds = 50;
+// How long ffmpeg has to end after SIGTERM before it is killed.
+constexpr int kTerminateGraceMilliseconds = 1000;
+constexpr int kReapPollMilliseconds = 10;
+
+void SleepMilliseconds(int milliseconds) {
+  const timespec pause{0, static_cast<long>(milliseconds) * 1'000'000};
+  nanosleep(&pause, nullptr);
+}
+
+// The wait status of `child` once it has ended, or none if it has not.
+std::optional<int> Reaped(pid_t child) {
+  int status = 0;
+  pid_t taken;
+  while ((taken = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {
+  }
+  if (taken == 0) return std::nullopt;
+  return taken < 0 ? -1 : status;
+}
 
 bool IsExecutable(const std::string& path) {
   struct stat status {};
@@ -105,12 +129,13 @@ std::optional<std::string> FindFfmpeg() {
 }
 
 VideoRecorder::VideoRecorder(std::unique_ptr<OutputFile> file, std::unique_ptr<OutputFile> silent_file,
-                             VideoFormat format, FrameRate rate, std::string ffmpeg)
+                             VideoFormat format, FrameRate rate, std::string ffmpeg, const machine::HaltRequest* halt)
     : file_(std::move(file)),
       silent_file_(std::move(silent_file)),
       format_(format),
       rate_(rate),
-      ffmpeg_(std::move(ffmpeg)) {}
+      ffmpeg_(std::move(ffmpeg)),
+      halt_(halt) {}
 
 VideoRecorder::~VideoRecorder() {
   if (child_ > 0) StopFfmpeg(true);
@@ -150,6 +175,8 @@ bool VideoRecorder::Spawn(const std::vector<std::string>& arguments) {
   posix_spawnattr_destroy(&attributes);
   close(ends[0]);
   pipe_ = ends[1];
+  // Never blocked in a write past a break: a full pipe is waited for in poll.
+  fcntl(pipe_, F_SETFL, O_NONBLOCK);
   if (error != 0) {
     child_ = -1;
     close(pipe_);
@@ -159,29 +186,55 @@ bool VideoRecorder::Spawn(const std::vector<std::string>& arguments) {
   return true;
 }
 
+bool VideoRecorder::Broken() const { return halt_ != nullptr && halt_->code() == machine::kBreakExitCode; }
+
 bool VideoRecorder::StopFfmpeg(bool abandon) {
   if (pipe_ >= 0) close(pipe_);
   pipe_ = -1;
   if (child_ < 0) return false;
-  if (abandon) kill(child_, SIGTERM);
-  int status = 0;
-  while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+  std::optional<int> status;
+  // Its end of input lets ffmpeg finish the file, which takes a while: waited for until a break.
+  for (int pause_ms = 1; !abandon && !(status = Reaped(child_));
+       pause_ms = std::min(2 * pause_ms, kBreakLookMilliseconds)) {
+    abandon = Broken();
+    if (!abandon) SleepMilliseconds(pause_ms);
+  }
+  if (abandon) {
+    killpg(child_, SIGTERM);
+    for (int waited = 0; !(status = Reaped(child_)) && waited < kTerminateGraceMilliseconds;
+         waited += kReapPollMilliseconds) {
+      SleepMilliseconds(kReapPollMilliseconds);
+    }
+    if (!status) {
+      killpg(child_, SIGKILL);
+      while (!(status = Reaped(child_))) SleepMilliseconds(kReapPollMilliseconds);
+    }
   }
   child_ = -1;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return !abandon && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 bool VideoRecorder::WritePipe(const void* data, std::size_t count) {
   const auto* bytes = static_cast<const char*>(data);
   while (count > 0) {
     const ssize_t written = write(pipe_, bytes, count);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      StopFfmpeg(true);
-      return Fail("ffmpeg stopped before the end of the recording (see its message above)");
+    if (written > 0) {
+      bytes += written;
+      count -= static_cast<std::size_t>(written);
+      continue;
     }
-    bytes += written;
-    count -= static_cast<std::size_t>(written);
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (Broken()) {
+        StopFfmpeg(true);
+        return Fail("the recording was stopped by a break while ffmpeg did not read");
+      }
+      pollfd out{pipe_, POLLOUT, 0};
+      poll(&out, 1, kBreakLookMilliseconds);
+      continue;
+    }
+    StopFfmpeg(true);
+    return Fail("ffmpeg stopped before the end of the recording (see its message above)");
   }
   return true;
 }
@@ -237,14 +290,18 @@ bool VideoRecorder::AddSound(machine::Dots end) {
     }
     if (!WritePipe(samples.data(), samples.size() * sizeof(std::int16_t))) return false;
   }
-  if (!StopFfmpeg(false)) return Fail("ffmpeg could not add the sound (see its message above)");
+  if (!StopFfmpeg(false))
+    return Fail(Broken() ? "the recording was stopped by a break while ffmpeg added the sound"
+                         : "ffmpeg could not add the sound (see its message above)");
   return true;
 }
 
 bool VideoRecorder::Finish(machine::Dots end) {
   if (child_ < 0) return Fail("ffmpeg is not running");
   if (!WriteUntil(end)) return false;
-  if (!StopFfmpeg(false)) return Fail("ffmpeg could not make the video (see its message above)");
+  if (!StopFfmpeg(false))
+    return Fail(Broken() ? "the recording was stopped by a break while ffmpeg made the video"
+                         : "ffmpeg could not make the video (see its message above)");
   OutputFile& complete = beeps_.empty() ? *silent_file_ : *file_;
   if (!beeps_.empty() && !AddSound(end)) return false;
   std::string error;

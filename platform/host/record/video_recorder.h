@@ -7,6 +7,9 @@
 // formats keeps the text sharp. When the show beeped, a second ffmpeg run adds a sound track
 // with each beep as a short tone: ffmpeg reads its inputs one after the other while it starts,
 // so pictures and sound through two pipes at once would wait for each other for ever.
+//
+// ffmpeg may stop reading or never end (hung, or not ffmpeg at all): the recorder waits for it
+// only until a break is requested, then ends ffmpeg's process group and gives the video up.
 
 #include <sys/types.h>
 
@@ -20,6 +23,7 @@
 #include "platform/host/picture/image.h"
 #include "platform/host/record/output_file.h"
 #include "platform/host/record/recorder.h"
+#include "platform/machine/halt_request.h"
 
 namespace platform::host::record {
 
@@ -39,9 +43,10 @@ std::optional<std::string> FindFfmpeg();
 class VideoRecorder final : public Recorder {
  public:
   // `file` receives the video with sound, `silent_file` the video without (the same name asked
-  // for: the one that is complete is renamed to it).
+  // for: the one that is complete is renamed to it). A break requested on `halt` (null: none)
+  // ends any wait for ffmpeg.
   VideoRecorder(std::unique_ptr<OutputFile> file, std::unique_ptr<OutputFile> silent_file, VideoFormat format,
-                FrameRate rate, std::string ffmpeg);
+                FrameRate rate, std::string ffmpeg, const machine::HaltRequest* halt = nullptr);
   ~VideoRecorder() override;
 
   // Starts ffmpeg. False, with error() set, when it cannot.
@@ -54,8 +59,10 @@ class VideoRecorder final : public Recorder {
  private:
   // Runs ffmpeg with `arguments`, its pipe:3 the write end kept in pipe_.
   bool Spawn(const std::vector<std::string>& arguments);
-  // Closes the pipe and waits for ffmpeg; true when it ended well.
+  // Closes the pipe and waits for ffmpeg; true when it ended well. Abandoned (or on a break
+  // while waiting), its group is sent SIGTERM, and SIGKILL if it is still there a moment later.
   bool StopFfmpeg(bool abandon);
+  bool Broken() const;
   bool WritePipe(const void* data, std::size_t count);
   // Writes the shown frame's picture for every video frame that begins before `time`.
   bool WriteUntil(machine::Dots time);
@@ -67,6 +74,7 @@ class VideoRecorder final : public Recorder {
   VideoFormat format_;
   FrameRate rate_;
   std::string ffmpeg_;
+  const machine::HaltRequest* halt_;
   pid_t child_ = -1;
   int pipe_ = -1;
   struct sigaction previous_pipe_action_ {};

@@ -265,22 +265,5 @@ TEST(LauncherOptions, NoMoreKeysThanTheQueueHolds) {
   }
 }
 
-TEST(LauncherOptions, ScreenshotFilesAreCheckedBeforeTheRun) {
-  const std::string directory = testing::TempDir() + "launcher-options-shots";
-  std::filesystem::create_directories(directory);
-  const std::string writable = directory + "/shot.png";
-  std::filesystem::remove(writable);
-  run::LauncherOptions options;
-  options.screenshots = {{1000, writable}};
-  std::string error;
-  EXPECT_TRUE(run::CheckScreenshotPaths(options, error)) << error;
-  EXPECT_FALSE(std::filesystem::exists(writable));  // only tried
-  for (const std::string& unwritable : {directory, directory + "/no/such/folder/shot.png"}) {
-    options.screenshots = {{1000, writable}, {2000, unwritable}};
-    EXPECT_FALSE(run::CheckScreenshotPaths(options, error)) << unwritable;
-    EXPECT_NE(error.find(unwritable), std::string::npos) << error;
-  }
-}
-
 }  // namespace
 }  // namespace platform::host::run

@@ -31,7 +31,7 @@ expect_code 2 "kiosk without a terminal" "$nocarrier" --kiosk
 grep -q "needs a terminal" "$artifacts/err.txt" || fail "kiosk without a terminal: $(cat "$artifacts/err.txt")"
 # Refused before the run starts, in one line each: no screenshot an hour later, no wrapped time.
 expect_code 1 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
-[[ $(grep -c "cannot write the screenshot" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
+[[ $(grep -c -- "--screenshot-at: cannot create .*x.png: No such file" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
 expect_code 2 "time beyond the clock" "$nocarrier" --headless --stop-at 651322084377s
 grep -q "at most" "$artifacts/err.txt" || fail "time beyond the clock: no range given"
 # Screenshots without the VGA font: what is missing, in plain words, before the run starts.
@@ -48,8 +48,18 @@ if unshare -rm true 2> /dev/null; then
     sh "$artifacts/empty" "$nocarrier" --record "$artifacts/no-font.gif" --to 2s
   grep -q "^nocarrier: --record needs the VGA font.*fonts-pc" "$artifacts/err.txt" ||
     fail "missing font for a recording not named: $(head -c 300 "$artifacts/err.txt")"
+  # A screenshot over a file on a full disk (a full tmpfs of its own): exit 1, the file kept as it
+  # was, nothing else left there. The login's picture takes more than the page the old file frees.
+  mkdir -p "$artifacts/full"
+  expect_code 1 "screenshot on a full disk" unshare -rm sh -c \
+    'mount -t tmpfs -o size=256k tmpfs "$1" || exit 99
+     printf old > "$1/notes.png"; dd if=/dev/zero of="$1/fill" bs=4k 2> /dev/null
+     "$2" --screenshot-at 14.8s "$1/notes.png"; code=$?
+     echo "left: $(ls "$1" | tr "\n" " ")$(cat "$1/notes.png")" >&2; exit $code' sh "$artifacts/full" "$nocarrier"
+  grep -qx "left: fill notes.png old" "$artifacts/err.txt" || fail "screenshot on a full disk: $(cat "$artifacts/err.txt")"
+  grep -q "No space left on device" "$artifacts/err.txt" || fail "screenshot on a full disk: no reason given"
 else
-  echo "note: no user namespaces here; the missing-font case is not run"
+  echo "note: no user namespaces here; the missing-font and full-disk cases are not run"
 fi
 for what in --help --version; do
   "$nocarrier" "$what" > /dev/full 2> "$artifacts/err.txt"

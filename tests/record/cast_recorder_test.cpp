@@ -18,9 +18,9 @@
 
 namespace {
 
+using platform::host::file::OutputFile;
 using platform::host::record::CastRecorder;
 using platform::host::record::OpenRecorder;
-using platform::host::record::OutputFile;
 using platform::host::record::TicksAt;
 using record_test::DemoRun;
 using record_test::ScratchDirectory;

@@ -153,7 +153,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     }
     return machine::kNormalExitCode;
   }
-  if (!run::CheckScreenshotPaths(options, error)) {
+  if (!record::CheckScreenshotPaths(options.screenshots, error)) {
     std::fprintf(stderr, "nocarrier: %s\n", error.c_str());
     return machine::kOutputFailedExitCode;
   }

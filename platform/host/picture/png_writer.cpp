@@ -2,20 +2,41 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
-#include <cstring>
+#include <string>
+
+#include "platform/host/file/output_file.h"
 
 namespace platform::host::picture {
 
 namespace {
 
+struct Output {
+  file::OutputFile file;
+  std::string error;
+};
+
+void WriteData(png_structp png, png_bytep data, png_size_t length) {
+  auto* output = static_cast<Output*>(png_get_io_ptr(png));
+  if (!output->file.Write(data, length, output->error)) png_error(png, "write failed");
+}
+
+void FlushData(png_structp /*png*/) {}
+
+// libpng's own messages: the reason comes from the write that failed, said once by WritePng.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp message) {
+  auto* output = static_cast<Output*>(png_get_error_ptr(png));
+  if (output->error.empty()) output->error = std::string("cannot make the PNG picture: ") + message;
+  png_longjmp(png, 1);
+}
+void IgnoreWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
 // libpng reports errors by longjmp; everything that needs cleaning up lives outside the
 // function that calls setjmp, so the jump skips no destructor.
-bool WriteRows(std::FILE* file, const Image& image, png_structp png, png_infop info) {
+bool WriteRows(Output& output, const Image& image, png_structp png, png_infop info) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_init_io(png, file);
+  png_set_write_fn(png, &output, WriteData, FlushData);
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
                PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -35,19 +56,19 @@ bool WritePng(const char* path, const Image& image) {
     std::fprintf(stderr, "nocarrier: no picture to write to %s\n", path);
     return false;
   }
-  std::FILE* file = std::fopen(path, "wb");
-  if (!file) {
-    std::fprintf(stderr, "nocarrier: cannot write %s: %s\n", path, std::strerror(errno));
+  Output output;
+  if (!output.file.Open(path, output.error)) {
+    std::fprintf(stderr, "nocarrier: %s\n", output.error.c_str());
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &output, FailQuietly, IgnoreWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool written = info && WriteRows(file, image, png, info);
+  bool written = info && WriteRows(output, image, png, info);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) written = false;
+  if (written) written = output.file.Commit(output.error);
   if (!written) {
-    std::fprintf(stderr, "nocarrier: writing %s failed\n", path);
-    std::remove(path);
+    std::fprintf(stderr, "nocarrier: %s\n",
+                 output.error.empty() ? "cannot make the PNG picture" : output.error.c_str());
   }
   return written;
 }

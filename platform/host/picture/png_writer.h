@@ -1,6 +1,8 @@
 #pragma once
 
-// Saves an Image as an 8-bit RGB PNG file.
+// Saves an Image as an 8-bit RGB PNG file, written as recordings are: under a temporary name
+// beside the one asked for and renamed when complete, so that a failure (a full disk) leaves
+// whatever was under the name as it was. Only a regular file is replaced.
 
 #include "platform/host/picture/image.h"
 

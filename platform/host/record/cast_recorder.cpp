@@ -37,7 +37,7 @@ void AppendJsonString(std::string_view bytes, std::string& out) {
   }
 }
 
-CastRecorder::CastRecorder(std::unique_ptr<OutputFile> file, std::optional<std::int64_t> timestamp)
+CastRecorder::CastRecorder(std::unique_ptr<file::OutputFile> file, std::optional<std::int64_t> timestamp)
     : file_(std::move(file)) {
   pending_ = "{\"version\": 2, \"width\": 80, \"height\": 25";
   if (timestamp) {

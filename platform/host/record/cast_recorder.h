@@ -12,8 +12,8 @@
 
 #include "platform/host/display/terminal/cell_grid.h"
 #include "platform/host/display/terminal/screen_writer.h"
+#include "platform/host/file/output_file.h"
 #include "platform/host/picture/scanline_colours.h"
-#include "platform/host/record/output_file.h"
 #include "platform/host/record/recorder.h"
 
 namespace platform::host::record {
@@ -22,7 +22,7 @@ class CastRecorder final : public Recorder {
  public:
   // `timestamp` (Unix seconds) goes into the header when given; without it the file depends
   // on nothing but the frames, so the same run gives the same bytes.
-  CastRecorder(std::unique_ptr<OutputFile> file, std::optional<std::int64_t> timestamp);
+  CastRecorder(std::unique_ptr<file::OutputFile> file, std::optional<std::int64_t> timestamp);
 
   bool AddFrame(const machine::Frame& frame, machine::Dots time) override;
   bool Finish(machine::Dots end) override;
@@ -32,7 +32,7 @@ class CastRecorder final : public Recorder {
   void AppendEvent(machine::Dots time, const std::string& data);
   bool Flush();
 
-  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<file::OutputFile> file_;
   display::terminal::ScreenWriter writer_{display::terminal::ColourDepth::kTrueColour};
   std::unique_ptr<machine::Frame> shown_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;

@@ -84,7 +84,7 @@ class PaletteBuilder {
 
 }  // namespace
 
-GifRecorder::GifRecorder(std::unique_ptr<OutputFile> file)
+GifRecorder::GifRecorder(std::unique_ptr<file::OutputFile> file)
     : file_(std::move(file)),
       schedule_(kGifTicksPerSecond, kGifShortestDelay,
                 [this](const machine::Frame& frame, std::uint64_t, std::uint64_t delay) { return Put(frame, delay); }),

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/record/output_file.h"
+#include "platform/host/file/output_file.h"
 #include "platform/host/record/picture_schedule.h"
 #include "platform/host/record/recorder.h"
 
@@ -26,7 +26,7 @@ inline constexpr std::uint64_t kGifShortestDelay = 2;
 
 class GifRecorder final : public Recorder {
  public:
-  explicit GifRecorder(std::unique_ptr<OutputFile> file);
+  explicit GifRecorder(std::unique_ptr<file::OutputFile> file);
   ~GifRecorder() override;
 
   bool AddFrame(const machine::Frame& frame, machine::Dots time) override;
@@ -50,7 +50,7 @@ class GifRecorder final : public Recorder {
   bool GifFailed(int error);
   bool Flush();
 
-  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<file::OutputFile> file_;
   GifFileType* gif_ = nullptr;
   PictureSchedule schedule_;
   bool started_ = false;

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "platform/host/file/output_file.h"
 #include "platform/host/record/cast_recorder.h"
 #include "platform/host/record/gif_recorder.h"
-#include "platform/host/record/output_file.h"
 #include "platform/host/record/webp_recorder.h"
 
 namespace platform::host::record {
@@ -57,9 +57,9 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingS
     error = "recording '" + path + "' needs the ffmpeg program, and there is none on PATH (install ffmpeg)";
     return nullptr;
   }
-  auto file = std::make_unique<OutputFile>();
+  auto file = std::make_unique<file::OutputFile>();
   if (!file->Open(path, error)) return nullptr;
-  auto silent_file = video ? std::make_unique<OutputFile>() : nullptr;
+  auto silent_file = video ? std::make_unique<file::OutputFile>() : nullptr;
   if (silent_file && !silent_file->Open(path, error)) return nullptr;
   switch (*format) {
     case RecordingFormat::kCast: return std::make_unique<CastRecorder>(std::move(file), SourceDateEpoch());

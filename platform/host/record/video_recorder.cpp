@@ -128,7 +128,7 @@ std::optional<std::string> FindFfmpeg() {
   }
 }
 
-VideoRecorder::VideoRecorder(std::unique_ptr<OutputFile> file, std::unique_ptr<OutputFile> silent_file,
+VideoRecorder::VideoRecorder(std::unique_ptr<file::OutputFile> file, std::unique_ptr<file::OutputFile> silent_file,
                              VideoFormat format, FrameRate rate, std::string ffmpeg, const machine::HaltRequest* halt)
     : file_(std::move(file)),
       silent_file_(std::move(silent_file)),
@@ -302,7 +302,7 @@ bool VideoRecorder::Finish(machine::Dots end) {
   if (!StopFfmpeg(false))
     return Fail(Broken() ? "the recording was stopped by a break while ffmpeg made the video"
                          : "ffmpeg could not make the video (see its message above)");
-  OutputFile& complete = beeps_.empty() ? *silent_file_ : *file_;
+  file::OutputFile& complete = beeps_.empty() ? *silent_file_ : *file_;
   if (!beeps_.empty() && !AddSound(end)) return false;
   std::string error;
   if (!complete.Commit(error)) return Fail(error);

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/file/output_file.h"
 #include "platform/host/picture/image.h"
-#include "platform/host/record/output_file.h"
 #include "platform/host/record/recorder.h"
 #include "platform/machine/halt_request.h"
 
@@ -45,8 +45,8 @@ class VideoRecorder final : public Recorder {
   // `file` receives the video with sound, `silent_file` the video without (the same name asked
   // for: the one that is complete is renamed to it). A break requested on `halt` (null: none)
   // ends any wait for ffmpeg.
-  VideoRecorder(std::unique_ptr<OutputFile> file, std::unique_ptr<OutputFile> silent_file, VideoFormat format,
-                FrameRate rate, std::string ffmpeg, const machine::HaltRequest* halt = nullptr);
+  VideoRecorder(std::unique_ptr<file::OutputFile> file, std::unique_ptr<file::OutputFile> silent_file,
+                VideoFormat format, FrameRate rate, std::string ffmpeg, const machine::HaltRequest* halt = nullptr);
   ~VideoRecorder() override;
 
   // Starts ffmpeg. False, with error() set, when it cannot.
@@ -69,8 +69,8 @@ class VideoRecorder final : public Recorder {
   bool AddSound(machine::Dots end);
   machine::Dots VideoFrameTime(std::uint64_t index) const;
 
-  std::unique_ptr<OutputFile> file_;
-  std::unique_ptr<OutputFile> silent_file_;
+  std::unique_ptr<file::OutputFile> file_;
+  std::unique_ptr<file::OutputFile> silent_file_;
   VideoFormat format_;
   FrameRate rate_;
   std::string ffmpeg_;

@@ -21,7 +21,7 @@ constexpr float kLosslessEffort = 25.0f;
 
 }  // namespace
 
-WebpRecorder::WebpRecorder(std::unique_ptr<OutputFile> file)
+WebpRecorder::WebpRecorder(std::unique_ptr<file::OutputFile> file)
     : file_(std::move(file)),
       picture_(std::make_unique<WebPPicture>()),
       schedule_(kMillisecondsPerSecond, 1, [this](const machine::Frame& frame, std::uint64_t start, std::uint64_t) {

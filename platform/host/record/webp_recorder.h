@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/host/record/output_file.h"
+#include "platform/host/file/output_file.h"
 #include "platform/host/record/picture_schedule.h"
 #include "platform/host/record/recorder.h"
 
@@ -17,7 +17,7 @@ namespace platform::host::record {
 
 class WebpRecorder final : public Recorder {
  public:
-  explicit WebpRecorder(std::unique_ptr<OutputFile> file);
+  explicit WebpRecorder(std::unique_ptr<file::OutputFile> file);
   ~WebpRecorder() override;
 
   bool AddFrame(const machine::Frame& frame, machine::Dots time) override;
@@ -28,7 +28,7 @@ class WebpRecorder final : public Recorder {
  private:
   bool Encode(const machine::Frame& frame, std::uint64_t start_ms);
 
-  std::unique_ptr<OutputFile> file_;
+  std::unique_ptr<file::OutputFile> file_;
   WebPAnimEncoder* encoder_ = nullptr;
   std::unique_ptr<WebPPicture> picture_;
   PictureSchedule schedule_;

@@ -1,15 +1,9 @@
 #include "platform/host/run/launcher_options.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -354,21 +348,6 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;
   std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });
-  return true;
-}
-
-bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error) {
-  for (const Screenshot& shot : options.screenshots) {
-    struct stat before {};
-    const bool existed = stat(shot.path.c_str(), &before) == 0;
-    const int fd = open(shot.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      error = "cannot write the screenshot '" + shot.path + "': " + std::strerror(errno);
-      return false;
-    }
-    close(fd);
-    if (!existed) unlink(shot.path.c_str());
-  }
   return true;
 }
 

@@ -64,11 +64,6 @@ struct LauncherOptions {
 // A span of real time: as ParseVirtualTime, or in minutes ("10m") or hours ("1h").
 [[nodiscard]] bool ParseDuration(const std::string& text, std::uint64_t& milliseconds);
 
-// Whether every screenshot file can be written, found before the run rather than at the
-// screenshot's time: false with `error` naming the first that cannot. A file that did not exist
-// is created to find out and removed again.
-[[nodiscard]] bool CheckScreenshotPaths(const LauncherOptions& options, std::string& error);
-
 extern const char kLauncherUsage[];
 
 }  // namespace platform::host::run

@@ -1,14 +1,18 @@
 #pragma once
 
-// The file a recording goes into. It is written under a temporary name beside the one asked
-// for and renamed only when complete, so that a failed or interrupted recording never leaves a
-// half-written file under that name (and never spoils one already there).
+// A file written for the user (a recording, a screenshot). It is written under a temporary name
+// beside the one asked for and renamed only when complete, so that a failed or interrupted write
+// never leaves a half-written file under that name and never spoils one already there. Only a
+// regular file is replaced: a name that is a folder, a device, a FIFO, a socket or a symbolic
+// link to nothing is refused (a link to a regular file has that file replaced, the link kept).
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-namespace platform::host::record {
+namespace platform::host::file {
 
 class OutputFile {
  public:
@@ -18,7 +22,8 @@ class OutputFile {
   // Removes the temporary file unless it was committed.
   ~OutputFile();
 
-  // Creates the temporary file beside `path`. False, with `error` set, when it cannot.
+  // Creates the temporary file beside `path`. False, with `error` set, when it cannot or when
+  // `path` names something other than a regular file.
   bool Open(const std::string& path, std::string& error);
   bool Write(const void* data, std::size_t count, std::string& error);
   // Flushes and closes the temporary file and gives it the name asked for.
@@ -32,12 +37,16 @@ class OutputFile {
 
  private:
   std::string Describe(const char* what) const;
+  // Whether the name may be replaced: absent, or a regular file (through a link too). False,
+  // with `error` set, otherwise.
+  bool MayReplace(std::string& error);
 
   std::string path_;
+  std::string target_;  // the name the file is renamed to: path_, or the file a link names
   std::string temporary_path_;
   int fd_ = -1;
   std::uint64_t written_ = 0;
   bool committed_ = false;
 };
 
-}  // namespace platform::host::record
+}  // namespace platform::host::file

@@ -1,4 +1,4 @@
-#include "platform/host/record/output_file.h"
+#include "platform/host/file/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform::host::record {
+namespace platform::host::file {
 
 OutputFile::~OutputFile() {
   if (fd_ >= 0) close(fd_);
@@ -21,16 +21,42 @@ std::string OutputFile::Describe(const char* what) const {
   return std::string("cannot ") + what + " " + path_ + ": " + std::strerror(errno);
 }
 
-bool OutputFile::Open(const std::string& path, std::string& error) {
-  path_ = path;
-  // A folder under the name would refuse the rename only after the whole run.
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-    errno = EISDIR;
+bool OutputFile::MayReplace(std::string& error) {
+  target_ = path_;
+  struct stat name {};
+  if (lstat(path_.c_str(), &name) != 0) {
+    if (errno == ENOENT) return true;
     error = Describe("create");
     return false;
   }
-  std::vector<char> name(path.begin(), path.end());
+  struct stat file {};
+  if (stat(path_.c_str(), &file) == 0 && S_ISREG(file.st_mode)) {
+    if (S_ISLNK(name.st_mode)) {
+      char* resolved = realpath(path_.c_str(), nullptr);
+      if (resolved == nullptr) {
+        error = Describe("create");
+        return false;
+      }
+      target_ = resolved;
+      std::free(resolved);
+    }
+    return true;
+  }
+  if (S_ISDIR(file.st_mode)) {
+    errno = EISDIR;
+    error = Describe("create");
+  } else {
+    error = "cannot write " + path_ + ": not a regular file";
+  }
+  return false;
+}
+
+bool OutputFile::Open(const std::string& path, std::string& error) {
+  path_ = path;
+  // Found now, not by a rename after the whole run, and without opening what is there (a FIFO
+  // would wait for a reader for ever).
+  if (!MayReplace(error)) return false;
+  std::vector<char> name(target_.begin(), target_.end());
   const char kSuffix[] = ".XXXXXX.part";
   name.insert(name.end(), kSuffix, kSuffix + sizeof kSuffix);  // with the terminating 0
   fd_ = mkostemps(name.data(), 5, O_CLOEXEC);
@@ -39,10 +65,16 @@ bool OutputFile::Open(const std::string& path, std::string& error) {
     return false;
   }
   temporary_path_ = name.data();
-  // mkstemps makes the file private; the recording gets the permissions of any new file.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd_, 0666 & ~mask);
+  // mkstemps makes the file private; the new file gets the permissions of the one it replaces,
+  // or those of any new file.
+  struct stat replaced {};
+  if (stat(target_.c_str(), &replaced) == 0) {
+    fchmod(fd_, replaced.st_mode & 07777);
+  } else {
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd_, 0666 & ~mask);
+  }
   return true;
 }
 
@@ -80,7 +112,13 @@ bool OutputFile::Commit(std::string& error) {
     error = Describe("write");
     return false;
   }
-  if (rename(temporary_path_.c_str(), path_.c_str()) != 0) {
+  // Whatever took the name meanwhile is not replaced unless it is a regular file.
+  const std::string target = target_;
+  if (!MayReplace(error) || target_ != target) {
+    if (target_ != target) error = "cannot write " + path_ + ": it was changed while being written";
+    return false;
+  }
+  if (rename(temporary_path_.c_str(), target_.c_str()) != 0) {
     error = Describe("create");
     return false;
   }
@@ -88,4 +126,4 @@ bool OutputFile::Commit(std::string& error) {
   return true;
 }
 
-}  // namespace platform::host::record
+}  // namespace platform::host::file

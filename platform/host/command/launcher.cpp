@@ -29,6 +29,7 @@
 #include "platform/host/display/window/window_back_end.h"
 #include "platform/host/kiosk/call_limits.h"
 #include "platform/host/kiosk/caller_environment.h"
+#include "platform/host/motion/reduced_motion_filter.h"
 #include "platform/host/picture/vga_font.h"
 #include "platform/host/record/recording_format.h"
 #include "platform/host/record/recording_session.h"
@@ -214,18 +215,31 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   // some), inherits the blocked signals, so none of them can be killed by one.
   HostSignals signals(port);
 
-  pc->AddFrameSink(*frames);
+  // With reduced motion every display, screenshot and recording sees the frames through it.
+  std::unique_ptr<motion::ReducedMotionFilter> motion_filter;
+  if (options.reduce_motion) {
+    motion_filter = std::make_unique<motion::ReducedMotionFilter>();
+    pc->AddFrameSink(*motion_filter);
+  }
+  auto add_frame_sink = [&](machine::FrameSink& sink) {
+    if (motion_filter) {
+      motion_filter->AddSink(sink);
+    } else {
+      pc->AddFrameSink(sink);
+    }
+  };
+  add_frame_sink(*frames);
   // A program asleep in a wait for a key wakes when one is pressed.
   if (real_time) pc->keys().SetWaker(&real_time_pacer);
   std::unique_ptr<record::ScreenshotWriter> screenshots;
   if (!options.screenshots.empty()) {
     screenshots = std::make_unique<record::ScreenshotWriter>(pc->halt(), options.screenshots);
-    pc->AddFrameSink(*screenshots);
+    add_frame_sink(*screenshots);
   }
   std::unique_ptr<StopAt> stop;
   if (options.stop_at_ms) {
     stop = std::make_unique<StopAt>(pc->halt(), options.stop_at_ms);
-    pc->AddFrameSink(*stop);
+    add_frame_sink(*stop);
   }
   std::unique_ptr<record::RecordingSession> recording_session;
   if (recording) {
@@ -234,7 +248,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     std::signal(SIGXFSZ, SIG_IGN);
     recording_session = StartRecording(options, pc->halt());
     if (!recording_session) return machine::kOutputFailedExitCode;
-    pc->AddFrameSink(*recording_session);
+    add_frame_sink(*recording_session);
   }
   for (const run::ScheduledKey& key : options.keys) {
     const machine::Dots due = machine::Milliseconds(key.at_ms);

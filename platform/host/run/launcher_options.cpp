@@ -42,6 +42,9 @@ const char kLauncherUsage[] =
     "                             kitty, sixel or iterm2\n"
     "  --mute                     no beeps: the window's PC speaker and the\n"
     "                             terminal's bell\n"
+    "  --reduce-motion            no fades, no moving bar, no blinking: a screen\n"
+    "                             whose colours are changing is shown once they\n"
+    "                             hold still (every display and recording)\n"
     "  --demo                     press the keys of a built-in first visit through\n"
     "                             the whole show\n"
     "  --record FILE              record the run into FILE, in virtual time\n"
@@ -199,6 +202,8 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       headless = true;
     } else if (option == "--mute") {
       options.mute = true;
+    } else if (option == "--reduce-motion") {
+      options.reduce_motion = true;
     } else if (option == "--graphics") {
       if (!value(text)) return false;
       static constexpr struct {

@@ -34,6 +34,7 @@ struct LauncherOptions {
   double speed = 1.0;
   bool speed_given = false;
   bool mute = false;                            // no beeps
+  bool reduce_motion = false;                   // fades as cuts, the bar as the still title
   GraphicsMode graphics = GraphicsMode::kAuto;  // how the terminal display draws
   bool help = false;
   bool version = false;

@@ -108,6 +108,78 @@ TEST(KeyDecoderTest, SequencesThatAreNoKeyTypeNothing) {
   }
 }
 
+// The terminal's answers come as control strings, after the probe's deadline over a slow link:
+// their text is no key, whichever kind they are, and however they end.
+TEST(KeyDecoderTest, ControlStringsTypeNothing) {
+  const std::string strings[] = {
+      "\x1b]11;rgb:0000/0000/0000\x07",     // OSC, ended by BEL
+      "\x1b]4;1;rgb:aaaa/0000/0000\x1b\\",  // OSC, ended by ST
+      "\x1b_Gi=31;OK\x1b\\",                // APC: the kitty graphics reply
+      "\x1bP>|XTerm(388)\x1b\\",            // DCS: XTVERSION
+      "\x1bP1$r0m\x1b\\",                   // DCS: DECRQSS
+      "\x1b^private\x1b\\",                 // PM
+      "\x1bXstart of string\x1b\\",         // SOS
+      "\x9d"
+      "11;rgb:0/0/0\x9c",                     // 8-bit OSC and ST
+      "\x90>|xterm\x1b\\",                    // 8-bit DCS, 7-bit ST
+      "\x9fGi=31;OK\x07",                     // 8-bit APC
+      "\x9ePM\x9c",                           // 8-bit PM
+      "\x98SOS\x9c",                          // 8-bit SOS
+      "\x1b]2;caf\xc3\xa9 \xe2\x96\x88\x07",  // UTF-8 text
+      "\x1b]" + std::string(1000, 'x') + "\x07",
+  };
+  for (const std::string& string : strings) {
+    KeyDecoder decoder;
+    const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0332)};
+    EXPECT_EQ(Decode(decoder, "1" + string + "2"), expected) << testing::PrintToString(string);
+    EXPECT_EQ(decoder.PendingWaitMs(), -1) << testing::PrintToString(string);
+  }
+}
+
+// As in a terminal, another control byte ends a string and is read on its own: what a string
+// cut off is followed by is not lost in it (Enter, Ctrl-C, a cursor key).
+TEST(KeyDecoderTest, AControlByteEndsAControlString) {
+  KeyDecoder decoder;
+  const std::vector<DecodedKey> expected = {Key(kKeyEnter), DecodedKey{true, 0}, Key(kKeyUp), Key(0x0231)};
+  EXPECT_EQ(Decode(decoder, "\x1b]11;rgb\r\x1bPab\x03\x1b_x\x1b[A\x9dy\x1b\\1"), expected);
+}
+
+// Alt with ], P, _, ^ or X starts a string: once no more of it comes, the keys typed after it are
+// keys again; an Esc held at its end is not the Esc key.
+TEST(KeyDecoderTest, AControlStringThatStopsComingIsOverAfterTheWait) {
+  for (const char* start : {"\x1b]", "\x1bP1;2", "\x9d", "\x1b_Ga\x1b"}) {
+    KeyDecoder decoder;
+    EXPECT_TRUE(Decode(decoder, start).empty());
+    EXPECT_GT(decoder.PendingWaitMs(), 0) << testing::PrintToString(std::string(start));
+    EXPECT_EQ(decoder.Flush(), std::nullopt) << testing::PrintToString(std::string(start));
+    EXPECT_EQ(decoder.PendingWaitMs(), -1);
+    EXPECT_EQ(Decode(decoder, "1"), std::vector<DecodedKey>{Key(0x0231)});
+  }
+}
+
+// A string never ended holds the keys only up to the longest string.
+TEST(KeyDecoderTest, PastTheLongestControlStringBytesAreKeysAgain) {
+  KeyDecoder decoder;
+  EXPECT_TRUE(Decode(decoder, "\x1b]" + std::string(KeyDecoder::kLongestControlString - 1, 'x')).empty());
+  EXPECT_EQ(Decode(decoder, "x1"), std::vector<DecodedKey>{Key(0x0231)});
+}
+
+// A cursor position report asked for and not yet come is an answer; once every one has come, the
+// same bytes are Shift-F3 again (ESC [ 1 ; 2 R), in a paste or not.
+TEST(KeyDecoderTest, PositionReportsStillToComeAreNoKeys) {
+  KeyDecoder decoder;
+  decoder.ExpectPositionReports(2);
+  const std::vector<DecodedKey> expected = {Key(0x0231), Key(FunctionKeystroke(3))};
+  EXPECT_EQ(Decode(decoder, "\x1b[1;2R1\x1b[200~\x1b[1;3R\x1b[201~\x1b[1;2R"), expected);
+}
+
+// A paste that carries a late answer types only its text.
+TEST(KeyDecoderTest, AControlStringInAPasteTypesNothing) {
+  KeyDecoder decoder;
+  const std::vector<DecodedKey> expected = {Key(0x0231), Key(0x0332), Key(0x0433)};
+  EXPECT_EQ(Decode(decoder, "\x1b[200~1\x1b]11;rgb:0000/0000/0000\x07\x1bP>|XTerm(388)\x1b\\2\x1b[201~3"), expected);
+}
+
 // A byte that breaks a sequence's grammar ends it; the byte itself is then read on its own.
 TEST(KeyDecoderTest, ABrokenSequenceEndsAtTheByteThatBrokeIt) {
   KeyDecoder decoder;
@@ -149,7 +221,9 @@ TEST(KeyDecoderTest, ALoneEscapeWaitsBrieflyForTheRestOfASequence) {
 
 // Every split of a stream into reads gives the keys of the whole stream.
 TEST(KeyDecoderTest, KeysDoNotDependOnHowTheBytesAreSplit) {
-  const std::string stream = "a\x1b[1;2B\xe2\x96\x88\x1b[15~\x1b[ A\x1bOP\x1b[[B\x1b[200~x\ry\x1b[201~\r";
+  const std::string stream =
+      "a\x1b[1;2B\xe2\x96\x88\x1b[15~\x1b]11;rgb:0/0/0\x1b\\\x1b[ A\x1bOP\x1b[[B\x9d"
+      "4;?\x9c\x1b[200~x\ry\x1b[201~\r";
   KeyDecoder whole;
   const std::vector<DecodedKey> expected = Decode(whole, stream);
   ASSERT_EQ(expected.size(), 10u);

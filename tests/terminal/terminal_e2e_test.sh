@@ -7,6 +7,7 @@ export LC_ALL=C.UTF-8
 
 nocarrier="$(realpath -m "$1")"
 documents="$(realpath -m "$2")"
+here="$(dirname "$(realpath "$0")")"
 speed=4
 command -v tmux > /dev/null || { echo "SKIP: tmux is not installed"; exit 77; }
 [[ -x "$nocarrier" ]] || { echo "SKIP: $nocarrier is not built"; exit 77; }
@@ -53,8 +54,9 @@ SCRIPT
 chmod +x "$work/sleeping_editor" "$work/stopping_editor"
 
 # Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid. A
-# case may change the environment in $work/env (sourced first). The show starts once the pane's
-# output is being recorded (go).
+# case may change the environment in $work/env (sourced first), and set WRAPPER there to a
+# command that runs nocarrier (the slow link). The show starts once the pane's output is being
+# recorded (go).
 cat > "$work/run.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
@@ -62,7 +64,7 @@ while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
 export COMSPEC="$work/comspec" RECORD="$work/comspec.record" WORK="$work"
 [ -f "$work/env" ] && . "$work/env"
-sh -c 'echo \$\$ > "$work/pid"; exec "$nocarrier" --speed $speed \$(cat "$work/arguments")'
+sh -c 'echo \$\$ > "$work/pid"; exec \$WRAPPER "$nocarrier" --speed $speed \$(cat "$work/arguments")'
 echo \$? > "$work/exit"
 stty -g > "$work/stty.after"
 exec sleep 600
@@ -328,6 +330,49 @@ hostile_keys_at_the_menu() {
   tm send-keys Escape
   sleep 0.2
   tm send-keys 6 Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  expect_terminal_restored
+}
+
+# The terminal's answers to what the show asks (its colours, its name, the kitty graphics reply),
+# as they come when they come late, typed at the menu, in a paste too: none is a key there.
+answers_typed_at_the_menu() {
+  start 80 25
+  to_menu 2 || return
+  tm send-keys BSpace
+  wait_at 75 18 " " || return
+  local answer
+  for answer in $'\e]11;rgb:0000/0000/0000\a' $'\e]4;1;rgb:aaaa/0000/0000\e\\' $'\e_Gi=31;OK\e\\' \
+    $'\eP>|XTerm(388)\e\\' $'\e[200~\e]10;rgb:ffff/ffff/ffff\a\e[201~'; do
+    tm send-keys -H $(printf '%s' "$answer" | od -An -tx1)
+  done
+  sleep 0.5
+  wait_at 74 18 "│    │" || return
+  tm send-keys 6
+  wait_at 74 18 "│6   │" || return
+  tm send-keys Enter
+  wait_for "Thanks for calling" || return
+  tm send-keys x
+  expect_exit 0
+  expect_terminal_restored
+}
+
+# Over a slow link every answer to the probe comes after its deadline (tmux's cursor reports in
+# the first row among them, which are Shift-F3 as bytes): none of it is a key, so nothing ends
+# the raster bar but the key pressed for it.
+answers_after_the_deadline() {
+  start 80 25 "" "WRAPPER='python3 $here/slow_link.py --hold-ms 700'; export WRAPPER"
+  wait_for "a SUX production" || return
+  sleep 3
+  screen | grep -qF "Sysops Under eXile" && { fail "the late answers ended the bar as keys"; return; }
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  tm send-keys 6
+  wait_for "make your choice" || return
+  wait_at 74 18 "│6   │" || return
+  tm send-keys Enter
   wait_for "Thanks for calling" || return
   tm send-keys x
   expect_exit 0
@@ -765,6 +810,8 @@ run_case "beeps" beeps "" rings
 run_case "beeps with --mute" beeps --mute silent
 run_case "leaving with 0" leaving_with_0
 run_case "hostile keys at the menu" hostile_keys_at_the_menu
+run_case "answers typed at the menu" answers_typed_at_the_menu
+run_case "answers after the probe deadline" answers_after_the_deadline
 run_case "SIGTERM during a fade" signal_during_a_fade TERM
 run_case "SIGHUP during a fade" signal_during_a_fade HUP
 run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_does_not_read

@@ -109,6 +109,27 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
   }
 }
 
+// The cursor reports asked for and not come by the deadline may come later, as bytes that look
+// like a key: the key decoder is told how many.
+TEST(ProbeReplyParser, CountsThePositionReportsStillToCome) {
+  struct Count {
+    bool utf8;
+    std::string answers;
+    int unanswered;
+  };
+  const Count counts[] = {
+      {true, "", 2},   {true, "\x1b[1;3R", 1}, {false, "", 1}, {true, std::string("\x1b[1;3R") + kDa1, 0},
+      {true, kDa1, 0},  // answers come in order: none can come after DA1's
+  };
+  for (const Count& count : counts) {
+    ProbeReplyParser parser(count.utf8);
+    parser.Push(count.answers);
+    parser.Finish();
+    EXPECT_EQ(parser.abilities().unanswered_position_reports, count.unanswered)
+        << testing::PrintToString(count.answers);
+  }
+}
+
 TEST(ProbeReplyParser, AsksForDa1Last) {
   const std::string queries = ProbeQueries();
   EXPECT_TRUE(queries.ends_with("\x1b[c"));

@@ -15,6 +15,8 @@ using namespace platform::machine;
 
 constexpr char kEscape = 0x1B;
 constexpr char kCtrlC = 0x03;
+constexpr std::uint8_t kBell = 0x07;
+constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
 // A control sequence longer than this is not a key: what came of it is dropped.
 constexpr std::size_t kLongestSequence = 32;
 constexpr std::size_t kMostParameters = 4;
@@ -34,6 +36,20 @@ constexpr Step Drop(std::size_t length) { return {length, 0, false}; }
 constexpr Step Key(std::size_t length, std::uint16_t keystroke) { return {length, keystroke, false}; }
 
 std::uint8_t Byte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
+
+// What follows ESC to begin a control string: OSC ], DCS P, APC _, PM ^, SOS X; and the 8-bit
+// forms of the same (9Dh, 90h, 9Fh, 9Eh, 98h).
+bool StringIntroducer(char byte) { return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X'; }
+bool EightBitStringIntroducer(std::uint8_t byte) {
+  return byte == 0x9D || byte == 0x90 || byte == 0x9F || byte == 0x9E || byte == 0x98;
+}
+
+Step BeginString(std::size_t length, bool eight_bit, KeyDecoderState& state) {
+  state.in_string = true;
+  state.eight_bit_string = eight_bit;
+  state.string_length = 0;
+  return Drop(length);
+}
 
 // The xterm modifier parameter (1 + Shift 1, Alt 2, Ctrl 4, Meta 8): only Shift alone (or none)
 // leaves a key the PC has; Alt and Ctrl combinations are read by no part of the presentation.
@@ -71,6 +87,12 @@ Step DecodePlain(std::string_view bytes) {
   if (byte == 0x7F) return Key(1, kKeyBackspace);
   if (byte < 0x80) return Key(1, KeystrokeForCharacter(byte));  // 0Dh Enter, 08h Backspace, Ctrl+letter
   return DecodeCharacter(bytes);
+}
+
+// A key that is one byte, a UTF-8 character, or the 8-bit start of a control string.
+Step DecodePlainOrString(std::string_view bytes, KeyDecoderState& state) {
+  if (EightBitStringIntroducer(Byte(bytes, 0))) return BeginString(1, true, state);
+  return DecodePlain(bytes);
 }
 
 std::uint16_t CursorKey(std::uint8_t final_byte) {
@@ -173,6 +195,10 @@ Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
   if (final_byte == 'M' && count == 0) {  // a mouse report: three more bytes follow
     return length + 3 <= bytes.size() ? Drop(length + 3) : NeedMore();
   }
+  if (final_byte == 'R' && count == 2 && state.position_reports > 0) {  // an answer that came late
+    --state.position_reports;
+    return Drop(length);
+  }
   const int modifier = count >= 2 ? values[1] : 1;
   if (count > 2 || !PlainOrShifted(modifier)) return Drop(length);
   if (final_byte == '~') {
@@ -214,6 +240,7 @@ Step DecodeEscape(std::string_view bytes, KeyDecoderState& state) {
     case kEscape: return Key(1, kKeyEscape);  // Esc pressed twice
     default: break;
   }
+  if (StringIntroducer(bytes[1])) return BeginString(2, false, state);
   // Esc before a key is that key with Alt.
   const Step alt = DecodePlain(bytes.substr(1));
   return alt.length == 0 ? NeedMore() : Drop(1 + alt.length);
@@ -235,10 +262,38 @@ Step DecodePasted(std::string_view bytes, KeyDecoderState& state) {
   if (byte == '\r' || byte == '\n') return Key(1, kKeyEnter);
   if (byte == '\t') return Key(1, kKeyTab);
   if (byte < 0x20 || byte == 0x7F) return Drop(1);
-  return DecodePlain(bytes);
+  return DecodePlainOrString(bytes, state);
 }
 
 Step Decode(std::string_view bytes, KeyDecoderState& state);
+
+// Inside a control string: its text (bytes 20h-7Eh and 80h-FFh) is dropped up to its end, BEL or
+// ST (ESC \, or 9Ch after an 8-bit introducer). As in a terminal, any other control byte ends it
+// too and is then read on its own (an ESC as the start of what follows); and past the longest
+// string what follows is read as keys again.
+Step SkipControlString(std::string_view bytes, KeyDecoderState& state) {
+  std::size_t at = 0;
+  for (; at < bytes.size(); ++at, ++state.string_length) {
+    const std::uint8_t byte = Byte(bytes, at);
+    if (state.string_length == KeyDecoder::kLongestControlString) break;
+    if (byte == kBell || (byte == kStringTerminator && state.eight_bit_string)) {
+      state.in_string = false;
+      return Drop(at + 1);
+    }
+    if (byte == kEscape) {
+      if (at + 1 == bytes.size()) return Drop(at);  // at 0: more must come
+      if (bytes[at + 1] == '\\') {
+        state.in_string = false;
+        return Drop(at + 2);
+      }
+      break;
+    }
+    if (byte < 0x20 || byte == 0x7F) break;
+  }
+  if (at == bytes.size()) return Drop(at);
+  state.in_string = false;
+  return at > 0 ? Drop(at) : Decode(bytes, state);
+}
 
 // The rest of a sequence that was too long: its parameter and intermediate bytes and its final
 // byte are dropped as they come; a byte outside the grammar ends it and is read on its own.
@@ -252,10 +307,11 @@ Step SkipRestOfSequence(std::string_view bytes, KeyDecoderState& state) {
 }
 
 Step Decode(std::string_view bytes, KeyDecoderState& state) {
+  if (state.in_string) return SkipControlString(bytes, state);
   if (state.skipping) return SkipRestOfSequence(bytes, state);
   if (state.in_paste) return DecodePasted(bytes, state);
   if (bytes[0] == kEscape) return DecodeEscape(bytes, state);
-  return DecodePlain(bytes);
+  return DecodePlainOrString(bytes, state);
 }
 
 }  // namespace
@@ -283,17 +339,22 @@ std::optional<DecodedKey> KeyDecoder::Next() {
   return std::nullopt;
 }
 
-int KeyDecoder::PendingWaitMs() const { return pending_ ? kEscapeWaitMs : -1; }
+void KeyDecoder::ExpectPositionReports(int count) { state_.position_reports = std::max(count, 0); }
+
+int KeyDecoder::PendingWaitMs() const { return pending_ || state_.in_string ? kEscapeWaitMs : -1; }
 
 std::optional<DecodedKey> KeyDecoder::Flush() {
   if (pending_) {
     // Only the unfinished key is left: the bytes after it would have been part of it.
-    const bool lone_escape = !state_.in_paste && buffer_.size() - start_ == 1 && buffer_[start_] == kEscape;
+    const bool lone_escape =
+        !state_.in_paste && !state_.in_string && buffer_.size() - start_ == 1 && buffer_[start_] == kEscape;
     buffer_.clear();
     start_ = 0;
     pending_ = false;
+    state_.in_string = false;
     if (lone_escape) return DecodedKey{false, kKeyEscape};
   }
+  state_.in_string = false;
   return Next();
 }
 

@@ -96,7 +96,8 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   Wakes DrainWakePipe();
   void Suspend();
   void Resume();
-  void ReadKeys();
+  // True when bytes came.
+  bool ReadKeys();
   void DecodeKeys(const char* bytes, std::size_t count);
   void Deliver(const DecodedKey& key);
   // On the program thread, what the terminal does not take at once is left to the loop.
@@ -199,6 +200,8 @@ bool TerminalBackEnd::Open() {
   const GlyphSet glyphs = DetectGlyphSet();
   abilities_ =
       ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
+  // Over a slow link the answers come after the deadline: they are then no keys.
+  decoder_->ExpectPositionReports(abilities_.unanswered_position_reports);
   picture_environment_ = ReadPictureEnvironment(STDOUT_FILENO, abilities_);
   protocol_ = ChoosePictureProtocol(graphics_mode_, abilities_, picture_environment_);
   if (protocol_ != graphics::PictureProtocol::kCells) {
@@ -565,16 +568,19 @@ void TerminalBackEnd::DecodeKeys(const char* bytes, std::size_t count) {
   while (auto key = decoder_->Next()) Deliver(*key);
 }
 
-void TerminalBackEnd::ReadKeys() {
+bool TerminalBackEnd::ReadKeys() {
   char bytes[256];
   const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
   if (count > 0) {
     DecodeKeys(bytes, static_cast<std::size_t>(count));
-  } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+    return true;
+  }
+  if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_lost_ = true;
     // A caller's hang-up ends the call at once (the daemon's SIGHUP may come later or not at all).
     if (caller_.caller && port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
   }
+  return false;
 }
 
 void TerminalBackEnd::Run(machine::HostPort& port) {
@@ -635,7 +641,8 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
       }
     }
     if (!reading) continue;
-    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) ReadKeys();
+    // The wait for the rest of a sequence or a control string counts from its last byte.
+    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadKeys()) key_pending_since_.reset();
     // A lone Esc, or the start of a sequence that never came whole: after the wait it is taken
     // as it is.
     if (key_pending_since_ &&

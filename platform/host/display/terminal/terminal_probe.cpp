@@ -5,6 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -74,10 +75,15 @@ bool ProbeReplyParser::Push(std::string_view bytes) {
   return done_;
 }
 
-void ProbeReplyParser::Finish() {
+void ProbeReplyParser::GiveUpSequence() {
   other_ += sequence_;
   sequence_.clear();
   state_ = State::kText;
+}
+
+void ProbeReplyParser::Finish() {
+  GiveUpSequence();
+  abilities_.unanswered_position_reports = done_ ? 0 : std::max(asked_position_reports_ - position_reports_, 0);
 }
 
 void ProbeReplyParser::Take(char byte) {
@@ -100,13 +106,13 @@ void ProbeReplyParser::Take(char byte) {
         state_ = State::kString;
       } else {
         // Esc, or Alt with a key: typed.
-        Finish();
+        GiveUpSequence();
         Take(byte);
       }
       return;
     case State::kControlSequence:
       if (code < 0x20 || code > 0x7E) {
-        Finish();
+        GiveUpSequence();
         Take(byte);
         return;
       }
@@ -123,11 +129,11 @@ void ProbeReplyParser::Take(char byte) {
       if (byte == '\\') {
         EndSequence();
       } else {
-        Finish();
+        GiveUpSequence();
       }
       break;
   }
-  if (sequence_.size() > kMaxSequence) Finish();
+  if (sequence_.size() > kMaxSequence) GiveUpSequence();
 }
 
 void ProbeReplyParser::EndSequence() {
@@ -198,7 +204,7 @@ TerminalAbilities ProbeTerminal(int in_fd, int out_fd, std::chrono::milliseconds
       return {};
     }
   }
-  ProbeReplyParser parser;
+  ProbeReplyParser parser(utf8);
   bool done = false;
   while (!done) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();

@@ -28,6 +28,9 @@ struct TerminalAbilities {
   bool repeat_ascii = false;
   bool repeat_utf8 = false;
   bool xterm = false;  // its version (XTVERSION) names XTerm
+  // Not an ability: the cursor position reports asked for that had not come by the deadline.
+  // They may still come, and are then answers, not keys.
+  int unanswered_position_reports = 0;
 };
 
 // Whether the terminfo entry of $TERM has `rep` (repeat a character).
@@ -39,6 +42,9 @@ std::string ProbeQueries(bool utf8 = true);
 // Takes the terminal's answers out of the bytes read from it.
 class ProbeReplyParser {
  public:
+  // `utf8` as the queries were made (ProbeQueries).
+  explicit ProbeReplyParser(bool utf8 = true) : asked_position_reports_(utf8 ? 2 : 1) {}
+
   // True once the DA1 answer was seen; bytes after it are left to OtherBytes() as typed keys.
   bool Push(std::string_view bytes);
   // The deadline passed: an unfinished sequence is given up as typed bytes.
@@ -52,10 +58,13 @@ class ProbeReplyParser {
   enum class State { kText, kEscape, kControlSequence, kString, kStringEscape };
 
   void Take(char byte);
+  // The sequence being read is no answer: its bytes were typed.
+  void GiveUpSequence();
   void EndSequence();
   void Interpret(std::string_view sequence);
 
   State state_ = State::kText;
+  int asked_position_reports_;
   int position_reports_ = 0;
   std::string sequence_;  // the sequence being read, from its ESC
   std::string other_;

@@ -1,0 +1,89 @@
+"""A link between a real terminal and a program, as a slow or odd one would be: the program runs on
+a pseudo-terminal of the real one's size whose output goes to the real terminal as it comes; what
+the real terminal sends back (keys and answers) is held for a while first, as over a slow link.
+Queries can be answered here instead, with answers of the test's choosing.
+
+usage: python3 slow_link.py [--hold-ms MS] [--pixels WIDTH HEIGHT]
+                            [--answer QUERY_HEX REPLY_HEX]... COMMAND...
+  --hold-ms MS       what the terminal sends in the first MS milliseconds reaches the program
+                     only then, in one piece
+  --pixels W H       the pseudo-terminal's size in pixels (ws_xpixel, ws_ypixel); 0 0 unless given
+  --answer Q R       the bytes Q (hex) in the program's output are answered with R (hex) by the
+                     link itself; Q still reaches the terminal
+Exit code: the program's.
+"""
+
+import argparse
+import fcntl
+import os
+import pty
+import select
+import struct
+import sys
+import termios
+import time
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--hold-ms", type=int, default=0)
+    parser.add_argument("--pixels", type=int, nargs=2, default=(0, 0))
+    parser.add_argument("--answer", nargs=2, action="append", default=[])
+    parser.add_argument("command", nargs=argparse.REMAINDER)
+    options = parser.parse_args()
+    answers = [(bytes.fromhex(q), bytes.fromhex(r)) for q, r in options.answer]
+
+    rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
+    size = struct.pack("HHHH", rows, columns, options.pixels[0], options.pixels[1])
+    pid, master = pty.fork()
+    if pid == 0:
+        fcntl.ioctl(0, termios.TIOCSWINSZ, size)
+        os.execvp(options.command[0], options.command)
+
+    saved = termios.tcgetattr(0)
+    raw = termios.tcgetattr(0)
+    raw[0] = 0
+    raw[1] = 0
+    raw[3] = 0
+    raw[6][termios.VMIN] = 1
+    raw[6][termios.VTIME] = 0
+    termios.tcsetattr(0, termios.TCSANOW, raw)
+    release_at = time.monotonic() + options.hold_ms / 1000
+    held = b""
+    seen = b""  # the program's output, for the queries answered here
+    try:
+        while True:
+            timeout = max(release_at - time.monotonic(), 0) if held else None
+            ready, _, _ = select.select([master, 0], [], [], timeout)
+            if held and time.monotonic() >= release_at:
+                os.write(master, held)
+                held = b""
+            if master in ready:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:
+                    break
+                if not data:
+                    break
+                os.write(1, data)
+                seen += data
+                for query, reply in answers:
+                    while query in seen:
+                        seen = seen[seen.index(query) + len(query):]
+                        os.write(master, reply)
+                seen = seen[-64:]
+            if 0 in ready:
+                data = os.read(0, 4096)
+                if not data:
+                    break
+                if time.monotonic() < release_at:
+                    held += data
+                else:
+                    os.write(master, data)
+    finally:
+        termios.tcsetattr(0, termios.TCSANOW, saved)
+    _, status = os.waitpid(pid, 0)
+    sys.exit(os.waitstatus_to_exitcode(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status))
+
+
+main()

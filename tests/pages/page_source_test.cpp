@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "pages/page_list.h"
 #include "tools/page_compiler/page_source.h"
 
 namespace {
@@ -134,6 +137,71 @@ TEST(PageSource, ReportsMissingRowsAndLayers) {
     ASSERT_EQ(page.errors.size(), 1u) << testing::PrintToString(std::string(source));
     EXPECT_EQ(page.errors.front().line, line) << testing::PrintToString(std::string(source));
     EXPECT_EQ(page.errors.front().column, 1);
+  }
+}
+
+// ValidLines() with an [art] layer after the others.
+std::vector<std::string> LinesWithArt() {
+  auto lines = ValidLines();
+  lines.push_back("# how the page reads");
+  lines.push_back("[art]");
+  for (int row = 0; row < 25; ++row) lines.push_back("|" + std::string(80, ' ') + "|");
+  return lines;
+}
+constexpr int kArtRow1 = kBlinkRow1 + 27;
+
+TEST(PageSource, TheArtLayerSaysHowCellsReadAndLeavesTheImageAlone) {
+  auto lines = LinesWithArt();
+  Overwrite(lines, kArtRow1 + 3, 5, "N");  // column 4, row 4
+  Overwrite(lines, kArtRow1 + 3, 6, "~");
+  Overwrite(lines, kArtRow1 + 24, 81, "é");
+  const auto page = ParsePageSource(Join(lines));
+  ASSERT_TRUE(page.errors.empty()) << page.errors.front().message;
+  EXPECT_EQ(page.art[3].substr(3, 3), U"N~ ");
+  EXPECT_EQ(page.art[24][79], U'é');
+  EXPECT_EQ(page.art[0], std::u32string(80, U' '));
+  EXPECT_EQ(page.image, ParsePageSource(Join(ValidLines())).image);
+  EXPECT_EQ(ParsePageSource(Join(ValidLines())).art[3], std::u32string(80, U' ')) << "no layer: no art";
+
+  struct Case {
+    const char* what;
+    int line;
+    int column;
+    std::string replacement;
+    const char* message_part;
+  };
+  const Case mistakes[] = {
+      {"a control character", kArtRow1 + 2, 9, "\x07", "art reads as text"},
+      {"a row one cell short", kArtRow1 + 5, 5, "", "79 cells"},
+  };
+  for (const Case& c : mistakes) {
+    lines = LinesWithArt();
+    Overwrite(lines, c.line, c.column, c.replacement);
+    const auto mistaken = ParsePageSource(Join(lines));
+    ASSERT_FALSE(mistaken.errors.empty()) << c.what;
+    EXPECT_EQ(mistaken.errors.front().line, c.line) << c.what;
+    EXPECT_NE(mistaken.errors.front().message.find(c.message_part), std::string::npos)
+        << c.what << ": " << mistaken.errors.front().message;
+  }
+  lines = LinesWithArt();
+  lines.pop_back();
+  const auto short_layer = ParsePageSource(Join(lines));
+  ASSERT_FALSE(short_layer.errors.empty());
+  EXPECT_NE(short_layer.errors.front().message.find("[art] has 24 rows"), std::string::npos);
+}
+
+// Every page of the show as its source has it, and without its art layer: the same image.
+TEST(PageSource, EveryPageIsTheSameImageWithoutItsArtLayer) {
+  for (const auto& page : pages::kPageList) {
+    std::ifstream in(std::string(NOCARRIER_PAGE_ART_DIR) + "/" + std::string(page.source_name) + ".page");
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    const auto parsed = ParsePageSource(source);
+    ASSERT_TRUE(parsed.errors.empty()) << page.display_name;
+    const std::size_t art = source.find("\n[art]\n");
+    if (art == std::string::npos) continue;
+    EXPECT_EQ(ParsePageSource(source.substr(0, art + 1)).image, parsed.image) << page.display_name;
   }
 }
 

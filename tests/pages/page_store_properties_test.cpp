@@ -41,6 +41,17 @@ void ExpectBlankRun(PageId page, int column, int row, int cells) {
   }
 }
 
+// The 60,000 bytes of the store as they were before the page sources said how they read (the
+// art layer): that annotation changes no byte the program shows. FNV-1a, 64 bits. A page redrawn
+// on purpose changes this figure with it.
+TEST(PageStoreProperties, TheImagesAreTheOnesTheProgramShowedBeforeTheirArtWasAnnotated) {
+  std::uint64_t hash = 0xCBF29CE484222325;
+  for (const pages::PageImage& image : PageStore) {
+    for (const std::uint8_t byte : image) hash = (hash ^ byte) * 0x100000001B3;
+  }
+  EXPECT_EQ(hash, 0x63A34DDCA4C45A6Cu);
+}
+
 TEST(PageStoreProperties, BackgroundZeroFillsMoreThanThreeQuartersAndOnlyAllowedOthersAppear) {
   const std::set<int> allowed = {0, 1, 3, 6, 7};
   for (const auto& [page, source_name, name] : pages::kPageList) {

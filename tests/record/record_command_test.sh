@@ -25,7 +25,7 @@ no_file() {  # name description: nothing under the name, and no temporary file b
 
 # Refused before the run starts: exit 1, a message naming the problem, no file.
 run 1 "unknown extension" "$nocarrier" --demo --record show.avi
-grep -q "must end in .cast, .webp, .gif, .mp4 or .webm" err.txt || fail "unknown extension: $(cat err.txt)"
+grep -q "must end in .cast, .webp, .gif, .mp4, .webm or .txt" err.txt || fail "unknown extension: $(cat err.txt)"
 no_file show.avi "unknown extension"
 run 1 "missing folder" "$nocarrier" --demo --record missing/show.gif
 grep -q "cannot create missing/show.gif" err.txt || fail "missing folder: $(cat err.txt)"

@@ -32,7 +32,8 @@ TEST(RecordingFiles, TheFormatComesFromTheExtension) {
       {"show.avi", std::nullopt},
       {"show", std::nullopt},
       {"dir/.gif", std::nullopt},
-      {"show.gif.txt", std::nullopt},
+      {"show.gif.bak", std::nullopt},
+      {"show.gif.TXT", RecordingFormat::kText},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatOfPath(c.path), c.format) << c.path;
 }
@@ -43,7 +44,7 @@ TEST(RecordingFiles, RefusedNamesAndPlacesLeaveNothing) {
     std::string path;
     const char* message;
   } cases[] = {
-      {directory / "show.avi", "must end in .cast, .webp, .gif, .mp4 or .webm"},
+      {directory / "show.avi", "must end in .cast, .webp, .gif, .mp4, .webm or .txt"},
       {directory / "missing/show.gif", "No such file or directory"},
       {directory / "show.webp/", "must end in"},
       {directory / "folder.cast", "folder.cast: Is a directory"},

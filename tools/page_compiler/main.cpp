@@ -1,5 +1,6 @@
-// nocarrier-page-compile OUTPUT.cpp PAGE.page... : compiles the page sources, given in any order
-// and each named after its page (pages/page_list.h), into the C++ source of the page store.
+// nocarrier-page-compile [--text] OUTPUT.cpp PAGE.page... : compiles the page sources, given in
+// any order and each named after its page (pages/page_list.h), into the C++ source of the page
+// store, or with --text into that of the pages as text (their characters and art layers).
 // A missing, unknown or doubled source fails the build, and every error of every page is
 // reported as file:line:column before the tool fails, so one build shows all of them.
 
@@ -16,6 +17,7 @@
 #include "tools/page_compiler/page_source.h"
 #include "tools/page_compiler/page_source_files.h"
 #include "tools/page_compiler/page_store_writer.h"
+#include "tools/page_compiler/page_text_writer.h"
 
 namespace {
 
@@ -40,8 +42,13 @@ bool ReadSource(const char* path, std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool as_text = argc > 1 && std::string(argv[1]) == "--text";
+  if (as_text) {
+    --argc;
+    ++argv;
+  }
   if (argc < 3) {
-    std::cerr << "usage: nocarrier-page-compile OUTPUT.cpp PAGE.page...\n";
+    std::cerr << "usage: nocarrier-page-compile [--text] OUTPUT.cpp PAGE.page...\n";
     return 2;
   }
   const std::vector<std::string> given(argv + 2, argv + argc);
@@ -49,8 +56,9 @@ int main(int argc, char** argv) {
   for (const auto& error : files.errors) std::cerr << "nocarrier-page-compile: " << error << '\n';
   if (!files.errors.empty()) return 1;
 
-  std::vector<pages::PageImage> images;
+  std::vector<tools::page_compiler::ParsedPage> parsed_pages;
   std::vector<std::string> names;
+  std::vector<std::string_view> source_names;
   bool failed = false;
   for (const auto& page : pages::kPageList) {
     const std::string& path = files.paths[static_cast<std::size_t>(page.id)];
@@ -64,13 +72,20 @@ int main(int argc, char** argv) {
       std::cerr << tools::page_compiler::FormatPageSourceError(path, error) << '\n';
     }
     failed = failed || !parsed.errors.empty();
-    images.push_back(parsed.image);
     names.push_back(std::string(page.source_name) + ".page");
+    source_names.push_back(page.source_name);
+    parsed_pages.push_back(parsed);
   }
   if (failed) return 1;
 
   std::ostringstream source;
-  tools::page_compiler::WritePageStoreSource(images, names, source);
+  if (as_text) {
+    tools::page_compiler::WritePageTextSource(parsed_pages, source_names, source);
+  } else {
+    std::vector<pages::PageImage> images;
+    for (const auto& parsed : parsed_pages) images.push_back(parsed.image);
+    tools::page_compiler::WritePageStoreSource(images, names, source);
+  }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
   out << source.str();
   out.close();

@@ -12,11 +12,12 @@
 namespace tools::page_compiler {
 namespace {
 
-constexpr int kLayerCount = 4;
+constexpr int kLayerCount = 5;
+constexpr int kRequiredLayerCount = 4;  // [art] may be left out
 constexpr std::array<std::string_view, kLayerCount> kLayerMarkers = {"[glyphs]", "[foreground]", "[background]",
-                                                                     "[blink]"};
+                                                                     "[blink]", "[art]"};
 
-enum Layer { kGlyphs = 0, kForeground = 1, kBackground = 2, kBlink = 3 };
+enum Layer { kGlyphs = 0, kForeground = 1, kBackground = 2, kBlink = 3, kArt = 4 };
 
 // One decoded character of a line and the column it starts in.
 struct Character {
@@ -62,9 +63,9 @@ std::optional<int> HexDigitValue(char32_t c) {
   return std::nullopt;
 }
 
-// Puts one cell of `layer` into the image, or reports why it cannot.
+// Puts one cell of `layer` into the image or the art, or reports why it cannot.
 void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t& character, std::uint8_t& attribute,
-               std::vector<PageSourceError>& errors) {
+               char32_t& art, std::vector<PageSourceError>& errors) {
   switch (layer) {
     case kGlyphs: {
       const int byte = platform::host::text::CodePage437ByteOf(cell.value);
@@ -102,6 +103,14 @@ void StoreCell(Layer layer, const Character& cell, int line_number, std::uint8_t
         errors.push_back({line_number, cell.column, "blink must be ' ' or '*', not " + Describe(cell.value)});
       }
       return;
+    case kArt:
+      // Read aloud and written to transcripts: no control character.
+      if (cell.value < 0x20 || (cell.value >= 0x7F && cell.value < 0xA0)) {
+        errors.push_back({line_number, cell.column, "art reads as text, not as " + Describe(cell.value)});
+      } else {
+        art = cell.value;
+      }
+      return;
   }
 }
 
@@ -118,6 +127,7 @@ ParsedPage ParsePageSource(std::string_view text) {
   for (int cell = 0; cell < pages::kPageColumns * pages::kPageRows; ++cell) {
     page.image[static_cast<std::size_t>(cell * 2)] = 0x20;
   }
+  for (ArtRow& row : page.art) row.assign(pages::kPageColumns, U' ');
 
   int layer = -1;     // the layer whose rows are being read
   int rows_read = 0;  // rows of that layer so far
@@ -149,7 +159,7 @@ ParsedPage ParsePageSource(std::string_view text) {
       if (marker < 0) {
         errors.push_back(
             {line_number, 1,
-             "unknown marker " + std::string(line) + "; layers are [glyphs] [foreground] [background] [blink]"});
+             "unknown marker " + std::string(line) + "; layers are [glyphs] [foreground] [background] [blink] [art]"});
       } else if (marker != layer + 1) {
         errors.push_back({line_number, 1,
                           std::string(line) + " out of order; expected " +
@@ -195,13 +205,14 @@ ParsedPage ParsePageSource(std::string_view text) {
       const int cell = platform::machine::TextCell(column, row);
       StoreCell(static_cast<Layer>(layer), characters[static_cast<std::size_t>(column + 1)], line_number,
                 page.image[platform::machine::CharacterOffset(cell)],
-                page.image[platform::machine::AttributeOffset(cell)], errors);
+                page.image[platform::machine::AttributeOffset(cell)],
+                page.art[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)], errors);
     }
   }
   // What is missing at the end is reported on the last line (the first, of an empty source).
   const int last_line = std::max(line_number, 1);
   close_layer(last_line);
-  if (layer < kLayerCount - 1) {
+  if (layer < kRequiredLayerCount - 1) {
     errors.push_back({last_line, 1,
                       "missing " + std::string(kLayerMarkers[static_cast<std::size_t>(layer + 1)]) +
                           "; a page has the layers [glyphs] [foreground] [background] [blink]"});

@@ -170,8 +170,8 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   // had, so say so before the run.
   const bool draws_pictures =
       !options.screenshots.empty() ||
-      (recording && record::FormatOfPath(options.record_path).value_or(record::RecordingFormat::kCast) !=
-                        record::RecordingFormat::kCast);
+      (recording &&
+       record::DrawsPictures(record::FormatOfPath(options.record_path).value_or(record::RecordingFormat::kCast)));
   if (draws_pictures) {
     try {
       picture::SharedVgaFont();

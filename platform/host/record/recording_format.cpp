@@ -7,6 +7,7 @@
 #include "platform/host/file/output_file.h"
 #include "platform/host/record/cast_recorder.h"
 #include "platform/host/record/gif_recorder.h"
+#include "platform/host/record/transcript_recorder.h"
 #include "platform/host/record/webp_recorder.h"
 
 namespace platform::host::record {
@@ -19,7 +20,7 @@ struct Extension {
 };
 constexpr Extension kExtensions[] = {
     {".cast", RecordingFormat::kCast}, {".webp", RecordingFormat::kWebp}, {".gif", RecordingFormat::kGif},
-    {".mp4", RecordingFormat::kMp4},   {".webm", RecordingFormat::kWebm},
+    {".mp4", RecordingFormat::kMp4},   {".webm", RecordingFormat::kWebm}, {".txt", RecordingFormat::kText},
 };
 
 std::optional<std::int64_t> SourceDateEpoch() {
@@ -48,7 +49,7 @@ std::optional<RecordingFormat> FormatOfPath(const std::string& path) {
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingSettings& settings, std::string& error) {
   const std::optional<RecordingFormat> format = FormatOfPath(path);
   if (!format) {
-    error = "cannot record to '" + path + "': the name must end in .cast, .webp, .gif, .mp4 or .webm";
+    error = "cannot record to '" + path + "': the name must end in .cast, .webp, .gif, .mp4, .webm or .txt";
     return nullptr;
   }
   std::optional<std::string> ffmpeg;
@@ -65,6 +66,7 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingS
     case RecordingFormat::kCast: return std::make_unique<CastRecorder>(std::move(file), SourceDateEpoch());
     case RecordingFormat::kWebp: return std::make_unique<WebpRecorder>(std::move(file));
     case RecordingFormat::kGif: return std::make_unique<GifRecorder>(std::move(file));
+    case RecordingFormat::kText: return std::make_unique<TranscriptRecorder>(std::move(file));
     case RecordingFormat::kMp4:
     case RecordingFormat::kWebm: break;
   }

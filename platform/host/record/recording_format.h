@@ -1,6 +1,6 @@
 #pragma once
 
-// Which recorder a file name asks for, by its extension: .cast, .webp, .gif, .mp4 or .webm.
+// Which recorder a file name asks for, by its extension: .cast, .webp, .gif, .mp4, .webm or .txt.
 
 #include <memory>
 #include <optional>
@@ -12,7 +12,12 @@
 
 namespace platform::host::record {
 
-enum class RecordingFormat { kCast, kWebp, kGif, kMp4, kWebm };
+enum class RecordingFormat { kCast, kWebp, kGif, kMp4, kWebm, kText };
+
+// Whether the format's recorder draws the VGA picture (and so needs the VGA font).
+constexpr bool DrawsPictures(RecordingFormat format) {
+  return format != RecordingFormat::kCast && format != RecordingFormat::kText;
+}
 
 // The format named by the end of `path` (letter case aside), if it is one of ours.
 std::optional<RecordingFormat> FormatOfPath(const std::string& path);

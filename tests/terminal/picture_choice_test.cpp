@@ -1,6 +1,9 @@
 // The choice between text cells and a picture protocol.
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include "platform/host/display/terminal/picture_choice.h"
 
@@ -45,6 +48,32 @@ TEST(PictureProtocol, ChoiceFromAnswersAndSurroundings) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ChoosePictureProtocol(c.mode, c.abilities, c.environment), c.expected) << c.what;
+  }
+}
+
+// The terminal's size in pixels gives the cell's unless it is beyond what a screen has room for;
+// then the probe's answer counts, if any.
+TEST(PictureEnvironment, TakesTheCellSizeFromThePixelsOnlyWhereAScreenCouldHaveIt) {
+  struct Case {
+    unsigned short x_pixels, y_pixels;
+    int width, height;  // expected
+  };
+  TerminalAbilities answered;
+  answered.cell_width = 10;
+  answered.cell_height = 20;
+  const Case cases[] = {
+      {720, 400, 9, 16},   {10240, 6400, 128, 256}, {65535, 65535, 10, 20}, {10320, 400, 10, 20},
+      {720, 6425, 10, 20}, {0, 0, 10, 20},          {79, 400, 10, 20},
+  };
+  for (const Case& c : cases) {
+    int master = -1, slave = -1;
+    winsize size{25, 80, c.x_pixels, c.y_pixels};
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    const PictureEnvironment environment = ReadPictureEnvironment(slave, answered);
+    EXPECT_EQ(environment.cell_width, c.width) << c.x_pixels << "x" << c.y_pixels;
+    EXPECT_EQ(environment.cell_height, c.height) << c.x_pixels << "x" << c.y_pixels;
+    close(master);
+    close(slave);
   }
 }
 

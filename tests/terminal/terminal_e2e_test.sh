@@ -379,6 +379,15 @@ answers_after_the_deadline() {
   expect_terminal_restored
 }
 
+# A terminal that gives a cell size no screen has room for (its answer to CSI 16 t, or its size in
+# pixels): sixels asked for, the show is drawn in cells instead, and ends as it should.
+cell_size_beyond_any_screen() {  # slow_link options
+  start 80 25 "--graphics sixel --stop-at 4s" "WRAPPER='python3 $here/slow_link.py $1'; export WRAPPER"
+  expect_exit 0
+  grep -qa $'\eP' "$work/output" && fail "a sixel was drawn"
+  expect_terminal_restored
+}
+
 # The pane's tmux server stopped: nothing reads the terminal, and the frames of the title fill
 # its buffer. SIGTERM ends the program within a second all the same; the settings are restored.
 sigterm_while_the_terminal_does_not_read() {
@@ -812,6 +821,8 @@ run_case "leaving with 0" leaving_with_0
 run_case "hostile keys at the menu" hostile_keys_at_the_menu
 run_case "answers typed at the menu" answers_typed_at_the_menu
 run_case "answers after the probe deadline" answers_after_the_deadline
+run_case "a cell of 5000x5000 pixels" cell_size_beyond_any_screen "--answer 1b5b313674 1b5b363b353030303b3530303074"
+run_case "a pane of 65535x65535 pixels" cell_size_beyond_any_screen "--pixels 65535 65535"
 run_case "SIGTERM during a fade" signal_during_a_fade TERM
 run_case "SIGHUP during a fade" signal_during_a_fade HUP
 run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_does_not_read

@@ -109,6 +109,29 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
   }
 }
 
+// A cell's size as the terminal gives it is taken only as far as a screen has room for it: a size
+// of thousands of pixels (or one that overflows) is no size, and the picture is not drawn.
+TEST(ProbeReplyParser, TakesOnlyACellSizeAScreenHasRoomFor) {
+  struct Size {
+    const char* answer;
+    int width, height;
+  };
+  const Size sizes[] = {
+      {"\x1b[6;16;9t", 9, 16},         {"\x1b[6;256;128t", 128, 256},
+      {"\x1b[6;5000;5000t", 0, 0},     {"\x1b[6;1000;1000t", 0, 0},
+      {"\x1b[6;257;9t", 0, 0},         {"\x1b[6;16;129t", 0, 0},
+      {"\x1b[6;0;9t", 0, 0},           {"\x1b[6;16;0t", 0, 0},
+      {"\x1b[6;30000000000;9t", 0, 0}, {"\x1b[6;16;99999999999t", 0, 0},
+      {"\x1b[6;-16;9t", 0, 0},
+  };
+  for (const Size& size : sizes) {
+    ProbeReplyParser parser;
+    parser.Push(std::string(size.answer) + kDa1);
+    EXPECT_EQ(parser.abilities().cell_width, size.width) << testing::PrintToString(std::string(size.answer));
+    EXPECT_EQ(parser.abilities().cell_height, size.height) << testing::PrintToString(std::string(size.answer));
+  }
+}
+
 // The cursor reports asked for and not come by the deadline may come later, as bytes that look
 // like a key: the key decoder is told how many.
 TEST(ProbeReplyParser, CountsThePositionReportsStillToCome) {

@@ -48,12 +48,11 @@ PictureEnvironment ReadPictureEnvironment(int fd, const TerminalAbilities& abili
   environment.term_program = Environment("TERM_PROGRAM");
   environment.lc_terminal = Environment("LC_TERMINAL");
   winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 && size.ws_xpixel > 0 &&
-      size.ws_ypixel > 0) {
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+      PlausibleCellSize(size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row)) {
     environment.cell_width = size.ws_xpixel / size.ws_col;
     environment.cell_height = size.ws_ypixel / size.ws_row;
-  }
-  if (environment.cell_width <= 0 || environment.cell_height <= 0) {
+  } else {
     environment.cell_width = abilities.cell_width;
     environment.cell_height = abilities.cell_height;
   }

@@ -16,7 +16,8 @@ namespace platform::host::display::terminal {
 struct PictureEnvironment {
   // Inside tmux or screen the images would reach the multiplexer, not the terminal around it.
   bool in_multiplexer = false;
-  // The size of a cell in pixels (TIOCGWINSZ, else the answer to CSI 16 t); 0 when unknown.
+  // The size of a cell in pixels (TIOCGWINSZ, else the answer to CSI 16 t); 0 when unknown or
+  // beyond what a screen has room for (PlausibleCellSize).
   int cell_width = 0;
   int cell_height = 0;
   std::string_view term_program;  // $TERM_PROGRAM

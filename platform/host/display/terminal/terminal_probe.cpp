@@ -153,7 +153,7 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
     done_ = true;
   } else if (StartsWith(sequence, "\x1b[6;") && sequence.ends_with('t')) {
     const std::vector<int> size = Parameters(sequence.substr(4));
-    if (size.size() == 2 && size[0] > 0 && size[1] > 0) {
+    if (size.size() == 2 && PlausibleCellSize(size[1], size[0])) {
       abilities_.cell_height = size[0];
       abilities_.cell_width = size[1];
     }

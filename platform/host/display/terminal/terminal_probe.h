@@ -15,14 +15,23 @@
 
 namespace platform::host::display::terminal {
 
+// The largest cell any screen has room for, 80x25 of them: 80 x 128 = 10240 pixels across, 25 x
+// 256 = 6400 down, beyond two 8K screens side by side. A size the terminal gives beyond these
+// (or below one pixel) is no size: the screen is drawn in cells.
+inline constexpr int kMostCellWidth = 128;
+inline constexpr int kMostCellHeight = 256;
+constexpr bool PlausibleCellSize(int width, int height) {
+  return width >= 1 && width <= kMostCellWidth && height >= 1 && height <= kMostCellHeight;
+}
+
 struct TerminalAbilities {
   bool answered = false;             // the DA1 answer came before the deadline
   bool synchronized_output = false;  // mode 2026 is known to it (DECRQM answered set or reset)
   bool palette_changes = false;      // it answered an OSC 4 query of a palette colour
   bool sixel = false;                // DA1 lists attribute 4
   bool kitty_graphics = false;       // it answered the kitty graphics query with OK
-  int cell_width = 0;                // pixels of one cell (CSI 16 t), 0 when not told
-  int cell_height = 0;
+  int cell_width = 0;                // pixels of one cell (CSI 16 t), 0 when not told or not
+  int cell_height = 0;               // plausible
   // REP (CSI n b) repeated an ASCII character and one of UTF-8 (tmux repeats only the former),
   // as the position reports after each show.
   bool repeat_ascii = false;
@@ -31,6 +40,7 @@ struct TerminalAbilities {
   // Not an ability: the cursor position reports asked for that had not come by the deadline.
   // They may still come, and are then answers, not keys.
   int unanswered_position_reports = 0;
+  bool operator==(const TerminalAbilities&) const = default;
 };
 
 // Whether the terminfo entry of $TERM has `rep` (repeat a character).

@@ -30,7 +30,7 @@ void Scenario::Type(std::string_view text, std::uint64_t at_ms) {
 
 void Scenario::PressBreak(std::uint64_t at_ms) { machine_.keys().PressBreak(Milliseconds(at_ms)); }
 
-void Scenario::Attach() { platform::dos::AttachMachine(machine_, host_); }
+void Scenario::Attach() { platform::dos::AttachMachine(machine_, *host_link_); }
 
 Outcome Scenario::Run(std::uint64_t limit_ms) {
   Outcome outcome;

@@ -42,6 +42,8 @@ class Scenario {
   Outcome Run(std::uint64_t limit_ms);
   // For tests that call parts of the program themselves: their accesses go to this machine.
   void Attach();
+  // The program's host from now on: `host` (which may pass on to host()) instead of the fake.
+  void UseHost(platform::dos::HostLink& host) { host_link_ = &host; }
 
   platform::machine::pc::Machine& machine() { return machine_; }
   FakeHost& host() { return host_; }
@@ -58,6 +60,7 @@ class Scenario {
   platform::machine::FreeRunningPacer pacer_;
   platform::machine::pc::Machine machine_{pacer_};
   FakeHost host_{machine_};
+  platform::dos::HostLink* host_link_ = &host_;
   ProbeSink probe_;
   harness::FrameRecorder recorder_;
 };

@@ -195,6 +195,18 @@ TEST(CastRecording, CarriesATimestampOnlyWhenGivenOne) {
   }
 }
 
+TEST(CastRecording, WritesAChapterAsAMarkerEventAtItsTime) {
+  ScratchDirectory directory;
+  auto file = std::make_unique<OutputFile>();
+  std::string error;
+  ASSERT_TRUE(file->Open(directory / "t.cast", error)) << error;
+  CastRecorder recorder(std::move(file), std::nullopt);
+  recorder.AddMarker(platform::machine::Milliseconds(40'125), "Tour \"1\"");
+  ASSERT_TRUE(recorder.Finish(platform::machine::Milliseconds(41'000))) << recorder.error();
+  const std::string bytes = record_test::ReadFile(directory / "t.cast");
+  EXPECT_NE(bytes.find("\n[40.125000, \"m\", \"Tour \\\"1\\\"\"]\n"), std::string::npos) << bytes;
+}
+
 TEST(CastRecording, EscapesWhatJsonStringsCannotHoldAndPassesUtf8Through) {
   const struct {
     std::string bytes;

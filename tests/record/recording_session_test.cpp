@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host/record/recording_session.h"
@@ -161,6 +163,49 @@ TEST(RecordingSession, ABrokenRunIsNotFinished) {
   session.OnFrame(*platform::host::display::terminal::MakeFrame('A'));
   EXPECT_TRUE(session.Finish(false));
   EXPECT_FALSE(finished_at);
+}
+
+// Frames and markers in the order the recorder gets them.
+class EventRecorder final : public Recorder {
+ public:
+  explicit EventRecorder(std::vector<std::string>& events) : events_(events) {}
+  bool AddFrame(const platform::machine::Frame& frame, Dots time) override {
+    events_.push_back(std::string(1, static_cast<char>(frame.text[0])) + "@" + std::to_string(time / F));
+    return true;
+  }
+  void AddMarker(Dots time, std::string_view name) override {
+    events_.push_back(std::string(name) + "@" + std::to_string(time / F));
+  }
+  bool Finish(Dots) override { return true; }
+  std::uint64_t bytes_written() const override { return 0; }
+
+ private:
+  std::vector<std::string>& events_;
+};
+
+TEST(RecordingSession, MarksEachChapterAtItsFirstFrameAndTheOneUnderWayAtFrom) {
+  using platform::host::chapters::Chapter;
+  std::vector<std::string> events;
+  HaltRequest halt;
+  RecordingSession session(std::make_unique<EventRecorder>(events), "show.cast", halt, {2 * F, 6 * F, std::nullopt},
+                           nullptr);
+  // As the finder tells it: a page's chapter before its first frame, a document's after the frame
+  // its child starts from.
+  const auto chapter_at = [&](int frame, const char* name) {
+    session.OnChapter(Chapter{name, static_cast<std::uint64_t>(frame), static_cast<Dots>(frame) * F});
+  };
+  for (int i = 0; i < 8 && halt.code() == HaltRequest::kNone; ++i) {
+    if (i == 0) chapter_at(0, "Login");
+    if (i == 1) chapter_at(1, "Title");
+    if (i == 3) chapter_at(3, "Menu");
+    if (i == 6) chapter_at(6, "Credits");  // at --to: not recorded
+    auto frame = platform::host::display::terminal::MakeFrame(static_cast<std::uint8_t>('A' + i));
+    frame->start_time = static_cast<Dots>(i) * F;
+    session.OnFrame(*frame);
+    if (i == 4) chapter_at(4, "Document sux1.dat");
+  }
+  EXPECT_TRUE(session.Finish(true));
+  EXPECT_EQ(events, (std::vector<std::string>{"Title@0", "C@0", "Menu@1", "D@1", "E@2", "Document sux1.dat@2", "F@3"}));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 
 #include "nocarrier_version.h"
 #include "platform/dos/start.h"
+#include "platform/host/chapters/chapter_finder.h"
 #include "platform/host/child/program_files.h"
 #include "platform/host/command/dos_host.h"
 #include "platform/host/command/host_signals.h"
@@ -38,6 +39,7 @@
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
 #include "platform/host/run/real_time_pacer.h"
+#include "platform/host/seek/seeking_host_link.h"
 #include "platform/host/viewer/document_viewer.h"
 #include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
@@ -134,7 +136,8 @@ viewer::DocumentPlaces ViewerPlaces(const run::LauncherOptions& options) {
 
 }  // namespace
 
-int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
+int LaunchCommand(int argc, char** argv, run::ProgramMain program,
+                  std::span<const chapters::ChapterPage> chapter_pages) {
   run::LauncherOptions options;
   std::string error;
   if (!run::ParseLauncherOptions(argc, argv, options, error)) {
@@ -215,6 +218,10 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   // some), inherits the blocked signals, so none of them can be killed by one.
   HostSignals signals(port);
 
+  // The chapters first, from the program's own frames: every later sink may be told of a
+  // chapter before its first frame.
+  chapters::ChapterFinder chapter_finder(chapter_pages);
+  pc->AddFrameSink(chapter_finder);
   // With reduced motion every display, screenshot and recording sees the frames through it.
   std::unique_ptr<motion::ReducedMotionFilter> motion_filter;
   if (options.reduce_motion) {
@@ -249,6 +256,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
     recording_session = StartRecording(options, pc->halt());
     if (!recording_session) return machine::kOutputFailedExitCode;
     add_frame_sink(*recording_session);
+    chapter_finder.SetListener(recording_session.get());
   }
   for (const run::ScheduledKey& key : options.keys) {
     const machine::Dots due = machine::Milliseconds(key.at_ms);
@@ -267,7 +275,8 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
   viewer::DocumentViewer document_viewer(child_pc, ViewerPlaces(options));
   const bool viewer_only = options.kiosk || options.display == run::Display::kHeadless;
   DosHost dos_host(*back_end, viewer_only ? &document_viewer : nullptr);
-  dos::AttachMachine(*pc, dos_host);
+  seek::SeekingHostLink host_link(dos_host, chapter_finder);
+  dos::AttachMachine(*pc, host_link);
   std::optional<kiosk::CallLimits> limits;
   if (options.kiosk) {
     limits.emplace(port, std::chrono::milliseconds(options.idle_limit_ms),
@@ -318,6 +327,8 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program) {
 
 namespace platform::host::run {
 
-int Launch(int argc, char** argv, ProgramMain program) { return command::LaunchCommand(argc, argv, program); }
+int Launch(int argc, char** argv, ProgramMain program, std::span<const chapters::ChapterPage> chapter_pages) {
+  return command::LaunchCommand(argc, argv, program, chapter_pages);
+}
 
 }  // namespace platform::host::run

@@ -47,14 +47,16 @@ CastRecorder::CastRecorder(std::unique_ptr<file::OutputFile> file, std::optional
   pending_ += "}\n";
 }
 
-void CastRecorder::AppendEvent(machine::Dots time, const std::string& data) {
+void CastRecorder::AppendEvent(machine::Dots time, std::string_view code, std::string_view data) {
   const std::uint64_t microseconds = TicksAt(time, kMicrosecondsPerSecond);
   pending_ += '[';
   AppendNumber(microseconds / kMicrosecondsPerSecond, pending_);
   pending_ += '.';
   const std::string fraction = std::to_string(microseconds % kMicrosecondsPerSecond + kMicrosecondsPerSecond);
   pending_.append(fraction, 1);  // six digits
-  pending_ += ", \"o\", \"";
+  pending_ += ", \"";
+  pending_ += code;
+  pending_ += "\", \"";
   AppendJsonString(data, pending_);
   pending_ += "\"]\n";
 }
@@ -75,13 +77,15 @@ bool CastRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
   update_.clear();
   writer_.Render(grid_, display::terminal::CursorOf(frame), update_);
   if (update_.empty()) return true;
-  AppendEvent(time, update_);
+  AppendEvent(time, "o", update_);
   return pending_.size() < kFlushBytes || Flush();
 }
 
+void CastRecorder::AddMarker(machine::Dots time, std::string_view name) { AppendEvent(time, "m", name); }
+
 bool CastRecorder::Finish(machine::Dots end) {
   // The last event marks the end, so that the cast lasts as long as the recording.
-  AppendEvent(end, std::string(kLastEventData));
+  AppendEvent(end, "o", kLastEventData);
   std::string error;
   if (!Flush()) return false;
   if (!file_->Commit(error)) return Fail(error);

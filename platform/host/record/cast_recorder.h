@@ -3,7 +3,8 @@
 // An asciicast (version 2) of the show: a header line, then one event [seconds, "o", data] per
 // frame that changes the screen, the data being exactly the bytes the terminal display writes
 // for that frame (24-bit colour, the raster bar in half cells) on an 80x25 terminal. It plays
-// in asciinema's player and `asciinema play`.
+// in asciinema's player and `asciinema play`. Each chapter of the show is a marker event
+// [seconds, "m", name], which the player lists and jumps to.
 
 #include <cstdint>
 #include <memory>
@@ -25,11 +26,12 @@ class CastRecorder final : public Recorder {
   CastRecorder(std::unique_ptr<file::OutputFile> file, std::optional<std::int64_t> timestamp);
 
   bool AddFrame(const machine::Frame& frame, machine::Dots time) override;
+  void AddMarker(machine::Dots time, std::string_view name) override;
   bool Finish(machine::Dots end) override;
   std::uint64_t bytes_written() const override { return file_->size() + pending_.size(); }
 
  private:
-  void AppendEvent(machine::Dots time, const std::string& data);
+  void AppendEvent(machine::Dots time, std::string_view code, std::string_view data);
   bool Flush();
 
   std::unique_ptr<file::OutputFile> file_;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <numeric>
 #include <string>
+#include <string_view>
 
 #include "platform/machine/clock.h"
 #include "platform/machine/frame.h"
@@ -21,6 +22,9 @@ class Recorder {
   // when the file cannot be written: the recording is lost and the recorder can be discarded
   // (which removes what it wrote).
   virtual bool AddFrame(const machine::Frame& frame, machine::Dots time) = 0;
+  // A chapter of the show begins at `time` (no earlier than the last frame's, no later than the
+  // next's): a player that knows chapters can list it and jump to it. Nothing by default.
+  virtual void AddMarker(machine::Dots /*time*/, std::string_view /*name*/) {}
   // The recording ends at `end` (after the last frame's time): on success the file is complete
   // under the name asked for.
   virtual bool Finish(machine::Dots end) = 0;

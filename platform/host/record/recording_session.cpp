@@ -42,6 +42,20 @@ bool RecordingSession::Add(const machine::Frame& frame, machine::Dots time) {
   return true;
 }
 
+void RecordingSession::OnChapter(const chapters::Chapter& chapter) {
+  if (stopped_) return;
+  pending_chapter_ = chapter;
+  // A document's chapter begins at a frame already recorded.
+  if (started_ && chapter.start <= plan_.from + recorded_) AddPendingMarker(chapter.start);
+}
+
+void RecordingSession::AddPendingMarker(machine::Dots before) {
+  if (!pending_chapter_ || pending_chapter_->start > before) return;
+  const machine::Dots start = pending_chapter_->start;
+  recorder_->AddMarker(start > plan_.from ? start - plan_.from : 0, pending_chapter_->name);
+  pending_chapter_.reset();
+}
+
 void RecordingSession::OnFrame(const machine::Frame& frame) {
   if (stopped_) return;
   if (plan_.to && frame.start_time >= *plan_.to) {
@@ -58,8 +72,11 @@ void RecordingSession::OnFrame(const machine::Frame& frame) {
   }
   if (!started_) {
     started_ = true;
+    // The chapter under way at --from, if it began before.
+    AddPendingMarker(plan_.from);
     if (has_before_from_ && frame.start_time > plan_.from && !Add(*before_from_, 0)) return;
   }
+  AddPendingMarker(frame.start_time);
   const machine::Dots time = frame.start_time > plan_.from ? frame.start_time - plan_.from : 0;
   if (!Add(frame, time)) return;
   if (frame.program_ended) {

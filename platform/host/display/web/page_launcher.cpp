@@ -237,7 +237,10 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
 
 namespace platform::host::run {
 
-int Launch(int argc, char** argv, ProgramMain program) { return display::web::LaunchPage(argc, argv, program); }
+// The page finds no chapters yet: the pages that begin them are for its player bar.
+int Launch(int argc, char** argv, ProgramMain program, std::span<const chapters::ChapterPage> /*chapter_pages*/) {
+  return display::web::LaunchPage(argc, argv, program);
+}
 
 }  // namespace platform::host::run
 

@@ -91,6 +91,8 @@ TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
       {"--key", "1s=Nope"},
       {"--screenshot-at", "1s"},
       {"--window", "--headless"},
+      {"--text", "--window"},
+      {"--text", "--record", "show.cast", "--demo"},
       {"--stop-at", "0"},
       {"extra"},
       // Times beyond what the virtual clock holds, function keys beyond F12 or beyond an int.

@@ -781,6 +781,7 @@ dumb_terminal() {
   start 80 25 "" "TERM=dumb; export TERM"
   expect_exit 2
   wait_for "cannot move its cursor" || return
+  wait_for "with --text" || return
   expect_terminal_restored
 }
 

@@ -26,6 +26,7 @@
 #include "platform/host/command/dos_host.h"
 #include "platform/host/command/host_signals.h"
 #include "platform/host/display/headless/headless_back_end.h"
+#include "platform/host/display/plain_text/plain_text_back_end.h"
 #include "platform/host/display/terminal/terminal_back_end.h"
 #include "platform/host/display/window/window_back_end.h"
 #include "platform/host/kiosk/call_limits.h"
@@ -97,6 +98,7 @@ std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& option
     // NOLINTNEXTLINE(bugprone-branch-clone): clang-tidy 14 takes the two different calls for clones.
     case run::Display::kWindow: return display::window::MakeWindowBackEnd(!options.mute);
     case run::Display::kHeadless: return display::headless::MakeHeadlessBackEnd();
+    case run::Display::kText: return display::plain_text::MakePlainTextBackEnd(!options.mute);
     case run::Display::kTerminal: break;
   }
   display::terminal::CallerSettings caller;

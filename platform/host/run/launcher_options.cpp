@@ -23,6 +23,9 @@ const char kLauncherUsage[] =
     "Options:\n"
     "  --window                   play in a pixel-exact window (720x400 VGA text\n"
     "                             mode)\n"
+    "  --text                     the show as lines of text on standard output: no\n"
+    "                             cursor addressing, no colours (for TERM=dumb, a\n"
+    "                             screen reader, a serial line or a log)\n"
     "  --headless                 no display; the machine runs as fast as it can\n"
     "                             unless --speed is given (for screenshots, tests\n"
     "                             and recording)\n"
@@ -166,6 +169,7 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
 bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error) {
   bool headless = false;
   bool window = false;
+  bool as_text = false;
   bool limits_given = false;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
@@ -201,6 +205,8 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       window = true;
     } else if (option == "--headless") {
       headless = true;
+    } else if (option == "--text") {
+      as_text = true;
     } else if (option == "--mute") {
       options.mute = true;
     } else if (option == "--reduce-motion") {
@@ -339,6 +345,10 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     error = "--window goes with none of --headless, --screenshot-at and --record";
     return false;
   }
+  if (as_text && (window || headless || options.kiosk || !options.screenshots.empty() || recording)) {
+    error = "--text goes with none of --window, --headless, --kiosk,\n--screenshot-at and --record";
+    return false;
+  }
   if (options.kiosk && (window || headless || !options.screenshots.empty() || recording)) {
     error =
         "--kiosk plays in the caller's terminal: it goes with none of --window, --headless,\n"
@@ -351,6 +361,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   }
   options.file_hotkeys = !options.kiosk;
   if (window) options.display = Display::kWindow;
+  if (as_text) options.display = Display::kText;
   if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;
   std::stable_sort(options.screenshots.begin(), options.screenshots.end(),
                    [](const Screenshot& a, const Screenshot& b) { return a.at_ms < b.at_ms; });

@@ -16,7 +16,7 @@ namespace platform::host::run {
 // years), so that no time reached from it wraps around.
 inline constexpr std::uint64_t kLatestVirtualTimeMs = ~machine::Dots{0} / 2 / machine::kDotsPerMillisecond;
 
-enum class Display { kTerminal, kWindow, kHeadless };
+enum class Display { kTerminal, kWindow, kHeadless, kText };
 
 struct ScheduledKey {
   std::uint64_t at_ms = 0;  // virtual time

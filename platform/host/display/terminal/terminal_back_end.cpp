@@ -176,7 +176,8 @@ bool TerminalBackEnd::Open() {
   if (std::strcmp(term, "dumb") == 0 || (entry.known && !entry.cursor_addressing)) {
     std::fprintf(stderr,
                  "nocarrier: this terminal (TERM=%.20s) cannot move its cursor, which the show\n"
-                 "needs; play in another terminal, or with --window\n",
+                 "needs; play it as lines of text with --text, in another terminal, or with\n"
+                 "--window\n",
                  term);
     open_failure_exit_code_ = machine::kUsageExitCode;
     return false;

@@ -29,14 +29,23 @@ SCRIPT
 chmod +x "$work/comspec"
 
 # A full-screen program killed before it could undo what it switched on: the alternate screen,
-# insert mode, mouse reporting, application cursor and keypad modes, bracketed paste, no autowrap.
+# insert mode, mouse reporting, application cursor and keypad modes, bracketed paste, no autowrap,
+# a scroll region and origin mode, focus reporting, the line graphics in G1 shifted in, the
+# kitty keyboard flags.
 cat > "$work/dying_editor" << 'SCRIPT'
 #!/bin/sh
 : > "$WORK/editor.ran"
 printf '\033[?1049h\033[4h\033[?1000h\033[?1002h\033[?1006h\033[?1h\033=\033[?2004h\033[?7l'
+printf '\033[3;20r\033[?6h\033[?1004h\033)0\016\033[>1u'
 kill -KILL $$
 SCRIPT
-chmod +x "$work/dying_editor"
+# One that sets a scroll region and origin mode and ends normally, without undoing either.
+cat > "$work/region_editor" << 'SCRIPT'
+#!/bin/sh
+: > "$WORK/editor.ran"
+printf '\033[5;10r\033[?6h'
+SCRIPT
+chmod +x "$work/dying_editor" "$work/region_editor"
 
 # Editors for the real interpreter: one that runs until it is ended, one that stops itself
 # (SIGTSTP to its own pid, not its group) and ends when continued.
@@ -176,10 +185,12 @@ gone_within() {  # gone_within SECONDS PID...: true when every PID has ended wit
   done
 }
 
-# The modes a full-screen program may set, as the pane has them; normal modes are "0000000 1".
+# The modes a full-screen program may set, as the pane has them (the scroll region's first and
+# last rows and origin mode last); normal modes in 25 rows are "$normal_modes".
 pane_modes() {
-  tm display -p '#{alternate_on}#{insert_flag}#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{keypad_cursor_flag}#{keypad_flag} #{wrap_flag}'
+  tm display -p '#{alternate_on}#{insert_flag}#{mouse_any_flag}#{mouse_button_flag}#{mouse_standard_flag}#{keypad_cursor_flag}#{keypad_flag} #{wrap_flag} #{scroll_region_upper}-#{scroll_region_lower} #{origin_flag}'
 }
+normal_modes="0000000 1 0-24 0"
 
 expect_terminal_restored() {
   cmp -s "$work/stty.before" "$work/stty.after" || fail "stty settings changed: $(cat "$work/stty.before") -> $(cat "$work/stty.after")"
@@ -522,7 +533,7 @@ modes_left_by_a_dying_editor() {
   for _ in $(seq 100); do [[ -e "$work/editor.ran" ]] && break; sleep 0.1; done
   sleep 0.5
   wait_at 74 18 "│    │" || return
-  [[ "$(pane_modes)" == "0000000 1" ]] || fail "modes after the editor: $(pane_modes)"
+  [[ "$(pane_modes)" == "$normal_modes" ]] || fail "modes after the editor: $(pane_modes)"
   tm send-keys 6
   wait_at 75 18 "6" || return
   expect_at 74 17 "┌────┐"
@@ -532,7 +543,29 @@ modes_left_by_a_dying_editor() {
   wait_for "Thanks for calling" || return
   tm send-keys x
   expect_exit 0
-  [[ "$(pane_modes)" == "0000000 1" ]] || fail "modes at the end: $(pane_modes)"
+  [[ "$(pane_modes)" == "$normal_modes" ]] || fail "modes at the end: $(pane_modes)"
+  expect_terminal_restored
+}
+
+# An editor that sets a scroll region and origin mode and ends without undoing them: the menu
+# comes back as it was (not drawn into the region), and after the show the shell has the whole
+# terminal.
+modes_left_by_an_editor() {
+  start 80 25 "" "COMSPEC=$work/region_editor"
+  to_menu 1 || return
+  local menu
+  menu="$shown"
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -e "$work/editor.ran" ]] && break; sleep 0.1; done
+  sleep 0.5
+  wait_at 74 18 "│    │" || return
+  [[ "$(pane_modes)" == "$normal_modes" ]] || fail "modes after the editor: $(pane_modes)"
+  local differing
+  differing="$(diff <(sed 18d <<< "$menu") <(sed 18d <<< "$shown") | grep -c '^>')"
+  ((differing == 0)) || fail "$differing rows of the menu differ after the editor: $(diff <(echo "$menu") <(echo "$shown") | head -c 400)"
+  tm send-keys 0 Enter
+  expect_exit 0
+  [[ "$(pane_modes)" == "$normal_modes" ]] || fail "modes at the end: $(pane_modes)"
   expect_terminal_restored
 }
 
@@ -829,6 +862,7 @@ run_case "SIGHUP during a fade" signal_during_a_fade HUP
 run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_does_not_read
 run_case "the terminal stalled in the bar" terminal_stalled_in_the_bar
 run_case "modes left by a dying editor" modes_left_by_a_dying_editor
+run_case "modes left by an editor that ends" modes_left_by_an_editor
 run_case "SIGTERM while the editor runs" sigterm_while_the_editor_runs
 run_case "an editor that stops itself" an_editor_that_stops_itself
 run_case "SIGTSTP while the editor runs, then fg" stopped_from_outside_while_the_editor_runs

@@ -32,13 +32,26 @@ struct sigaction previous_stop;
 struct sigaction previous_continue;
 struct sigaction previous_pipe;
 
-// What a full-screen program may have switched on and left on when it died: insert mode (which
-// would garble every frame), autowrap off, application cursor and keypad modes, mouse
-// reporting, bracketed paste, the alternate screen. Each is set back to the terminal's default.
+// What a full-screen program may have switched on and left on, when it died or when it simply
+// did not undo it, each set back to the terminal's default: the alternate screen first (leaving
+// it restores a saved cursor, and with it origin mode, the character sets and the colours);
+// origin mode and the scroll region (the menu would be drawn into the region, and the shell
+// kept in it), the left and right margins; insert mode (which would garble every frame),
+// autowrap off, reverse video; application cursor and keypad modes; mouse reporting of every
+// kind, focus reporting, bracketed paste; xterm's modified keys (where Ctrl-C comes as
+// CSI 27;5;99~); the character sets G0 and G1 as ASCII with G0 in use; the colours and
+// attributes.
 constexpr char kModeReset[] =
-    "\x1b[4l\x1b[?7h\x1b[?1l\x1b>\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l\x1b[?1049l";
+    "\x1b[?1049l\x1b[?6l\x1b[r\x1b[?69l\x1b[4l\x1b[?7h\x1b[?5l\x1b[?1l\x1b>"
+    "\x1b[?9l\x1b[?1000l\x1b[?1001l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?1004l\x1b[?2004l"
+    "\x1b[>4m\x1b(B\x1b)B\x0f\x1b[0m";
+// The kitty keyboard protocol keeps a stack of flags. On taking the terminal, the flags a program
+// left on its top are cleared and a level of our own (no flags: keys as the decoder knows
+// them) is pushed; on giving it back, that level is popped.
+constexpr char kKeyboardTaken[] = "\x1b[=0;1u\x1b[>0u";
+constexpr char kKeyboardGiven[] = "\x1b[<u";
 // The leaving bytes at the most: the mode reset, a cursor position and a few short sequences.
-constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + 64;
+constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + sizeof kKeyboardGiven + 64;
 // The way back is written within this time, or not at all: a terminal that does not read must
 // not hold the process.
 constexpr int kLeavingWriteMs = 250;
@@ -72,8 +85,8 @@ void WriteAll(const char* bytes, std::size_t length) {
 }
 
 // Builds the leaving bytes into `out` without library calls that could allocate or lock:
-// end a synchronized update that may be open, the ASCII character set, reset colours, put the
-// cursor below the screen, give it the terminal's default shape (DECSCUSR 0) and show it.
+// end a synchronized update that may be open, the modes back to their defaults, our keyboard
+// flags popped, put the cursor below the screen, give it the terminal's default shape (DECSCUSR 0) and show it.
 // `cancel` first ends an escape sequence that a signal may have cut in half.
 std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   std::size_t length = 0;
@@ -82,7 +95,8 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   };
   if (cancel) append("\x18");
   append(kModeReset);
-  append("\x1b[?2026l\x1b(B\x1b[0m\x1b[");
+  append(kKeyboardGiven);
+  append("\x1b[?2026l\x1b[");
   char digits[12];
   int count = 0;
   int row = row_below;  // the last screen row (1-based) is row_below
@@ -168,6 +182,7 @@ void EnterRawMode() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   // Whatever a child program left switched on goes back to the defaults the frames assume.
   WriteAll(kModeReset, sizeof kModeReset - 1);
+  WriteAll(kKeyboardTaken, sizeof kKeyboardTaken - 1);
   terminal_ours.store(true);
 }
 

@@ -256,7 +256,8 @@ TEST_F(VTermScreenTest, ARasterBarFrameBehindTheTitleTakesUnderTwoAndAHalfKiloby
 }
 
 // Feeds the writer's bytes to the terminal, doing the palette changes (OSC 4, OSC 104) that
-// libvterm does not: they go to its palette, whose entries the indexed colours show.
+// libvterm does not: they go to its palette, whose entries the indexed colours show. As st does,
+// an OSC 4 sets one entry, the first it names: what follows in the same sequence is not taken.
 class PaletteTerminal {
  public:
   explicit PaletteTerminal(VTerm* vt) : vt_(vt), state_(vterm_obtain_state(vt)) {
@@ -285,19 +286,14 @@ class PaletteTerminal {
       return;
     }
     ASSERT_EQ(command.rfind("4;", 0), 0u) << command;
-    std::size_t at = 2;
-    while (at < command.size()) {
-      int entry = 0;
-      unsigned red = 0, green = 0, blue = 0;
-      ASSERT_EQ(std::sscanf(command.c_str() + at, "%d;rgb:%2x/%2x/%2x", &entry, &red, &green, &blue), 4) << command;
-      VTermColor colour;
-      vterm_color_rgb(&colour, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
-                      static_cast<std::uint8_t>(blue));
-      vterm_state_set_palette_color(state_, entry, &colour);
-      changed_ = true;
-      const std::size_t next = command.find(';', command.find("rgb:", at));
-      at = next == std::string::npos ? command.size() : next + 1;
-    }
+    int entry = 0;
+    unsigned red = 0, green = 0, blue = 0;
+    ASSERT_EQ(std::sscanf(command.c_str() + 2, "%d;rgb:%2x/%2x/%2x", &entry, &red, &green, &blue), 4) << command;
+    VTermColor colour;
+    vterm_color_rgb(&colour, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
+                    static_cast<std::uint8_t>(blue));
+    vterm_state_set_palette_color(state_, entry, &colour);
+    changed_ = true;
   }
 
   VTerm* vt_;

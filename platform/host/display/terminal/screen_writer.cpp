@@ -357,13 +357,12 @@ char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_byt
 }
 
 void ScreenWriter::AppendPaletteChanges(std::string& out) {
-  // One OSC 4 with every entry that changed: "ESC ] 4 ; c ; rgb:rr/gg/bb ; c ; ... ST".
+  // An OSC 4 for each entry that changed, "ESC ] 4 ; c ; rgb:rr/gg/bb ST": one sequence may carry
+  // several pairs, but st (0.9) takes only the first of them.
   static constexpr char kHex[] = "0123456789abcdef";
-  bool any = false;
   for (std::size_t c = 0; c < 16; ++c) {
     if (palette_sent_ && sent_palette_[c] == palette_[c]) continue;
-    out += any ? ";" : "\x1b]4;";
-    any = true;
+    out += "\x1b]4;";
     AppendNumber(static_cast<int>(c), out);
     out += ";rgb:";
     for (const std::uint8_t level : {palette_[c].red, palette_[c].green, palette_[c].blue}) {
@@ -371,8 +370,8 @@ void ScreenWriter::AppendPaletteChanges(std::string& out) {
       out += kHex[level >> 4];
       out += kHex[level & 15];
     }
+    out += "\x1b\\";
   }
-  if (any) out += "\x1b\\";
   sent_palette_ = palette_;
   palette_sent_ = true;
 }

@@ -1,5 +1,7 @@
-// The real-time pacer on a clock of the test's own: when the program thread sleeps, when the
-// schedule starts afresh, and how pausing and interrupting reach a sleeping program thread.
+// The real-time pacer on a clock of the test's own: how it sleeps (one sleep a still stretch,
+// none with a deadline for a pause or a wait for a key), and how pausing, keys and interrupting
+// reach a sleeping program thread. When frames are published is the pacing policy's, played
+// through both pacers in pacing_test.cpp.
 
 #include "platform/host/run/real_time_pacer.h"
 
@@ -65,66 +67,6 @@ class FakeClock final : public PacerClock {
 
 using Sleeps = std::vector<nanoseconds>;
 
-TEST(RealTimePacer, SleepsUntilEachFrameIsDueAtItsSpeed) {
-  struct Case {
-    double speed;
-    Sleeps expected;  // for frames 20 and 40 ms after the first
-  };
-  for (const Case& c :
-       {Case{1.0, {milliseconds(20), milliseconds(40)}}, Case{0.5, {milliseconds(40), milliseconds(80)}},
-        // Faster than the display: no sleep for a frame less than a display frame ahead.
-        Case{2.0, {milliseconds(20)}}}) {
-    SCOPED_TRACE(c.speed);
-    FakeClock clock;
-    run::RealTimePacer pacer(c.speed, clock);
-    pacer.BeforePublish(Milliseconds(5000), {});  // the first frame only sets the schedule
-    EXPECT_TRUE(clock.sleeps().empty());
-    clock.Advance(milliseconds(3));  // the program's own work between frames
-    pacer.BeforePublish(Milliseconds(5020), {});
-    pacer.BeforePublish(Milliseconds(5040), {});
-    EXPECT_EQ(clock.sleeps(), c.expected);
-  }
-}
-
-TEST(RealTimePacer, AFrameAlreadyDueGoesOnWithoutSleeping) {
-  FakeClock clock;
-  run::RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0, {});
-  clock.Advance(milliseconds(30));
-  pacer.BeforePublish(Milliseconds(20), {});
-  EXPECT_TRUE(clock.sleeps().empty());
-}
-
-TEST(RealTimePacer, CatchesUpALittleLatenessButStartsAfreshWhenFarBehind) {
-  struct Case {
-    const char* what;
-    milliseconds late;
-    milliseconds next_frame_wakes_at;  // the frame 200 ms of virtual time later
-  };
-  for (const Case& c : {Case{"a little late keeps the schedule", milliseconds(100), milliseconds(220)},
-                        Case{"far behind starts from the late frame", milliseconds(1000), milliseconds(1220)}}) {
-    SCOPED_TRACE(c.what);
-    FakeClock clock;
-    run::RealTimePacer pacer(1.0, clock);
-    pacer.BeforePublish(0, {});
-    clock.Advance(milliseconds(20) + c.late);
-    pacer.BeforePublish(Milliseconds(20), {});
-    EXPECT_TRUE(clock.sleeps().empty());
-    pacer.BeforePublish(Milliseconds(220), {});
-    EXPECT_EQ(clock.sleeps(), Sleeps{c.next_frame_wakes_at});
-  }
-}
-
-TEST(RealTimePacer, HostTimeOutsideTheMachineIsNotMadeUp) {
-  FakeClock clock;
-  run::RealTimePacer pacer(1.0, clock);
-  pacer.BeforePublish(0, {});
-  clock.Advance(seconds(5));  // a child program ran
-  pacer.Reanchor(Milliseconds(10));
-  pacer.BeforePublish(Milliseconds(30), {});
-  EXPECT_EQ(clock.sleeps(), Sleeps{seconds(5) + milliseconds(20)});
-}
-
 TEST(RealTimePacer, APausedProgramWaitsAtItsNextFrameAndResumesWithoutMakingUpThePause) {
   FakeClock clock;
   run::RealTimePacer pacer(1.0, clock);
@@ -175,15 +117,6 @@ TEST(RealTimePacer, InterruptWakesASleepingProgramAndEndsAllFurtherWaits) {
   pacer.SetPaused(true);
   pacer.BeforePublish(Milliseconds(60'000), {});
   EXPECT_EQ(clock.sleeps(), Sleeps{milliseconds(20)});
-}
-
-TEST(RealTimePacer, AboveSpeedOneSleepsAboutOnceADisplayFrame) {
-  FakeClock clock;
-  run::RealTimePacer pacer(64.0, clock);
-  // Ten seconds of frames 10 ms apart at 64 times: 156 ms of host time, 11 display frames.
-  for (int frame = 0; frame <= 1000; ++frame) pacer.BeforePublish(Milliseconds(10 * frame), {});
-  EXPECT_GE(clock.sleeps().size(), 10u);
-  EXPECT_LE(clock.sleeps().size(), 11u);
 }
 
 machine::FrameOutlook StillUntil(machine::Dots until) {
@@ -248,28 +181,15 @@ TEST(RealTimePacer, AWaitForAKeySleepsUntilOneIsPressedAndVirtualTimeStandsStill
   EXPECT_EQ(clock.sleeps().back(), seconds(30) + milliseconds(20));
 }
 
-TEST(RealTimePacer, AKeyPressedBeforeTheSleepOrAnInterruptEndsTheWaitForAKey) {
-  {
-    FakeClock clock;
-    run::RealTimePacer pacer(1.0, clock);
-    pacer.BeforePublish(0, {});
-    KeyWait wait;
-    const machine::FrameOutlook outlook = wait.Outlook();
-    wait.presses.fetch_add(1);  // after the machine looked, before the pacer sleeps
-    pacer.WakeForKey();
-    pacer.BeforePublish(Milliseconds(20), outlook);
-    EXPECT_EQ(clock.sleeps(), Sleeps{}) << "no wait: the key anchors the schedule";
-  }
-  {
-    FakeClock clock;
-    run::RealTimePacer pacer(1.0, clock);
-    pacer.BeforePublish(0, {});
-    KeyWait wait;
-    std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
-    clock.WaitForSleepers(1);
-    pacer.Interrupt();
-    program.join();
-  }
+TEST(RealTimePacer, AnInterruptEndsTheWaitForAKey) {
+  FakeClock clock;
+  run::RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  KeyWait wait;
+  std::thread program([&] { pacer.BeforePublish(Milliseconds(20), wait.Outlook()); });
+  clock.WaitForSleepers(1);
+  pacer.Interrupt();
+  program.join();
 }
 
 TEST(RealTimePacer, AKeyDuringAStillDelayDoesNotCutItShort) {

@@ -1,3 +1,8 @@
+// The page's pacer on a page clock of the test's own: how it yields (through a still stretch a
+// second at a time, while standing a few times a second), what stands it still, its speed and
+// its seeking. When frames are published is the pacing policy's, played through both pacers in
+// tests/host/pacing_test.cpp.
+
 #include "platform/host/display/web/web_pacer.h"
 
 #include <gtest/gtest.h>
@@ -25,37 +30,6 @@ class FakeClock final : public PageClock {
   std::vector<double> yields;
   std::function<void()> on_yield;
 };
-
-TEST(WebPacerTest, YieldsUntilEachFrameIsDueAtTheSpeedAsked) {
-  struct Case {
-    double speed;
-    double expected_wait_ms;  // for 100 ms of virtual time
-  };
-  for (const Case c : {Case{1.0, 100}, Case{4.0, 25}, Case{0.5, 200}}) {
-    FakeClock clock;
-    WebPacer pacer(clock, c.speed);
-    pacer.BeforePublish(Milliseconds(500), {});  // anchors: nothing to wait for
-    EXPECT_TRUE(clock.yields.empty());
-    pacer.BeforePublish(Milliseconds(600), {});
-    EXPECT_DOUBLE_EQ(clock.now_ms, 1000 + c.expected_wait_ms) << c.speed;
-    // Already due: no yield at all.
-    clock.yields.clear();
-    clock.now_ms += 10;
-    pacer.BeforePublish(Milliseconds(600), {});
-    EXPECT_TRUE(clock.yields.empty());
-  }
-}
-
-TEST(WebPacerTest, FallingFarBehindReanchorsInsteadOfRacing) {
-  FakeClock clock;
-  WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0), {});
-  clock.now_ms += WebPacer::kMaxLagMilliseconds + 1000;  // the browser stalled for a second
-  pacer.BeforePublish(Milliseconds(14), {});
-  // The next frame is due one frame after now, not at once.
-  pacer.BeforePublish(Milliseconds(28), {});
-  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
-}
 
 TEST(WebPacerTest, HiddenTabStandsStillAndGoesOnFromNowWhenShown) {
   FakeClock clock;
@@ -88,16 +62,6 @@ TEST(WebPacerTest, HeldPictureWaitsUntilResumed) {
   EXPECT_EQ(clock.yields.size(), 3u);
 }
 
-TEST(WebPacerTest, ReanchorAfterAChildLeavesTheTimeSpentOutside) {
-  FakeClock clock;
-  WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0), {});
-  clock.now_ms += 100;  // the viewer was open for 100 ms (less than the lag limit)
-  pacer.Reanchor(Milliseconds(10));
-  pacer.BeforePublish(Milliseconds(24), {});
-  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
-}
-
 TEST(WebPacerTest, FramesThatStayTheSameAreSleptThroughAtOnce) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
@@ -123,27 +87,6 @@ TEST(WebPacerTest, FramesThatStayTheSameAreSleptThroughAtOnce) {
   EXPECT_EQ(blink_clock.yields, (std::vector<double>{228}));
 }
 
-TEST(WebPacerTest, AKeyEndsAWaitForOneAndTimeGoesOnFromThere) {
-  FakeClock clock;
-  WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0), {});
-  std::atomic<std::uint32_t> presses{0};
-  machine::FrameOutlook key_wait;
-  key_wait.still_until = machine::FrameOutlook::kForever;
-  key_wait.ends_at_key = true;
-  key_wait.key_presses = &presses;
-  clock.on_yield = [&] {
-    if (clock.yields.size() == 5) ++presses;  // the page passed a key on
-  };
-  pacer.BeforePublish(Milliseconds(14), key_wait);
-  EXPECT_EQ(clock.yields.size(), 5u);
-  clock.on_yield = nullptr;
-  clock.yields.clear();
-  // Re-anchored at the key: the next frame is due one frame later, nothing made up.
-  pacer.BeforePublish(Milliseconds(28), {});
-  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
-}
-
 TEST(WebPacerTest, HidingThePageDuringAStillWaitStandsStill) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
@@ -159,23 +102,6 @@ TEST(WebPacerTest, HidingThePageDuringAStillWaitStandsStill) {
   // One still yield, the standing ones while hidden, then the delay again from the page's now.
   ASSERT_GE(clock.yields.size(), 50u);
   EXPECT_DOUBLE_EQ(clock.yields[1], WebPacer::kStandingYieldMilliseconds);
-  clock.yields.clear();
-  pacer.BeforePublish(Milliseconds(28), {});
-  EXPECT_EQ(clock.yields, (std::vector<double>{14}));
-}
-
-TEST(WebPacerTest, PausedStandsStillAndGoesOnFromNowWhenPlayedAgain) {
-  FakeClock clock;
-  WebPacer pacer(clock, 1.0);
-  pacer.BeforePublish(Milliseconds(0), {});
-  pacer.SetPaused(true);
-  int standing = 0;
-  clock.on_yield = [&] {
-    if (++standing == 20) pacer.SetPaused(false);
-  };
-  pacer.BeforePublish(Milliseconds(14), {});
-  EXPECT_EQ(standing, 20);
-  clock.on_yield = nullptr;
   clock.yields.clear();
   pacer.BeforePublish(Milliseconds(28), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));

@@ -1,15 +1,15 @@
 #pragma once
 
-// Virtual time in step with the page's clock times a speed factor: before each frame is
-// published the program yields to the browser until that frame is due. Falling far behind (a
-// document was read, the browser stalled) re-anchors instead of racing; while the tab is hidden
-// or a test holds the picture, virtual time stands still and re-anchors when it goes on. When the
-// machine says the screen stays as it is (a delay, a wait for a key), the program yields once for
-// all those frames instead of once a frame; a key the page passes on ends a wait for one. The
-// viewer's player bar pauses it, changes its speed and seeks: up to a chosen moment the machine
-// runs free (the same frames, at once), and from there in step with the clock.
+// Virtual time in step with the page's clock times a speed factor, as the pacing policy says
+// (pacing_policy.h): before each frame is published the program yields to the browser until
+// the frame is due, or through a still stretch in yields of at most a second (a key the page
+// passes on wakes the program sooner). While the tab is hidden, a test holds the picture or the
+// viewer's player bar pauses it, virtual time stands still, looked at every few yields. The
+// player bar also changes its speed and seeks: up to a chosen moment the machine runs free (the
+// same frames, at once), and from there in step with the clock.
 
 #include "platform/host/display/web/page_clock.h"
+#include "platform/host/run/pacing_policy.h"
 #include "platform/machine/pacer.h"
 
 namespace platform::host::display::web {
@@ -27,13 +27,11 @@ class WebPacer final : public machine::Pacer {
   void SetPaused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
   // From the next frame on; the virtual time reached so far stays.
-  void SetSpeed(double speed);
-  double speed() const { return speed_; }
+  void SetSpeed(double speed) { policy_.SetSpeed(speed); }
+  double speed() const { return policy_.speed(); }
   // The frames before `time` are published without waiting.
-  void RunFreeUntil(machine::Dots time) { free_until_ = time; }
+  void RunFreeUntil(machine::Dots time) { policy_.RunFreeUntil(time); }
 
-  // Further behind than this, the pacer gives up catching up.
-  static constexpr double kMaxLagMilliseconds = 250;
   // How often a standing clock looks whether it may go on.
   static constexpr double kStandingYieldMilliseconds = 50;
   // The longest single yield through still frames (the page wakes the program sooner for a key).
@@ -41,21 +39,12 @@ class WebPacer final : public machine::Pacer {
 
  private:
   bool Standing() const { return hidden_ || held_ || paused_; }
-  double DueMilliseconds(machine::Dots time) const;
-  // Yields until the page's clock reaches `until` or a key ends the wait; false when the page was
-  // hidden or held meanwhile.
-  bool SleepThroughStillFrames(machine::Dots time, machine::Dots until, const machine::FrameOutlook& outlook);
 
   PageClock& clock_;
-  double speed_;
   bool hidden_ = false;
   bool held_ = false;
   bool paused_ = false;
-  machine::Dots free_until_ = 0;
-  bool anchored_ = false;
-  double anchor_page_ms_ = 0;
-  machine::Dots anchor_virtual_ = 0;
-  machine::Dots still_until_ = 0;  // frames up to this were slept through already
+  run::PacingPolicy policy_;
 };
 
 }  // namespace platform::host::display::web

@@ -10,6 +10,7 @@ namespace {
 
 std::vector<std::string> Kept(std::vector<std::string> entries) {
   std::vector<char*> environment;
+  environment.reserve(entries.size() + 1);
   for (std::string& entry : entries) environment.push_back(entry.data());
   environment.push_back(nullptr);
   return CallerEnvironment(environment.data());

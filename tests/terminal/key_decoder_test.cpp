@@ -112,15 +112,14 @@ TEST(KeyDecoderTest, SequencesThatAreNoKeyTypeNothing) {
 // their text is no key, whichever kind they are, and however they end.
 TEST(KeyDecoderTest, ControlStringsTypeNothing) {
   const std::string strings[] = {
-      "\x1b]11;rgb:0000/0000/0000\x07",     // OSC, ended by BEL
-      "\x1b]4;1;rgb:aaaa/0000/0000\x1b\\",  // OSC, ended by ST
-      "\x1b_Gi=31;OK\x1b\\",                // APC: the kitty graphics reply
-      "\x1bP>|XTerm(388)\x1b\\",            // DCS: XTVERSION
-      "\x1bP1$r0m\x1b\\",                   // DCS: DECRQSS
-      "\x1b^private\x1b\\",                 // PM
-      "\x1bXstart of string\x1b\\",         // SOS
-      "\x9d"
-      "11;rgb:0/0/0\x9c",                     // 8-bit OSC and ST
+      "\x1b]11;rgb:0000/0000/0000\x07",       // OSC, ended by BEL
+      "\x1b]4;1;rgb:aaaa/0000/0000\x1b\\",    // OSC, ended by ST
+      "\x1b_Gi=31;OK\x1b\\",                  // APC: the kitty graphics reply
+      "\x1bP>|XTerm(388)\x1b\\",              // DCS: XTVERSION
+      "\x1bP1$r0m\x1b\\",                     // DCS: DECRQSS
+      "\x1b^private\x1b\\",                   // PM
+      "\x1bXstart of string\x1b\\",           // SOS
+      "\23511;rgb:0/0/0\234",                 // 8-bit OSC (9Dh) and ST (9Ch): octal, as "\x9d11" would be one escape
       "\x90>|xterm\x1b\\",                    // 8-bit DCS, 7-bit ST
       "\x9fGi=31;OK\x07",                     // 8-bit APC
       "\x9ePM\x9c",                           // 8-bit PM

@@ -63,6 +63,7 @@ class DocumentViewerTest : public testing::Test {
 
   bool Run(ChildPc& pc, std::vector<std::string> words, bool with_working = true) {
     std::vector<char*> arguments;
+    arguments.reserve(words.size() + 1);
     for (std::string& word : words) arguments.push_back(word.data());
     arguments.push_back(nullptr);
     DocumentViewer viewer(pc, {with_working ? root_ / "working" : fs::path(), root_ / "documents"});

@@ -2,46 +2,26 @@
 // any order and each named after its page (pages/page_list.h), into the C++ source of the page
 // store, or with --text into that of the pages as text (their characters and art layers).
 // A missing, unknown or doubled source fails the build, and every error of every page is
-// reported as file:line:column before the tool fails, so one build shows all of them.
+// reported as file:line:column before the tool fails, so one build shows all of them. Only
+// regular files of a page's size are read, and the output is written whole or not at all.
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
+#include <csignal>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "pages/page_list.h"
+#include "platform/host/file/output_file.h"
 #include "tools/page_compiler/page_source.h"
 #include "tools/page_compiler/page_source_files.h"
+#include "tools/page_compiler/page_source_read.h"
 #include "tools/page_compiler/page_store_writer.h"
 #include "tools/page_compiler/page_text_writer.h"
 
-namespace {
-
-// The whole of a page source; false, with the reason reported, when it is no readable file.
-bool ReadSource(const char* path, std::string& text) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error)) {
-    std::cerr << path << ": is a directory, not a page source\n";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream contents;
-  if (in) contents << in.rdbuf();
-  if (!in || in.bad()) {
-    std::cerr << path << ": cannot read: " << std::strerror(errno) << '\n';
-    return false;
-  }
-  text = contents.str();
-  return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  // A file grown past the size limit fails its write, as a full disk does.
+  std::signal(SIGXFSZ, SIG_IGN);
   const bool as_text = argc > 1 && std::string(argv[1]) == "--text";
   if (as_text) {
     --argc;
@@ -62,8 +42,9 @@ int main(int argc, char** argv) {
   bool failed = false;
   for (const auto& page : pages::kPageList) {
     const std::string& path = files.paths[static_cast<std::size_t>(page.id)];
-    std::string text;
-    if (!ReadSource(path.c_str(), text)) {
+    std::string text, unread;
+    if (!tools::page_compiler::ReadPageSource(path, text, unread)) {
+      std::cerr << path << ": " << unread << '\n';
       failed = true;
       continue;
     }
@@ -78,6 +59,7 @@ int main(int argc, char** argv) {
   }
   if (failed) return 1;
 
+  // Written whole or not at all: an output cut short on a full disk would look up to date.
   std::ostringstream source;
   if (as_text) {
     tools::page_compiler::WritePageTextSource(parsed_pages, source_names, source);
@@ -86,11 +68,11 @@ int main(int argc, char** argv) {
     for (const auto& parsed : parsed_pages) images.push_back(parsed.image);
     tools::page_compiler::WritePageStoreSource(images, names, source);
   }
-  std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out << source.str();
-  out.close();
-  if (!out) {
-    std::cerr << argv[1] << ": cannot write\n";
+  const std::string bytes = source.str();
+  platform::host::file::OutputFile out;
+  std::string error;
+  if (!out.Open(argv[1], error) || !out.Write(bytes.data(), bytes.size(), error) || !out.Commit(error)) {
+    std::cerr << "nocarrier-page-compile: " << error << '\n';
     return 1;
   }
   return 0;

@@ -168,6 +168,41 @@ TEST_F(ComspecRunTest, ADocumentFoundNowhereIsReportedWithoutRunningTheEditor) {
   EXPECT_FALSE(fs::exists(record_));
 }
 
+// A name from the command tail reaches the editor as a file, never as one of its options or
+// commands (vi's "+:!cmd"), and never names a file outside the working and documents folders.
+TEST_F(ComspecRunTest, TheFileIsNeverAnOptionNorOutsideTheFolders) {
+  // A file beside the working folder, which the refused names reach.
+  const fs::path outside = directory_ / "outside";
+  std::ofstream(outside) << "not a document";
+  const std::string absolute = outside.string();
+  const struct {
+    std::string name;
+    const char* opened;  // null: refused, the editor not run
+  } cases[] = {
+      {"+:!touch pwned", "./+:!touch pwned"},
+      {"-R", "./-R"},
+      {"@list", "./@list"},
+      {"sux1.dat", "sux1.dat"},
+      {".hidden", ".hidden"},
+      {absolute, nullptr},
+      {"../outside", nullptr},
+      {"sub/../../outside", nullptr},
+  };
+  for (const auto& c : cases) {
+    if (c.opened != nullptr) std::ofstream(working_ / c.name) << "a document";
+    fs::remove(record_);
+    const Outcome run = RunComspec({"/C", "edit", c.name}, {"EDITOR=" + Quoted()});
+    if (c.opened == nullptr) {
+      EXPECT_EQ(run.exit_code, 1) << c.name;
+      EXPECT_NE(run.stderr_text.find("will not open"), std::string::npos) << run.stderr_text;
+      EXPECT_FALSE(fs::exists(record_)) << c.name;
+    } else {
+      EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.stderr_text;
+      EXPECT_EQ(Recorded(), (std::vector<std::string>{editor_.string(), c.opened}));
+    }
+  }
+}
+
 // waitpid with a deadline of ten seconds: the status, or nothing when `pid` did not change so.
 std::optional<int> WaitWithin(pid_t pid, int options) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cctype>
+#include <filesystem>
+
 namespace tools::comspec {
 
 namespace {
@@ -71,6 +74,22 @@ EditorChoice ChooseEditor(const char* visual, const char* editor, const char* pa
     if (auto found = FindOnPath(fallback, path)) return {{*found}, {}};
   }
   return {{}, "no editor: set VISUAL or EDITOR, or install nano or vi"};
+}
+
+bool IsDocumentName(const std::string& name) {
+  const std::filesystem::path path(name);
+  if (name.empty() || path.is_absolute()) return false;
+  for (const auto& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::string EditorFileArgument(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  const auto first = static_cast<unsigned char>(path[0]);
+  if (std::isalnum(first) || first == '_' || first == '.') return path;
+  return "./" + path;
 }
 
 }  // namespace tools::comspec

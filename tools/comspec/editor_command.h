@@ -23,4 +23,13 @@ struct EditorChoice {
 // The settings come in as arguments (null when unset) rather than from the environment.
 EditorChoice ChooseEditor(const char* visual, const char* editor, const char* path);
 
+// Whether "edit NAME" may open `name`: a name below the working folder, neither absolute nor
+// with a ".." in it, so that the command tail cannot reach other files.
+bool IsDocumentName(const std::string& name);
+
+// `path` as the editor's last argument, never to be taken for one of its options or commands
+// (vi's "+:!cmd", "-R", a response file's "@list"): a relative path that begins with anything
+// but a letter, a digit, "_" or "." gets "./" before it.
+std::string EditorFileArgument(const std::string& path);
+
 }  // namespace tools::comspec

@@ -1,7 +1,7 @@
 // nocarrier-comspec: carries out "/C edit FILE" by running the user's editor on FILE, waits
 // for it and ends with its exit code. FILE is taken from the working folder, else from the
-// installed documents. Any other command tail is an error (exit code 1); a document found
-// nowhere is reported (exit code 2).
+// installed documents. Any other command tail, or a FILE that is absolute or goes up with "..",
+// is an error (exit code 1); a document found nowhere is reported (exit code 2).
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -99,6 +99,13 @@ int main(int argc, char** argv) {
     std::fputs("nocarrier-comspec: only \"/C edit FILE\" is understood\n", stderr);
     return kUsageError;
   }
+  // The editor is run without a shell; the name may not leave the folders, nor pass for an option.
+  if (!tools::comspec::IsDocumentName(*file)) {
+    std::fprintf(stderr, "nocarrier-comspec: will not open %s: a document is named without a folder above it\n",
+                 file->c_str());
+    KeepOnScreen();
+    return kUsageError;
+  }
   std::error_code no_folder;
   const std::filesystem::path working = std::filesystem::current_path(no_folder);
   const std::filesystem::path documents = platform::host::child::DocumentsFolderFor(
@@ -115,6 +122,6 @@ int main(int argc, char** argv) {
     KeepOnScreen();
     return kCannotRun;
   }
-  editor.words.push_back(document->string());
+  editor.words.push_back(tools::comspec::EditorFileArgument(document->string()));
   return Reported(RunAndWait(std::move(editor.words)));
 }

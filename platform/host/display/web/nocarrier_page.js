@@ -305,6 +305,7 @@
     Module._nocarrier_set_paused(paused ? 1 : 0);
     byId('pause').textContent = paused ? 'play' : 'pause';
     document.body.classList.toggle('paused', paused);
+    ShowTime();
     Wake();
   }
   function Restart(asDemo, startMs) {
@@ -327,11 +328,17 @@
     }
     Wake();
   }
-  function FormatTime(ms) {
-    const tenths = Math.floor(ms / 100);
-    return `${Math.floor(tenths / 600)}:${String(Math.floor(tenths / 10) % 60).padStart(2, '0')}.${tenths % 10}`;
+  // The time on the bar, in whole seconds, written only when it changes and the bar can be seen:
+  // a change of the page's text costs the browser a layout and a paint of the page.
+  let shownSecond = -1;
+  function ShowTime() {
+    const player = byId('player');
+    if (!document.body.matches(':hover, .touched, .paused') && !player.matches(':focus-within')) return;
+    const second = Math.floor(Module._nocarrier_drawn_frame_ms() / 1000);
+    if (second === shownSecond) return;
+    shownSecond = second;
+    byId('time').textContent = `${Math.floor(second / 60)}:${String(second % 60).padStart(2, '0')}`;
   }
-  function ShowTime() { byId('time').textContent = FormatTime(Module._nocarrier_drawn_frame_ms()); }
   // A link to the moment on the canvas, in the address bar and on the clipboard.
   async function CopyLink() {
     const seconds = Math.floor(Module._nocarrier_drawn_frame_ms() / 100) / 10;

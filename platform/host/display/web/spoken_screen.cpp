@@ -2,8 +2,24 @@
 
 namespace platform::host::display::web {
 
+bool SpokenScreen::LooksAsLastLookedAt(const machine::Frame& frame) {
+  TextColours colours;
+  for (int colour = 0; colour < 16; ++colour) {
+    colours[static_cast<std::size_t>(colour)] =
+        frame.dac[machine::DacIndexOfColour(frame.attributes, colour) & frame.pel_mask];
+  }
+  const bool same = has_looked_ && frame.text == looked_text_ && colours == looked_colours_ &&
+                    frame.attributes.mode_control == looked_mode_control_;
+  has_looked_ = true;
+  looked_text_ = frame.text;
+  looked_colours_ = colours;
+  looked_mode_control_ = frame.attributes.mode_control;
+  return same;
+}
+
 void SpokenScreen::OnFrame(const machine::Frame& frame) {
-  if (!frame.unchanged) {
+  // Most frames of a band or a blink change nothing the words depend on.
+  if (!frame.unchanged && !LooksAsLastLookedAt(frame)) {
     ScreenRows words = ScreenWords(frame);
     if (words != candidate_) {
       candidate_ = std::move(words);

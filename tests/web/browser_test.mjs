@@ -316,6 +316,7 @@ describe('the page to a screen reader and the keyboard', () => {
     assert.ok(rows.length >= 5, rows.join('\n'));
     const spoken = region.text.replace(/\s+/g, ' ');
     for (const row of rows) assert.ok(spoken.includes(row), `"${row}" in the live region: "${region.text}"`);
+    assert.ok(!/[\u2500-\u259f]/.test(region.text), `no box or block characters read out: "${region.text}"`);
     assert.deepEqual(page.errors, []);
   });
 

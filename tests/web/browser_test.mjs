@@ -440,6 +440,21 @@ describe('the player bar', () => {
     assert.deepEqual(again.errors, []);
   });
 
+  it("lists the demo's chapters and plays the one chosen from its start", limit, async () => {
+    const page = await OpenPage('');
+    await page.waitFor(`document.getElementById('chapters').options.length > 1`, { what: 'the chapter list' });
+    const chapters = await page.evaluate(`[...document.getElementById('chapters').options].slice(1).map((o) => [Number(o.value), o.textContent])`);
+    const names = chapters.map(([, text]) => text.replace(/^\d+:\d\d /, ''));
+    assert.deepEqual(names.slice(0, 5), ['Login', 'Title', 'Introduction', 'Menu', 'Tour 1']);
+    assert.deepEqual(names.slice(-3), ['Menu', 'Epilogue', 'Credits']);
+    assert.ok(chapters.every(([ms], i) => i === 0 || ms > chapters[i - 1][0]), 'in the order of the show');
+    const [tourMs] = chapters[names.indexOf('Tour 1')];
+    await page.evaluate(`(() => { const list = document.getElementById('chapters'); list.selectedIndex = ${names.indexOf('Tour 1') + 1}; list.dispatchEvent(new Event('change')); })()`);
+    const first = await page.waitFor(`${status('demo')} && ${status('runs')} === 2 && ${drawnMs} >= ${tourMs - 15} && ${drawnMs}`, { what: 'the tour chapter' });
+    assert.ok(first < tourMs + 2000, `the chapter from its start (${first} ms for ${tourMs} ms)`);
+    assert.deepEqual(page.errors, []);
+  });
+
   it('loads offline after one visit, and can be installed', limit, async () => {
     // A server of its own, stopped after the first visit.
     const own = spawn(process.execPath, [join(root, 'scripts/static-server.mjs'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });

@@ -337,7 +337,31 @@
     const second = Math.floor(Module._nocarrier_drawn_frame_ms() / 1000);
     if (second === shownSecond) return;
     shownSecond = second;
-    byId('time').textContent = `${Math.floor(second / 60)}:${String(second % 60).padStart(2, '0')}`;
+    byId('time').textContent = FormatSeconds(second);
+    // The demo's chapter under way.
+    if (!demo) return;
+    const chapters = byId('chapters');
+    for (let i = chapters.options.length - 1; i > 0; --i) {
+      if (Number(chapters.options[i].value) <= second * 1000 + 999) {
+        if (chapters.selectedIndex !== i) chapters.selectedIndex = i;
+        break;
+      }
+    }
+  }
+  const FormatSeconds = (second) => `${Math.floor(second / 60)}:${String(second % 60).padStart(2, '0')}`;
+  // The demo's chapters, found at build time by the native build in a recording of the demo.
+  function ListChapters() {
+    fetch('demo-chapters.json')
+      .then((response) => response.json())
+      .then((chapters) => {
+        for (const chapter of chapters) {
+          const option = document.createElement('option');
+          option.value = String(Math.round(chapter.seconds * 1000));
+          option.textContent = `${FormatSeconds(Math.floor(chapter.seconds))} ${chapter.name}`;
+          byId('chapters').append(option);
+        }
+      })
+      .catch((error) => console.warn('no chapters:', error.message));
   }
   // A link to the moment on the canvas, in the address bar and on the clipboard.
   async function CopyLink() {
@@ -386,6 +410,10 @@
       Wake();
     });
     byId('copy-link').addEventListener('click', CopyLink);
+    byId('chapters').addEventListener('change', (event) => {
+      if (event.target.value) Restart(true, Number(event.target.value));
+    });
+    ListChapters();
     window.addEventListener('hashchange', () => {
       const ms = LinkMomentMs();
       if (ms !== null) Restart(true, ms);

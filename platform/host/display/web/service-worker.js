@@ -4,7 +4,7 @@
 const kCache = 'nocarrier-site';
 const kSiteFiles = [
   './', 'index.html', 'nocarrier.js', 'nocarrier.wasm', 'poster.png', 'favicon.png', 'icon-192.png', 'icon-512.png',
-  'manifest.webmanifest',
+  'manifest.webmanifest', 'demo-chapters.json',
 ];
 
 self.addEventListener('install', (event) => {

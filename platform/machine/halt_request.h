@@ -12,6 +12,14 @@ class HaltRequest {
  public:
   // Any thread. A later request replaces the code of an earlier one not yet acted on.
   void Request(int exit_code) { code_.store(exit_code, std::memory_order_release); }
+  // Any thread: asks for `code` only if no halt is asked for yet; false when one was.
+  bool RequestUnlessPending(int code) {
+    int none = kNone;
+    return code_.compare_exchange_strong(none, code, std::memory_order_acq_rel);
+  }
+  // Takes back a request for `code` not acted on otherwise: false when the request is another
+  // (asked for since, and kept).
+  bool Withdraw(int code) { return code_.compare_exchange_strong(code, kNone, std::memory_order_acq_rel); }
   // The requested exit code, or kNone.
   int code() const { return code_.load(std::memory_order_acquire); }
   // The machine's quick look before every access; code() then gives the code in order.

@@ -28,15 +28,25 @@ bool KeyController::Insert(const HostKey& key) {
 }
 
 bool KeyController::TakeDue(Dots now, HostKey& key) {
-  std::lock_guard lock(mutex_);
-  std::size_t count = count_.load(std::memory_order_relaxed);
-  if (count == 0 || ring_[head_].due > now) return false;
-  key = ring_[head_];
-  head_ = (head_ + 1) % kCapacity;
-  --count;
-  earliest_due_.store(count ? ring_[head_].due : ~Dots{0}, std::memory_order_release);
-  count_.store(count, std::memory_order_release);
+  {
+    std::lock_guard lock(mutex_);
+    std::size_t count = count_.load(std::memory_order_relaxed);
+    if (count == 0 || ring_[head_].due > now) return false;
+    key = ring_[head_];
+    head_ = (head_ + 1) % kCapacity;
+    --count;
+    earliest_due_.store(count ? ring_[head_].due : ~Dots{0}, std::memory_order_release);
+    count_.store(count, std::memory_order_release);
+  }
+  if (taken_observer_ != nullptr) taken_observer_->OnKeyTaken(key, now);
   return true;
+}
+
+void KeyController::Clear() {
+  std::lock_guard lock(mutex_);
+  head_ = 0;
+  earliest_due_.store(~Dots{0}, std::memory_order_release);
+  count_.store(0, std::memory_order_release);
 }
 
 }  // namespace platform::machine

@@ -29,6 +29,16 @@ class KeyWaker {
   ~KeyWaker() = default;
 };
 
+// Told, on the machine's thread, of every key the machine takes into the BIOS and when (a log
+// of the keys for running the machine again). Must not call back into the controller.
+class KeyTakenObserver {
+ public:
+  virtual void OnKeyTaken(const HostKey& key, Dots now) = 0;
+
+ protected:
+  ~KeyTakenObserver() = default;
+};
+
 class KeyController {
  public:
   static constexpr std::size_t kCapacity = 1024;
@@ -37,6 +47,10 @@ class KeyController {
   // Returns false when the controller's queue is full and the key is lost.
   bool Press(std::uint16_t keystroke, Dots due = 0);
   bool PressBreak(Dots due = 0);
+  // A key as another controller held it (a key log replayed).
+  bool Press(const HostKey& key) { return Insert(key); }
+  // Every waiting key is dropped (the machine starts again with other keys).
+  void Clear();
 
   // Machine side: takes the earliest key due at `now`, if any.
   [[nodiscard]] bool TakeDue(Dots now, HostKey& key);
@@ -51,6 +65,8 @@ class KeyController {
   const std::atomic<std::uint32_t>& presses() const { return presses_; }
   // Before the run: `waker` (null for none) is told of every key pressed from then on.
   void SetWaker(KeyWaker* waker) { waker_.store(waker, std::memory_order_release); }
+  // Before the run: `observer` (null for none) is told of every key taken from then on.
+  void SetTakenObserver(KeyTakenObserver* observer) { taken_observer_ = observer; }
 
  private:
   bool Insert(const HostKey& key);
@@ -62,6 +78,7 @@ class KeyController {
   std::atomic<Dots> earliest_due_{~Dots{0}};
   std::atomic<std::uint32_t> presses_{0};
   std::atomic<KeyWaker*> waker_{nullptr};
+  KeyTakenObserver* taken_observer_ = nullptr;
 };
 
 }  // namespace platform::machine

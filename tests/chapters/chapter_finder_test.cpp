@@ -107,7 +107,7 @@ TEST(ChapterFinder, BeginsADocumentsChapterAtTheScreenItsChildStartsFrom) {
   harness::Scenario run;
   run.machine().AddFrameSink(finder);
   run.host().environment.Set("COMSPEC", "C:\\COMMAND.COM");
-  platform::host::seek::SeekingHostLink host(run.host(), finder);
+  platform::host::seek::SeekingHostLink host(run.host(), finder, nullptr);
   run.UseHost(host);
   run.Type("x", 21'000);
   run.Type("1", 31'000);

@@ -77,6 +77,11 @@ TEST(LauncherOptions, KeysScreenshotsAndTimes) {
   ASSERT_EQ(options.screenshots.size(), 2u);
   EXPECT_EQ(options.screenshots[0].path, "early.png");  // in time order
   EXPECT_EQ(options.screenshots[0].at_ms, 17'500u);
+
+  run::LauncherOptions watching;
+  ASSERT_TRUE(Parse({"--demo", "--start-at", "40s"}, watching, error)) << error;
+  EXPECT_EQ(watching.start_at_ms, 40'000u);
+  EXPECT_EQ(watching.display, run::Display::kTerminal);
 }
 
 TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
@@ -107,6 +112,9 @@ TEST(LauncherOptions, MistakesAreRefusedWithAReason) {
       {"--graphics"},
       {"--graphics", "Kitty"},
       {"--graphics", "png"},
+      {"--start-at", "soon"},
+      {"--start-at", "40s", "--record", "a.cast", "--demo"},
+      {"--start-at", "40s", "--screenshot-at", "41s", "a.png"},
   };
   for (const auto& words : mistakes) {
     run::LauncherOptions options;
@@ -210,6 +218,7 @@ TEST(LauncherOptions, TheKioskAndTheLimitsOfACall) {
     }
     EXPECT_TRUE(options.kiosk);
     EXPECT_FALSE(options.file_hotkeys);  // no hotkey of a caller's may write a file
+    EXPECT_FALSE(options.host_controls);
     EXPECT_EQ(options.display, Display::kTerminal);
     EXPECT_EQ(options.idle_limit_ms, c.idle_ms);
     EXPECT_EQ(options.call_limit_ms, c.call_ms);
@@ -219,6 +228,7 @@ TEST(LauncherOptions, TheKioskAndTheLimitsOfACall) {
   std::string error;
   ASSERT_TRUE(Parse({}, plain, error));
   EXPECT_TRUE(plain.file_hotkeys);
+  EXPECT_TRUE(plain.host_controls);
 }
 
 TEST(LauncherOptions, TheHelpIsAlignedAndFits80Columns) {

@@ -80,6 +80,33 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
   }
 }
 
+TEST(KeyDecoderTest, TheHostControlsKeysAreTheHostsAndNeverThePcs) {
+  using platform::host::text::HostControl;
+  const struct {
+    const char* bytes;
+    HostControl control;
+  } cases[] = {
+      {"\x1b[1;3D", HostControl::kPreviousChapter},  // Alt+Left
+      {"\x1b[1;3C", HostControl::kNextChapter},      // Alt+Right
+      {"\x1b[15;5~", HostControl::kScreenshot},      // Ctrl+F5
+      {"\x1b[15;7~", HostControl::kRecording},       // Ctrl+Alt+F5
+      {"\x1b[23;5~", HostControl::kSlower},          // Ctrl+F11
+      {"\x1b[24;5~", HostControl::kFaster},          // Ctrl+F12
+      {"\x1b\x13", HostControl::kHoldClock},         // Alt+Ctrl-S, the terminal's Alt+Pause
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    const std::vector<DecodedKey> keys = Decode(decoder, std::string("1") + c.bytes + "2");
+    const std::vector<DecodedKey> expected = {Key(0x0231), {false, 0, c.control}, Key(0x0332)};
+    EXPECT_EQ(keys, expected) << testing::PrintToString(std::string(c.bytes));
+  }
+  // The same keys with other modifiers are no control, and no PC key either.
+  for (const char* bytes : {"\x1b[1;5D", "\x1b[15;3~", "\x1b[23;7~", "\x1b[1;7C"}) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Decode(decoder, bytes), std::vector<DecodedKey>{}) << testing::PrintToString(std::string(bytes));
+  }
+}
+
 TEST(KeyDecoderTest, KeysWithoutAPcKeystrokeAreLeftOut) {
   KeyDecoder decoder;
   // Alt-x, Ctrl-Up and an unassigned function key among typed digits.

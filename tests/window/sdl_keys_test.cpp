@@ -50,6 +50,33 @@ TEST(SdlKeysTest, KeysWithoutTextGiveTheirBiosKeystrokes) {
   }
 }
 
+TEST(SdlKeysTest, TheHostControlsKeysAreTheHostsAndNeverThePcs) {
+  using platform::host::text::HostControl;
+  const struct {
+    SDL_Keycode key;
+    std::uint16_t modifiers;
+    HostControl control;
+  } cases[] = {
+      {SDLK_PAUSE, KMOD_LALT, HostControl::kHoldClock},
+      {SDLK_F5, KMOD_LCTRL, HostControl::kScreenshot},
+      {SDLK_F5, KMOD_LCTRL | KMOD_LALT, HostControl::kRecording},
+      {SDLK_F11, KMOD_RCTRL, HostControl::kSlower},
+      {SDLK_F12, KMOD_LCTRL, HostControl::kFaster},
+      {SDLK_LEFT, KMOD_LALT, HostControl::kPreviousChapter},
+      {SDLK_RIGHT, KMOD_RALT, HostControl::kNextChapter},
+  };
+  for (const auto& c : cases) {
+    const KeyAction action = KeyDownAction(c.key, c.modifiers);
+    EXPECT_EQ(action.kind, Kind::kHostControl) << SDL_GetKeyName(c.key) << " mod " << c.modifiers;
+    EXPECT_EQ(action.control, c.control) << SDL_GetKeyName(c.key) << " mod " << c.modifiers;
+    EXPECT_EQ(action.keystroke, 0) << SDL_GetKeyName(c.key);
+  }
+  // Their keys alone, or with another modifier, are the PC's.
+  EXPECT_EQ(KeyDownAction(SDLK_F5, KMOD_NONE).keystroke, 0x3F00);
+  EXPECT_EQ(KeyDownAction(SDLK_LEFT, KMOD_LCTRL).kind, Kind::kKeystroke);
+  EXPECT_EQ(KeyDownAction(SDLK_F11, KMOD_LALT).kind, Kind::kKeystroke);
+}
+
 std::vector<std::uint16_t> Keystrokes(const char* text) {
   const TextKeystrokes typed = KeystrokesOfText(text);
   return {typed.keystrokes.begin(), typed.keystrokes.begin() + typed.count};

@@ -25,6 +25,8 @@
 #include "platform/host/child/program_files.h"
 #include "platform/host/command/dos_host.h"
 #include "platform/host/command/host_signals.h"
+#include "platform/host/controls/viewer_controls.h"
+#include "platform/host/controls/viewer_pacer.h"
 #include "platform/host/display/headless/headless_back_end.h"
 #include "platform/host/display/plain_text/plain_text_back_end.h"
 #include "platform/host/display/terminal/terminal_back_end.h"
@@ -39,8 +41,11 @@
 #include "platform/host/run/demo_script.h"
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
-#include "platform/host/run/real_time_pacer.h"
+#include "platform/host/seek/key_log.h"
+#include "platform/host/seek/seek_gate.h"
+#include "platform/host/seek/seek_pacer.h"
 #include "platform/host/seek/seeking_host_link.h"
+#include "platform/host/seek/seeking_run.h"
 #include "platform/host/viewer/document_viewer.h"
 #include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
@@ -206,40 +211,45 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
 
   // Headless runs go as fast as the host can, unless a speed was asked for.
   const bool real_time = options.display != run::Display::kHeadless || options.speed_given;
-  run::RealTimePacer real_time_pacer(options.speed);
   // The window draws the cursor's blink; a terminal blinks its own cursor.
-  real_time_pacer.SetCursorBlinkShown(options.display == run::Display::kWindow);
+  controls::ViewerPacer viewer_pacer(options.speed, options.display == run::Display::kWindow);
   machine::FreeRunningPacer free_running_pacer;
-  machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(real_time_pacer) : free_running_pacer;
+  machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(viewer_pacer) : free_running_pacer;
+  // The chapters, from the program's own frames, and the seeks: while a seek holds the frames
+  // back from everything behind its gate, the machine runs free.
+  chapters::ChapterFinder chapter_finder(chapter_pages);
+  seek::SeekGate seek_gate(chapter_finder);
+  seek::SeekPacer seek_pacer(pacer, seek_gate, chapter_finder);
 
-  auto pc = std::make_unique<machine::pc::Machine>(pacer);
+  auto pc = std::make_unique<machine::pc::Machine>(seek_pacer);
+  seek_pacer.Attach(pc->keys(), pc->halt());
   auto frames = std::make_unique<machine::LatestFrameSlot>();
   machine::ProgramEnd program_end;
-  machine::HostPort port{*frames, pc->keys(), pc->halt(), real_time ? &real_time_pacer : nullptr, program_end};
+  machine::HostPort port{*frames, pc->keys(), pc->halt(), real_time ? &viewer_pacer : nullptr, program_end};
   // First of all threads: every thread started after it, the back end's own too (SDL starts
   // some), inherits the blocked signals, so none of them can be killed by one.
   HostSignals signals(port);
 
-  // The chapters first, from the program's own frames: every later sink may be told of a
-  // chapter before its first frame.
-  chapters::ChapterFinder chapter_finder(chapter_pages);
+  // The chapters first: every later sink may be told of a chapter before its first frame.
   pc->AddFrameSink(chapter_finder);
+  pc->AddFrameSink(seek_gate);
+  if (options.start_at_ms) seek_gate.SeekTo(machine::Milliseconds(options.start_at_ms));
   // With reduced motion every display, screenshot and recording sees the frames through it.
   std::unique_ptr<motion::ReducedMotionFilter> motion_filter;
   if (options.reduce_motion) {
     motion_filter = std::make_unique<motion::ReducedMotionFilter>();
-    pc->AddFrameSink(*motion_filter);
+    seek_gate.AddSink(*motion_filter);
   }
   auto add_frame_sink = [&](machine::FrameSink& sink) {
     if (motion_filter) {
       motion_filter->AddSink(sink);
     } else {
-      pc->AddFrameSink(sink);
+      seek_gate.AddSink(sink);
     }
   };
   add_frame_sink(*frames);
   // A program asleep in a wait for a key wakes when one is pressed.
-  if (real_time) pc->keys().SetWaker(&real_time_pacer);
+  if (real_time) pc->keys().SetWaker(&viewer_pacer);
   std::unique_ptr<record::ScreenshotWriter> screenshots;
   if (!options.screenshots.empty()) {
     screenshots = std::make_unique<record::ScreenshotWriter>(pc->halt(), options.screenshots);
@@ -260,16 +270,18 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
     add_frame_sink(*recording_session);
     chapter_finder.SetListener(recording_session.get());
   }
+  // The script's keys, and the log of the viewer's that a seek back plays again.
+  std::vector<machine::HostKey> script;
   for (const run::ScheduledKey& key : options.keys) {
-    const machine::Dots due = machine::Milliseconds(key.at_ms);
-    if (key.is_break) {
-      pc->keys().PressBreak(due);
-    } else {
-      pc->keys().Press(key.keystroke, due);
-    }
+    script.push_back({machine::Milliseconds(key.at_ms), key.keystroke, key.is_break});
+    pc->keys().Press(script.back());
   }
+  seek::KeyLog key_log(script);
+  pc->keys().SetTakenObserver(&key_log);
 
   std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options);
+  controls::ViewerControls viewer_controls(viewer_pacer, seek_pacer);
+  if (real_time && options.host_controls) back_end->SetHostControls(&viewer_controls);
   if (!back_end->Open()) return back_end->OpenFailureExitCode();
   // Headless there is no terminal to lend a child, and a caller gets no program: the built-in
   // viewer shows the documents on the PC's own screen.
@@ -277,7 +289,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   viewer::DocumentViewer document_viewer(child_pc, ViewerPlaces(options));
   const bool viewer_only = options.kiosk || options.display == run::Display::kHeadless;
   DosHost dos_host(*back_end, viewer_only ? &document_viewer : nullptr);
-  seek::SeekingHostLink host_link(dos_host, chapter_finder);
+  seek::SeekingHostLink host_link(dos_host, chapter_finder, &seek_gate);
   dos::AttachMachine(*pc, host_link);
   std::optional<kiosk::CallLimits> limits;
   if (options.kiosk) {
@@ -288,7 +300,9 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   int exit_code = machine::kNormalExitCode;
   std::thread program_thread([&] {
     pthread_setname_np(pthread_self(), "program");
-    exit_code = run::RunProgram(program);
+    seek::SeekingRun seeking{seek_pacer, seek_gate, key_log, chapter_finder, pc->keys(), pc->halt()};
+    exit_code = seek::RunSeeking(
+        seeking, [&] { return run::RunProgram(program); }, [&] { pc->Restart(); });
     pc->PublishFinalScreen();
     program_end.Signal();
     frames->WakeReader();  // a back end asleep until the next frame learns of the end

@@ -5,6 +5,7 @@
 // on its own thread and the back end on the main thread (SDL wants the main thread).
 
 #include "platform/host/child/child_runner.h"
+#include "platform/host/display/host_controls.h"
 #include "platform/machine/exit_codes.h"
 #include "platform/machine/host_port.h"
 
@@ -43,6 +44,18 @@ class BackEnd {
   // The runner of a display that shows the child itself; null when children run on the
   // terminal the command was started from.
   virtual child::ChildRunner* OwnChildRunner() { return nullptr; }
+
+  // Before Run: where the host controls' keys go (null: nowhere, and never to the PC).
+  void SetHostControls(HostControls* controls) { host_controls_ = controls; }
+
+ protected:
+  void Act(text::HostControl control) const {
+    if (host_controls_ != nullptr) host_controls_->Act(control);
+  }
+  HostControls* host_controls() const { return host_controls_; }
+
+ private:
+  HostControls* host_controls_ = nullptr;
 };
 
 }  // namespace platform::host::display

@@ -39,6 +39,10 @@ const char kLauncherUsage[] =
     "                             (implies --headless; the run ends after the last\n"
     "                             screenshot)\n"
     "  --stop-at TIME             end the run at virtual TIME (exit code 0)\n"
+    "  --start-at TIME            play from virtual TIME: the machine runs there at\n"
+    "                             once with the keys of --demo and --key, then in\n"
+    "                             real time (--demo --start-at 40s opens at the\n"
+    "                             tour)\n"
     "  --graphics MODE            how the terminal shows the screen: auto (the\n"
     "                             default: the VGA picture where the terminal shows\n"
     "                             images, text cells inside tmux or screen), cells,\n"
@@ -83,7 +87,21 @@ const char kLauncherUsage[] =
     "back).\n"
     "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one\n"
     "while the first is pending ends the show at once (exit code 255). In the\n"
-    "terminal Ctrl-Z suspends the show; fg resumes it.\n";
+    "terminal Ctrl-Z suspends the show; fg resumes it.\n"
+    "\n"
+    "Keys of the window and the terminal that act on the show from outside the PC\n"
+    "(none reaches its keyboard; none in a --kiosk):\n"
+    "  Alt+Left, Alt+Right        to the previous or next chapter (the login, the\n"
+    "                             title, the introduction, the menu, each document,\n"
+    "                             tour page, the epilogue, the credits); back goes to\n"
+    "                             the start of the chapter under way, or within its\n"
+    "                             first two seconds to the one before, and plays the\n"
+    "                             keys typed up to there again; on goes as far as the\n"
+    "                             keys ahead are known\n"
+    "  Alt+Pause                  hold the machine's clock, and let it go on (in the\n"
+    "                             terminal Alt+Ctrl-S)\n"
+    "  Ctrl+F11, Ctrl+F12         half or twice the speed (1/4 to 64)\n"
+    "  Alt+Enter                  full screen (the window)\n";
 
 bool ParseVirtualTime(const std::string& text, std::uint64_t& milliseconds) {
   std::string number = text;
@@ -274,6 +292,12 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
         error = TimeError(option, "60s", text);
         return false;
       }
+    } else if (option == "--start-at") {
+      if (!value(text)) return false;
+      if (!ParseVirtualTime(text, options.start_at_ms)) {
+        error = TimeError(option, "40s", text);
+        return false;
+      }
     } else if (option == "--demo") {
       options.demo = true;
     } else if (option == "--record") {
@@ -341,6 +365,10 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     error = "--stop-at ends the run before --from: nothing would be recorded";
     return false;
   }
+  if (options.start_at_ms && (recording || !options.screenshots.empty())) {
+    error = "--start-at is for watching: a recording starts at --from,\na screenshot at the TIME of --screenshot-at";
+    return false;
+  }
   if (window && (headless || !options.screenshots.empty() || recording)) {
     error = "--window goes with none of --headless, --screenshot-at and --record";
     return false;
@@ -360,6 +388,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     return false;
   }
   options.file_hotkeys = !options.kiosk;
+  options.host_controls = !options.kiosk;
   if (window) options.display = Display::kWindow;
   if (as_text) options.display = Display::kText;
   if (headless || !options.screenshots.empty() || recording) options.display = Display::kHeadless;

@@ -41,6 +41,7 @@ struct LauncherOptions {
   std::vector<ScheduledKey> keys;
   std::vector<Screenshot> screenshots;  // in time order
   std::uint64_t stop_at_ms = 0;         // 0: run to the program's end
+  std::uint64_t start_at_ms = 0;        // shown from this virtual time on
   bool demo = false;                    // press the built-in demonstration's keys
   std::string record_path;              // empty: no recording
   std::uint64_t record_from_ms = 0;
@@ -52,6 +53,8 @@ struct LauncherOptions {
   std::uint64_t idle_limit_ms = 10 * 60 * 1000;
   std::uint64_t call_limit_ms = 60 * 60 * 1000;
   std::uint64_t stall_limit_ms = 30 * 1000;  // a terminal that takes no output for so long is dropped
+  // The host's keys over the show (text/host_control.h) act; none does for a caller.
+  bool host_controls = true;
   // Host keys that write files (a screenshot, a recording) may be used; never for a caller.
   bool file_hotkeys = true;
 };

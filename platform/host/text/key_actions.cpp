@@ -11,9 +11,25 @@ namespace keys = platform::machine;
 
 KeyAction Keystroke(std::uint16_t keystroke) { return {KeyAction::Kind::kKeystroke, keystroke}; }
 
+KeyAction Control(HostControl control) { return {KeyAction::Kind::kHostControl, 0, control}; }
+
+// The host controls' keys, as a DOS emulator has them.
+HostControl ControlOf(NamedKey key, KeyModifiers modifiers) {
+  if (modifiers.alt && !modifiers.ctrl) {
+    if (key == NamedKey::kPause) return HostControl::kHoldClock;
+    if (key == NamedKey::kLeft) return HostControl::kPreviousChapter;
+    if (key == NamedKey::kRight) return HostControl::kNextChapter;
+  }
+  if (modifiers.ctrl && key == NamedKey::kF5) return modifiers.alt ? HostControl::kRecording : HostControl::kScreenshot;
+  if (modifiers.ctrl && !modifiers.alt && key == NamedKey::kF11) return HostControl::kSlower;
+  if (modifiers.ctrl && !modifiers.alt && key == NamedKey::kF12) return HostControl::kFaster;
+  return HostControl::kNone;
+}
+
 }  // namespace
 
 KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers) {
+  if (const HostControl control = ControlOf(key, modifiers); control != HostControl::kNone) return Control(control);
   switch (key) {
     case NamedKey::kEnter:
       return modifiers.alt ? KeyAction{KeyAction::Kind::kToggleFullScreen} : Keystroke(keys::kKeyEnter);

@@ -1,19 +1,23 @@
 #pragma once
 
-// What a key pressed on the host means to the PC: a BIOS keystroke, Ctrl-Break, or the display's
-// own full-screen toggle. One table for every display that gets key-down events and typed text
-// (the window, the browser page); each maps its own key codes onto the named keys here.
+// What a key pressed on the host means to the PC: a BIOS keystroke, Ctrl-Break, the display's
+// own full-screen toggle, or one of the host's controls (which the PC never sees). One table for every display that
+// gets key-down events and typed text (the window, the browser page); each maps its own key codes onto the named keys
+// here.
 
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "platform/host/text/host_control.h"
+
 namespace platform::host::text {
 
 struct KeyAction {
-  enum class Kind { kNone, kKeystroke, kBreak, kToggleFullScreen };
+  enum class Kind { kNone, kKeystroke, kBreak, kToggleFullScreen, kHostControl };
   Kind kind = Kind::kNone;
   std::uint16_t keystroke = 0;
+  HostControl control = HostControl::kNone;
   bool operator==(const KeyAction&) const = default;
 };
 
@@ -54,7 +58,7 @@ struct KeyModifiers {
 };
 
 // Enter, Backspace, Esc, Tab, F1-F12 and the cursor block as their keystrokes; Pause as break;
-// Alt+Enter toggles full screen.
+// Alt+Enter toggles full screen; the host controls' keys (host_control.h) as those.
 KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers);
 
 // Ctrl with the letter key `letter` ('a' to 'z'): Ctrl-C is break, the others type their control

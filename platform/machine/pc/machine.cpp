@@ -88,6 +88,22 @@ void Machine::RunEventsUpTo(Dots time) {
   NoteAttentionAt();
 }
 
+void Machine::Restart() {
+  card_ = VgaCard();
+  bda_.Reset();
+  now_ = 0;
+  next_event_ = 0;
+  next_frame_ = 0;
+  frames_published_ = 0;
+  NoteAttentionAt();
+  interrupts_enabled_ = true;
+  break_pressed_ = false;
+  beep_count_ = 0;
+  beam_ = InputStatusBeam();
+  key_wait_ = KeyWait::kNone;
+  spending_until_ = 0;
+}
+
 void Machine::PublishFinalScreen() {
   if (next_frame_ == frames_published_) {
     card_.BeginFrame(next_frame_, now_);

@@ -160,6 +160,11 @@ class Machine {
   void PublishFinalScreen();
   // Host time went by outside the machine (a child program ran).
   void Reanchor() { pacer_.Reanchor(now_); }
+  // Between runs, on the program's thread: the PC as at power-on (card, data area, clock,
+  // frames, beeps, the interrupt flag), to run the program again from its start. The host side
+  // stays: pacer, sinks, key controller (its keys are the caller's to clear), halt line, time
+  // limit and shortcuts. Every member of the emulated state is put back here.
+  void Restart();
 
   // Read-only views for tests and tools; not accesses.
   Dots now() const { return now_; }

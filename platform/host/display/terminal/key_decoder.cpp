@@ -15,6 +15,7 @@ using namespace platform::machine;
 
 constexpr char kEscape = 0x1B;
 constexpr char kCtrlC = 0x03;
+constexpr char kCtrlS = 0x13;
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
 // A control sequence longer than this is not a key: what came of it is dropped.
@@ -29,11 +30,31 @@ struct Step {
   std::size_t length = 0;
   std::uint16_t keystroke = 0;  // 0 with a length: nothing for the PC
   bool is_break = false;
+  text::HostControl control = text::HostControl::kNone;
 };
 
 constexpr Step NeedMore() { return {}; }
 constexpr Step Drop(std::size_t length) { return {length, 0, false}; }
 constexpr Step Key(std::size_t length, std::uint16_t keystroke) { return {length, keystroke, false}; }
+constexpr Step Control(std::size_t length, text::HostControl control) { return {length, 0, false, control}; }
+
+// The xterm modifier parameters of the host controls' keys: Alt 3, Ctrl 5, Ctrl+Alt 7.
+constexpr int kAltModifier = 3;
+constexpr int kCtrlModifier = 5;
+constexpr int kCtrlAltModifier = 7;
+
+// A host control's key as CSI 1;3D (Alt+Left), CSI 15;5~ (Ctrl+F5) and the like, or none.
+text::HostControl ControlOfSequence(std::uint8_t final_byte, int number, int modifier) {
+  using text::HostControl;
+  if (final_byte == 'D' && number == 1 && modifier == kAltModifier) return HostControl::kPreviousChapter;
+  if (final_byte == 'C' && number == 1 && modifier == kAltModifier) return HostControl::kNextChapter;
+  if (final_byte != '~') return HostControl::kNone;
+  if (number == 15 && modifier == kCtrlModifier) return HostControl::kScreenshot;
+  if (number == 15 && modifier == kCtrlAltModifier) return HostControl::kRecording;
+  if (number == 23 && modifier == kCtrlModifier) return HostControl::kSlower;
+  if (number == 24 && modifier == kCtrlModifier) return HostControl::kFaster;
+  return HostControl::kNone;
+}
 
 std::uint8_t Byte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
 
@@ -200,6 +221,11 @@ Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
     return Drop(length);
   }
   const int modifier = count >= 2 ? values[1] : 1;
+  if (count == 2) {
+    if (const text::HostControl control = ControlOfSequence(final_byte, values[0], modifier);
+        control != text::HostControl::kNone)
+      return Control(length, control);
+  }
   if (count > 2 || !PlainOrShifted(modifier)) return Drop(length);
   if (final_byte == '~') {
     if (values[0] == 200) state.in_paste = true;
@@ -241,6 +267,8 @@ Step DecodeEscape(std::string_view bytes, KeyDecoderState& state) {
     default: break;
   }
   if (StringIntroducer(bytes[1])) return BeginString(2, false, state);
+  // Alt+Ctrl-S: Ctrl-S is the terminal's Pause, so this is Alt+Pause, which holds the clock.
+  if (bytes[1] == kCtrlS) return Control(2, text::HostControl::kHoldClock);
   // Esc before a key is that key with Alt.
   const Step alt = DecodePlain(bytes.substr(1));
   return alt.length == 0 ? NeedMore() : Drop(1 + alt.length);
@@ -334,6 +362,7 @@ std::optional<DecodedKey> KeyDecoder::Next() {
     }
     start_ += step.length;
     if (step.is_break) return DecodedKey{true, 0};
+    if (step.control != text::HostControl::kNone) return DecodedKey{false, 0, step.control};
     if (step.keystroke != 0) return DecodedKey{false, step.keystroke};
   }
   return std::nullopt;

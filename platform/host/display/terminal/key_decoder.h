@@ -22,11 +22,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/host/text/host_control.h"
+
 namespace platform::host::display::terminal {
 
 struct DecodedKey {
   bool is_break = false;        // Ctrl-C: Ctrl-Break on the PC
-  std::uint16_t keystroke = 0;  // when not a break
+  std::uint16_t keystroke = 0;  // when not a break or a control
+  // A host control's key (Alt+Left, Ctrl+F5, ...), for the host: no keystroke of the PC's.
+  text::HostControl control = text::HostControl::kNone;
   bool operator==(const DecodedKey&) const = default;
 };
 

@@ -551,7 +551,9 @@ TerminalBackEnd::Wakes TerminalBackEnd::DrainWakePipe() {
 }
 
 void TerminalBackEnd::Deliver(const DecodedKey& key) {
-  if (!key.is_break && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
+  if (key.control != text::HostControl::kNone) {
+    Act(key.control);
+  } else if (!key.is_break && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
     Suspend();
   } else if (!key.is_break) {
     port_->keys.Press(key.keystroke);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "platform/host/display/window/child_cursor_blink.h"
 #include "platform/host/display/window/child_terminal.h"
@@ -94,6 +95,8 @@ bool DrawsOnGpu(SDL_Renderer* renderer) {
 // get only the rows of the picture that changed, scaled by WindowPicture, and only those rows
 // are presented; a cursor blink is a few rows. With a GPU a renderer's texture gets the changed
 // rows and the GPU scales and presents the rest.
+constexpr const char* kTitle = "nocarrier";
+
 class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
  public:
   explicit WindowBackEnd(bool sound) : sound_(sound) {}
@@ -123,6 +126,8 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   void Handle(const SDL_Event& event, machine::HostPort& port);
   void Press(const KeyAction& action, machine::HostPort& port);
   void ToggleFullScreen();
+  // The title says what the host controls hold (the clock, a recording, another speed).
+  void ShowControlsInTitle();
   void ShowNewerFrame(machine::HostPort& port);
   void ShowChildScreen();
   void Show(const machine::Frame& frame);
@@ -179,11 +184,12 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   std::uint64_t child_generation_ = 0;
   bool child_cursor_on_ = false;
   bool text_with_alt_ = false;  // the last key was pressed with left Alt: its text is Meta
+  std::string title_ = kTitle;
   std::uint32_t child_bells_sounded_ = 0;
 };
 
 SDL_Window* WindowBackEnd::CreateWindow() {
-  window_ = SDL_CreateWindow("nocarrier", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth, kLogicalHeight,
+  window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kLogicalWidth, kLogicalHeight,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   return window_;
 }
@@ -303,6 +309,7 @@ void WindowBackEnd::Run(machine::HostPort& port) {
       do {
         Handle(event, port);
       } while (SDL_PollEvent(&event));
+      ShowControlsInTitle();
     }
     timeout_ms = -1;
     if (child_.active()) {
@@ -461,8 +468,18 @@ void WindowBackEnd::Press(const KeyAction& action, machine::HostPort& port) {
   // Between the hand-over and the child's start, and after its end until the display is taken
   // back, keys are nobody's.
   if (close_requested_ || child_running_.load(std::memory_order_acquire)) return;
+  if (action.kind == KeyAction::Kind::kHostControl) Act(action.control);
   if (action.kind == KeyAction::Kind::kKeystroke) port.keys.Press(action.keystroke);
   if (action.kind == KeyAction::Kind::kBreak) break_keys_.Press(port);
+}
+
+void WindowBackEnd::ShowControlsInTitle() {
+  if (host_controls() == nullptr) return;
+  const std::string status = host_controls()->Status();
+  std::string title = status.empty() ? kTitle : std::string(kTitle) + " - " + status;
+  if (title == title_) return;
+  title_ = std::move(title);
+  SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void WindowBackEnd::ToggleFullScreen() {

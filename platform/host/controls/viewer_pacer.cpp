@@ -1,0 +1,85 @@
+#include "platform/host/controls/viewer_pacer.h"
+
+#include <algorithm>
+
+namespace platform::host::controls {
+
+double HalvedSpeed(double speed) { return std::clamp(speed / 2, kSlowestSpeed, kFastestSpeed); }
+double DoubledSpeed(double speed) { return std::clamp(speed * 2, kSlowestSpeed, kFastestSpeed); }
+
+ViewerPacer::ViewerPacer(double speed, bool cursor_blink_shown)
+    : cursor_blink_shown_(cursor_blink_shown), speed_(speed) {
+  pacer_ = MakePacer();
+}
+
+std::unique_ptr<run::RealTimePacer> ViewerPacer::MakePacer() const {
+  auto pacer = std::make_unique<run::RealTimePacer>(speed_);
+  pacer->SetCursorBlinkShown(cursor_blink_shown_);
+  if (display_paused_ || held_) pacer->SetPaused(true);
+  if (halted_) pacer->Interrupt();
+  return pacer;
+}
+
+void ViewerPacer::Renew() {
+  if (halted_) return;
+  renew_.store(true);
+  // Out of any sleep: the program thread comes to its next frame and makes the new pacer there.
+  pacer_->Interrupt();
+}
+
+void ViewerPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) {
+  if (renew_.exchange(false)) {
+    std::lock_guard lock(mutex_);
+    pacer_ = MakePacer();
+  }
+  pacer_->BeforePublish(time, outlook);
+}
+
+void ViewerPacer::Reanchor(machine::Dots time) { pacer_->Reanchor(time); }
+
+void ViewerPacer::SetPaused(bool paused) {
+  std::lock_guard lock(mutex_);
+  display_paused_ = paused;
+  pacer_->SetPaused(display_paused_ || held_);
+}
+
+void ViewerPacer::Interrupt() {
+  std::lock_guard lock(mutex_);
+  halted_ = true;
+  pacer_->Interrupt();
+}
+
+void ViewerPacer::WakeForKey() {
+  std::lock_guard lock(mutex_);
+  pacer_->WakeForKey();
+}
+
+void ViewerPacer::Wake() {
+  std::lock_guard lock(mutex_);
+  Renew();
+}
+
+bool ViewerPacer::ToggleHold() {
+  std::lock_guard lock(mutex_);
+  held_ = !held_;
+  pacer_->SetPaused(display_paused_ || held_);
+  return held_;
+}
+
+bool ViewerPacer::held() const {
+  std::lock_guard lock(mutex_);
+  return held_;
+}
+
+void ViewerPacer::SetSpeed(double speed) {
+  std::lock_guard lock(mutex_);
+  speed_ = speed;
+  Renew();
+}
+
+double ViewerPacer::speed() const {
+  std::lock_guard lock(mutex_);
+  return speed_;
+}
+
+}  // namespace platform::host::controls

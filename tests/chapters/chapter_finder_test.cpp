@@ -14,6 +14,7 @@
 #include "platform/host/seek/seeking_host_link.h"
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/chapter_pages.h"
 #include "tests/harness/scenario.h"
 
 namespace {
@@ -26,19 +27,7 @@ using platform::machine::Dots;
 using platform::machine::kDotsPerFrame;
 using platform::machine::Milliseconds;
 
-// The pages by the names the page list gives them.
-std::vector<ChapterPage> Pages() {
-  std::vector<ChapterPage> pages;
-  for (const pages::PageListEntry& entry : pages::kPageList)
-    pages.push_back({entry.display_name, pages::PageStore[entry.id]});
-  return pages;
-}
-
-std::vector<std::string> Names(const std::vector<Chapter>& chapters) {
-  std::vector<std::string> names;
-  for (const Chapter& chapter : chapters) names.push_back(chapter.name);
-  return names;
-}
+using harness::ChapterNames;
 
 const std::vector<std::string> kTour = {"TourPage1", "TourPage2", "LoginPage", "TourPage3", "TourPage4",
                                         "TourPage5", "TourPage6", "TourPage7", "TourPage8", "TourPage9"};
@@ -58,7 +47,7 @@ std::size_t FirstFrameShowing(const harness::Scenario& run, pages::PageId page) 
 }
 
 TEST(ChapterFinder, FindsEverySceneOfTheDemonstrationInOrder) {
-  const std::vector<ChapterPage> pages = Pages();
+  const std::vector<ChapterPage> pages = harness::ChapterPagesByName();
   ChapterFinder finder(pages);
   harness::Scenario run;
   run.machine().AddFrameSink(finder);
@@ -67,9 +56,9 @@ TEST(ChapterFinder, FindsEverySceneOfTheDemonstrationInOrder) {
   ASSERT_TRUE(run.Run(200'000).ended);
   run.machine().PublishFinalScreen();  // as the launchers do: the credits are the last screen
 
-  EXPECT_EQ(Names(finder.chapters()), Joined({{"LoginPage", "TitlePage", "IntroPage", "MenuPage"},
-                                              kTour,
-                                              {"MenuPage", "EpiloguePage", "CreditsPage"}}));
+  EXPECT_EQ(ChapterNames(finder.chapters()), Joined({{"LoginPage", "TitlePage", "IntroPage", "MenuPage"},
+                                                     kTour,
+                                                     {"MenuPage", "EpiloguePage", "CreditsPage"}}));
   const std::vector<Chapter>& chapters = finder.chapters();
   // The login page comes after the start-up's calibration, its first letter typed at once; the
   // title replaces it whole.
@@ -85,7 +74,7 @@ TEST(ChapterFinder, FindsEverySceneOfTheDemonstrationInOrder) {
 
 TEST(ChapterFinder, FindsTheMenuUnderAnEntryTypedAhead) {
   // 6 and Enter typed during the tour: the menu shows them at once, then goes into the blackout.
-  const std::vector<ChapterPage> pages = Pages();
+  const std::vector<ChapterPage> pages = harness::ChapterPagesByName();
   ChapterFinder finder(pages);
   harness::Scenario run;
   run.machine().AddFrameSink(finder);
@@ -96,13 +85,13 @@ TEST(ChapterFinder, FindsTheMenuUnderAnEntryTypedAhead) {
   run.Type(" ", 95'000);
   ASSERT_TRUE(run.Run(200'000).ended);
   run.machine().PublishFinalScreen();  // as the launchers do: the credits are the last screen
-  EXPECT_EQ(Names(finder.chapters()), Joined({{"LoginPage", "TitlePage", "IntroPage", "MenuPage"},
-                                              kTour,
-                                              {"MenuPage", "EpiloguePage", "CreditsPage"}}));
+  EXPECT_EQ(ChapterNames(finder.chapters()), Joined({{"LoginPage", "TitlePage", "IntroPage", "MenuPage"},
+                                                     kTour,
+                                                     {"MenuPage", "EpiloguePage", "CreditsPage"}}));
 }
 
 TEST(ChapterFinder, BeginsADocumentsChapterAtTheScreenItsChildStartsFrom) {
-  const std::vector<ChapterPage> pages = Pages();
+  const std::vector<ChapterPage> pages = harness::ChapterPagesByName();
   ChapterFinder finder(pages);
   harness::Scenario run;
   run.machine().AddFrameSink(finder);
@@ -117,7 +106,7 @@ TEST(ChapterFinder, BeginsADocumentsChapterAtTheScreenItsChildStartsFrom) {
   ASSERT_TRUE(run.Run(200'000).ended);
   run.machine().PublishFinalScreen();  // as the launchers do: the credits are the last screen
 
-  EXPECT_EQ(Names(finder.chapters()),
+  EXPECT_EQ(ChapterNames(finder.chapters()),
             (std::vector<std::string>{"LoginPage", "TitlePage", "IntroPage", "MenuPage", "Document sux1.dat",
                                       "MenuPage", "EpiloguePage", "CreditsPage"}));
   ASSERT_EQ(run.host().runs().size(), 1u);
@@ -149,19 +138,19 @@ TEST(ChapterFinder, NamesADocumentByTheLastWordOfItsCommand) {
 }
 
 TEST(ChapterFinder, StartsAgainWithNoChapterAfterARestart) {
-  const std::vector<ChapterPage> pages = Pages();
+  const std::vector<ChapterPage> pages = harness::ChapterPagesByName();
   ChapterFinder finder(pages);
   harness::Scenario run;
   run.machine().AddFrameSink(finder);
   run.Run(1'000);
-  ASSERT_EQ(Names(finder.chapters()), std::vector<std::string>{"LoginPage"});
+  ASSERT_EQ(ChapterNames(finder.chapters()), std::vector<std::string>{"LoginPage"});
   finder.Restart();
   EXPECT_TRUE(finder.chapters().empty());
   // The same screen after the restart is the login's chapter again.
   auto frame = std::make_unique<platform::machine::Frame>();
   frame->text = run.frames().back().text;
   finder.OnFrame(*frame);
-  EXPECT_EQ(Names(finder.chapters()), std::vector<std::string>{"LoginPage"});
+  EXPECT_EQ(ChapterNames(finder.chapters()), std::vector<std::string>{"LoginPage"});
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The host controls in a real terminal (tmux): --start-at opens where it was asked to within
-# moments of wall time, Alt+Left goes back a chapter.
+# moments of wall time, Alt+Left goes back a chapter, Ctrl+F5 writes the frame on the screen as
+# the headless machine draws it.
 # Usage: controls_e2e_test.sh NOCARRIER CASE
 set -uo pipefail
 export LC_ALL=C.UTF-8
@@ -57,6 +58,27 @@ case "$case_name" in
     screen | grep -qF -- "$tour_page_1" && fail "the tour is still on the screen"
     # The demonstration goes on from the menu as it went: its Enter plays the tour again.
     wait_for "$tour_page_1" 8 || fail "the show did not go on from the menu"
+    ;;
+  "Ctrl+F5 writes the frame the headless machine draws")
+    command -v compare > /dev/null || { echo "SKIP: no ImageMagick compare"; exit 77; }
+    start --demo --start-at 40s
+    wait_for "$tour_page_1" 5 || fail "no tour: $(screen)"
+    tm send-keys -t show C-F5
+    shot=""
+    for _ in $(seq 60); do
+      shot="$(ls "$work/pictures"/nocarrier-*.png 2> /dev/null | head -1)"
+      [[ -n "$shot" ]] && break
+      sleep 0.05
+    done
+    [[ "$shot" =~ /nocarrier-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "no screenshot in the pictures folder: $(ls "$work/pictures")"
+    # The frame's virtual time is in the picture: the headless machine draws the same frame.
+    at_ms="$(grep -ao 'virtual time [0-9]* ms' "$shot" | grep -o '[0-9]*')"
+    [[ -n "$at_ms" ]] || fail "no virtual time in $shot"
+    "$nocarrier" --demo --screenshot-at "${at_ms}ms" "$work/headless.png" || fail "no headless screenshot"
+    different="$(compare -metric AE "$shot" "$work/headless.png" null: 2>&1)"
+    echo "$(basename "$shot"): the frame at $at_ms ms, $different pixels differ from the headless one"
+    [[ "$different" == "0" ]] || fail "$different pixels differ from the headless frame at $at_ms ms"
+    screen | grep -qF -- "$tour_page_1" || fail "the screenshot key changed the screen: $(screen)"
     ;;
   *) echo "no case '$case_name'"; exit 2 ;;
 esac

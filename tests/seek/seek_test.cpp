@@ -19,9 +19,11 @@
 #include "platform/machine/keystrokes.h"
 #include "platform/machine/program_terminated.h"
 #include "platform/machine/video_timing.h"
+#include "tests/harness/chapter_pages.h"
 #include "tests/harness/fake_host.h"
 #include "tests/harness/frame_recorder.h"
 #include "tests/harness/frames.h"
+#include "tests/harness/program_run.h"
 
 namespace {
 
@@ -35,20 +37,6 @@ using platform::machine::Frame;
 using platform::machine::HostKey;
 using platform::machine::KeystrokeForCharacter;
 using platform::machine::Milliseconds;
-
-std::vector<ChapterPage> Pages() {
-  std::vector<ChapterPage> pages;
-  for (const pages::PageListEntry& entry : pages::kPageList)
-    pages.push_back({entry.display_name, pages::PageStore[entry.id]});
-  return pages;
-}
-
-struct Probe final : platform::machine::FrameSink {
-  void OnFrame(const Frame& frame) override {
-    if (on_frame) on_frame(frame);
-  }
-  std::function<void(const Frame&)> on_frame;
-};
 
 // The launcher's composition, with a free-running pacer standing for real time.
 struct SeekingShow {
@@ -83,7 +71,7 @@ struct SeekingShow {
     return exit_code;
   }
 
-  std::vector<ChapterPage> pages = Pages();
+  std::vector<ChapterPage> pages = harness::ChapterPagesByName();
   platform::machine::FreeRunningPacer real_time;
   ChapterFinder finder{pages};
   seek::SeekGate gate{finder};
@@ -92,7 +80,7 @@ struct SeekingShow {
   harness::FakeHost host{machine};
   seek::SeekingHostLink host_link{host, finder, &gate};
   seek::KeyLog log;
-  Probe probe;
+  harness::FrameProbe probe;
   harness::FrameRecorder shown;  // what the display would show
   int runs = 0;
 };
@@ -137,12 +125,6 @@ std::size_t Landing(const std::vector<RecordedFrame>& shown) {
   return shown.size();
 }
 
-std::vector<std::string> Names(const std::vector<Chapter>& chapters) {
-  std::vector<std::string> names;
-  for (const Chapter& chapter : chapters) names.push_back(chapter.name);
-  return names;
-}
-
 bool TypeFiveAndBlanks(platform::machine::KeyController& keys) {
   keys.Press(KeystrokeForCharacter('5'));
   for (int i = 0; i < 15; ++i) keys.Press(KeystrokeForCharacter(' '));
@@ -170,7 +152,8 @@ TEST_F(Seeking, StartAtATimeShowsFromTheFirstFrameThereOn) {
   EXPECT_EQ(show.Run(), 0);
   EXPECT_GE(show.shown.frames().front().start_time, Milliseconds(40'000));
   ExpectShownAsWithoutSeek(show.shown.frames(), plain(), 0);
-  EXPECT_EQ(Names(show.finder.chapters()), Names(plain_chapters().chapters())) << "every chapter found on the way";
+  EXPECT_EQ(harness::ChapterNames(show.finder.chapters()), harness::ChapterNames(plain_chapters().chapters()))
+      << "every chapter found on the way";
 }
 
 TEST_F(Seeking, BackRunsAgainToAChapterAndShowsWhatTheRunWithoutItDoes) {
@@ -256,7 +239,7 @@ TEST_F(Seeking, OnRunsFreeToTheNextChapterWhereTheKeysAheadAreKnown) {
   std::size_t after = 0;
   while (frames[after].start_time <= *asked_at) ++after;
   EXPECT_EQ(frames[after].start_time, plain_chapters().chapters()[3].start);
-  EXPECT_EQ(Names(show.finder.chapters()), Names(plain_chapters().chapters()));
+  EXPECT_EQ(harness::ChapterNames(show.finder.chapters()), harness::ChapterNames(plain_chapters().chapters()));
 }
 
 // Runs the program once, with a seek on asked for at the first frame from `ask_ms` on, until
@@ -269,12 +252,7 @@ Dots SeekOnWithoutKeysAhead(SeekingShow& show, std::uint64_t ask_ms, std::uint64
       show.seek_pacer.Request(seek::SeekRequest::kNextChapter);
     }
   };
-  show.machine.SetVirtualTimeLimit(Milliseconds(limit_ms));
-  platform::dos::AttachMachine(show.machine, show.host_link);
-  try {
-    app::ProgramMain();
-  } catch (const platform::machine::VirtualTimeLimitReached&) {
-  }
+  harness::RunProgramUntil(show.machine, show.host_link, limit_ms);
   EXPECT_FALSE(show.gate.seeking());
   for (const RecordedFrame& frame : show.shown.frames()) {
     if (frame.start_time > *asked_at) return frame.start_time;
@@ -290,7 +268,7 @@ TEST_F(Seeking, OnStopsWhereTheProgramWaitsForAKeyThatNoneWillPress) {
   SeekingShow bar({});
   const Dots landed = SeekOnWithoutKeysAhead(bar, 20'000, 60'000);
   EXPECT_LE(landed, Milliseconds(20'100) + seek::kLongestSeekOn);
-  EXPECT_EQ(Names(bar.finder.chapters()), (std::vector<std::string>{"LoginPage", "TitlePage"}));
+  EXPECT_EQ(harness::ChapterNames(bar.finder.chapters()), (std::vector<std::string>{"LoginPage", "TitlePage"}));
 }
 
 TEST(SeekTarget, BackGoesToTheChapterUnderWayOrWithinItsFirstSecondsToTheOneBefore) {
@@ -311,85 +289,6 @@ TEST(SeekTarget, BackGoesToTheChapterUnderWayOrWithinItsFirstSecondsToTheOneBefo
     EXPECT_EQ(*target, Milliseconds(*c.target_ms)) << c.now_ms;
   }
   EXPECT_FALSE(seek::PreviousChapterStart({}, Milliseconds(5'000)));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MachineRestart, IsThePcAsAtPowerOnWithTheHostSideKept) {
-  // Stopped inside a raster bar frame (interrupts masked) with keys waiting in the BIOS buffer,
-  // a beep given and a break noted.
-  platform::machine::FreeRunningPacer pacer;
-  platform::machine::pc::Machine used(pacer);
-  harness::FakeHost host(used);
-  Probe probe;
-  used.AddFrameSink(probe);
-  used.keys().Press(KeystrokeForCharacter('x'), Milliseconds(17'000));
-  for (int i = 0; i < 16; ++i) used.keys().Press(KeystrokeForCharacter('5'), Milliseconds(25'500));
-  used.keys().PressBreak(Milliseconds(25'600));
-  used.SetVirtualTimeLimit(Milliseconds(26'000));
-  platform::dos::AttachMachine(used, host);
-  try {
-    app::ProgramMain();
-  } catch (const platform::machine::VirtualTimeLimitReached&) {
-  }
-  ASSERT_GT(used.beep_count(), 0u);
-  used.Restart();
-
-  platform::machine::pc::Machine fresh(pacer);
-  EXPECT_EQ(used.now(), fresh.now());
-  EXPECT_EQ(used.frames_published(), fresh.frames_published());
-  EXPECT_EQ(used.beep_count(), 0u);
-  EXPECT_FALSE(used.TakeBreak());
-  for (std::uint16_t offset = 0; offset < 256; ++offset)
-    ASSERT_EQ(used.bios_data_area().byte(offset), fresh.bios_data_area().byte(offset)) << offset;
-  EXPECT_EQ(used.card().text_memory(), fresh.card().text_memory());
-  for (int entry = 0; entry < 256; ++entry) {
-    ASSERT_EQ(used.card().dac().entry(entry), fresh.card().dac().entry(entry)) << entry;
-  }
-  // The program runs from its start as on the fresh machine, frame for frame.
-  std::vector<std::array<std::uint8_t, platform::machine::kTextPageBytes>> texts[2];
-  int which = 0;
-  probe.on_frame = [&](const Frame& frame) { texts[which].push_back(frame.text); };
-  for (platform::machine::pc::Machine* machine : {&used, &fresh}) {
-    if (machine == &fresh) {
-      which = 1;
-      fresh.AddFrameSink(probe);
-    }
-    harness::FakeHost machine_host(*machine);
-    machine->keys().Clear();
-    machine->SetVirtualTimeLimit(Milliseconds(2'000));
-    platform::dos::AttachMachine(*machine, machine_host);
-    try {
-      app::ProgramMain();
-    } catch (const platform::machine::VirtualTimeLimitReached&) {
-    }
-  }
-  EXPECT_EQ(texts[0], texts[1]);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(MachineRestart, EnablesInterruptsAgainWhenStoppedInsideARasterBarFrame) {
-  platform::machine::FreeRunningPacer pacer;
-  platform::machine::pc::Machine machine(pacer);
-  harness::FakeHost host(machine);
-  const auto run_until = [&](std::uint64_t limit_ms) {
-    machine.SetVirtualTimeLimit(Milliseconds(limit_ms));
-    platform::dos::AttachMachine(machine, host);
-    try {
-      app::ProgramMain();
-    } catch (const platform::machine::VirtualTimeLimitReached&) {
-    }
-  };
-  run_until(17'505);  // within the displayed part of a bar frame, interrupts masked
-  machine.Restart();
-  machine.keys().Press(KeystrokeForCharacter('x'), 0);
-  run_until(200);
-  EXPECT_EQ(machine.keyboard_buffer().Count(), 1) << "the key enters the BIOS buffer at once, as on a fresh PC";
 }
 
 }  // namespace

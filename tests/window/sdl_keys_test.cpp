@@ -71,6 +71,11 @@ TEST(SdlKeysTest, TheHostControlsKeysAreTheHostsAndNeverThePcs) {
     EXPECT_EQ(action.control, c.control) << SDL_GetKeyName(c.key) << " mod " << c.modifiers;
     EXPECT_EQ(action.keystroke, 0) << SDL_GetKeyName(c.key);
   }
+  // With Ctrl+Alt the X keyboard map gives a function key as a console switch: its place counts.
+  SDL_Keysym switch_vt{};
+  switch_vt.scancode = SDL_SCANCODE_F5;
+  switch_vt.sym = SDLK_UNKNOWN;
+  EXPECT_EQ(KeyDownAction(KeyOf(switch_vt), KMOD_LCTRL | KMOD_LALT).control, HostControl::kRecording);
   // Their keys alone, or with another modifier, are the PC's.
   EXPECT_EQ(KeyDownAction(SDLK_F5, KMOD_NONE).keystroke, 0x3F00);
   EXPECT_EQ(KeyDownAction(SDLK_LEFT, KMOD_LCTRL).kind, Kind::kKeystroke);

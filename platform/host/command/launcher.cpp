@@ -25,6 +25,8 @@
 #include "platform/host/child/program_files.h"
 #include "platform/host/command/dos_host.h"
 #include "platform/host/command/host_signals.h"
+#include "platform/host/controls/frame_keeper.h"
+#include "platform/host/controls/live_recording.h"
 #include "platform/host/controls/viewer_controls.h"
 #include "platform/host/controls/viewer_pacer.h"
 #include "platform/host/display/headless/headless_back_end.h"
@@ -248,6 +250,14 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
     }
   };
   add_frame_sink(*frames);
+  // The screen as it shows, for the screenshot key, and the recording key's recording of it.
+  const bool host_controls = real_time && options.host_controls;
+  controls::FrameKeeper screen;
+  controls::LiveRecording live_recording(screen);
+  if (host_controls && options.file_hotkeys) {
+    add_frame_sink(screen);
+    add_frame_sink(live_recording);
+  }
   // A program asleep in a wait for a key wakes when one is pressed.
   if (real_time) pc->keys().SetWaker(&viewer_pacer);
   std::unique_ptr<record::ScreenshotWriter> screenshots;
@@ -280,8 +290,10 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   pc->keys().SetTakenObserver(&key_log);
 
   std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options);
-  controls::ViewerControls viewer_controls(viewer_pacer, seek_pacer);
-  if (real_time && options.host_controls) back_end->SetHostControls(&viewer_controls);
+  const controls::Captures captures{screen, live_recording,
+                                    options.display == run::Display::kWindow ? ".webp" : ".cast"};
+  controls::ViewerControls viewer_controls(viewer_pacer, seek_pacer, options.file_hotkeys ? &captures : nullptr);
+  if (host_controls) back_end->SetHostControls(&viewer_controls);
   if (!back_end->Open()) return back_end->OpenFailureExitCode();
   // Headless there is no terminal to lend a child, and a caller gets no program: the built-in
   // viewer shows the documents on the PC's own screen.
@@ -321,9 +333,12 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
     port.RequestHalt(machine::kNormalExitCode);
   }
   program_thread.join();
+  live_recording.Stop();
   const bool hung_up = limits && limits->hung_up();
   limits.reset();
   back_end->Close();
+  // What the screenshot and recording keys wrote, said once the display is given back.
+  for (const std::string& note : viewer_controls.TakeNotes()) std::fprintf(stderr, "nocarrier: %s\n", note.c_str());
   if (hung_up) kiosk::SayHangUp(STDOUT_FILENO);
   if (recording_session) {
     // A break or a failure of the machine discards the recording; any other end completes it,

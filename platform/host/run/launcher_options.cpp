@@ -100,6 +100,13 @@ const char kLauncherUsage[] =
     "                             keys ahead are known\n"
     "  Alt+Pause                  hold the machine's clock, and let it go on (in the\n"
     "                             terminal Alt+Ctrl-S)\n"
+    "  Ctrl+F5                    write the screen as a PNG, pixel for pixel as the\n"
+    "                             window shows it, to nocarrier-YYYYMMDD-HHMMSS.png\n"
+    "                             in $XDG_PICTURES_DIR (else the working folder); an\n"
+    "                             existing file is never replaced\n"
+    "  Ctrl+Alt+F5                start and stop a recording of the show as it plays,\n"
+    "                             beside the screenshots: .webp from the window,\n"
+    "                             .cast from the terminal\n"
     "  Ctrl+F11, Ctrl+F12         half or twice the speed (1/4 to 64)\n"
     "  Alt+Enter                  full screen (the window)\n";
 

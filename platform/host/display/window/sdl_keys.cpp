@@ -42,6 +42,12 @@ constexpr SdlNamedKey kNamedKeys[] = {
 
 }  // namespace
 
+SDL_Keycode KeyOf(const SDL_Keysym& keysym) {
+  if (keysym.scancode >= SDL_SCANCODE_F1 && keysym.scancode <= SDL_SCANCODE_F12)
+    return SDL_SCANCODE_TO_KEYCODE(keysym.scancode);
+  return keysym.sym;
+}
+
 KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers) {
   const text::KeyModifiers held{(modifiers & KMOD_CTRL) != 0, (modifiers & KMOD_ALT) != 0};
   if (held.ctrl && key >= SDLK_a && key <= SDLK_z)

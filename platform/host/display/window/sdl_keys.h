@@ -22,4 +22,8 @@ static_assert(text::kMaxTextKeystrokes >= SDL_TEXTINPUTEVENT_TEXT_SIZE, "a text 
 // give kNone here (their keystrokes come from KeystrokesOfText).
 KeyAction KeyDownAction(SDL_Keycode key, std::uint16_t modifiers);
 
+// The key of a key-down event for KeyDownAction: the function keys by their place on the
+// keyboard, since with Ctrl+Alt the X keyboard map makes them console switches (XF86Switch_VT_n).
+SDL_Keycode KeyOf(const SDL_Keysym& keysym);
+
 }  // namespace platform::host::display::window

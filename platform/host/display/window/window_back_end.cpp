@@ -368,7 +368,7 @@ void WindowBackEnd::HoldLastScreen(machine::HostPort& port) {
         }
         break;
       case SDL_KEYDOWN:
-        if (KeyDownAction(event.key.keysym.sym, event.key.keysym.mod).kind == KeyAction::Kind::kToggleFullScreen) {
+        if (KeyDownAction(KeyOf(event.key.keysym), event.key.keysym.mod).kind == KeyAction::Kind::kToggleFullScreen) {
           ToggleFullScreen();
           break;
         }
@@ -435,7 +435,7 @@ void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
       // key goes to a child as Meta. Right Alt is AltGr on many layouts and types its own text.
       const std::uint16_t modifiers = event.key.keysym.mod;
       text_with_alt_ = (modifiers & KMOD_LALT) != 0 && (modifiers & (KMOD_CTRL | KMOD_MODE)) == 0;
-      const KeyAction action = KeyDownAction(event.key.keysym.sym, event.key.keysym.mod);
+      const KeyAction action = KeyDownAction(KeyOf(event.key.keysym), event.key.keysym.mod);
       // A child on the window's terminal types its own keys; the full-screen toggle stays ours.
       if (child_.active() && action.kind != KeyAction::Kind::kToggleFullScreen) {
         child_.TypeKey(event.key.keysym.sym, event.key.keysym.mod);

@@ -9,8 +9,12 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "platform/host/child/process_group_end.h"
 #include "platform/host/child/terminal_signals_ignored.h"
 
 extern char** environ;
@@ -84,18 +88,46 @@ TEST(PseudoTerminalChild, AProgramThatCannotRunDoesNotStart) {
   EXPECT_TRUE(child.Ended());
 }
 
-TEST(PseudoTerminalChild, AHangUpEndsTheChildAndOneThatIgnoresItIsKilled) {
-  for (const char* script : {"echo ready; exec sleep 30", "trap '' HUP; echo ready; while :; do sleep 1; done"}) {
+// alive PID: the process exists and is not a zombie (no one may reap an orphan here).
+bool Alive(pid_t pid) {
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+  std::FILE* stat = std::fopen(path, "r");
+  if (stat == nullptr) return false;
+  char line[512] = {};
+  const bool read = std::fgets(line, sizeof line, stat) != nullptr;
+  std::fclose(stat);
+  const char* state = read ? std::strrchr(line, ')') : nullptr;
+  return state != nullptr && state[1] == ' ' && state[2] != 'Z';
+}
+
+// A hang-up ends the child, one that ignores it, and what the child started and left behind
+// ignoring it and SIGTERM too (an editor under an interpreter that ends at once).
+TEST(PseudoTerminalChild, AHangUpEndsTheChildAndAllItStarted) {
+  const char* scripts[] = {
+      "echo ready 0; exec sleep 30",
+      "trap '' HUP; echo ready 0; while :; do sleep 1; done",
+      "(trap '' HUP TERM; exec sleep 30) & echo ready $!; wait",
+  };
+  for (const char* script : scripts) {
     SCOPED_TRACE(script);
     child::PseudoTerminalChild child;
     ASSERT_TRUE(StartShell(child, script));
-    ReadUntil(child, "ready");
+    const std::string output = ReadUntil(child, "\n");
+    const std::size_t ready = output.find("ready ");
+    ASSERT_NE(ready, std::string::npos) << output;
+    const pid_t left = static_cast<pid_t>(std::atoi(output.c_str() + ready + 6));
     const auto start = Clock::now();
     child.HangUp();
     child.Wait();
     EXPECT_TRUE(child.Ended());
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(child::PseudoTerminalChild::kHangUpGraceMilliseconds) +
-                                        std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - start,
+              std::chrono::milliseconds(2 * kGroupEndGraceMilliseconds) + std::chrono::seconds(2));
+    if (left > 0) {
+      for (int i = 0; i < 100 && Alive(left); ++i) usleep(10'000);
+      EXPECT_FALSE(Alive(left)) << "what the child started is still running";
+      if (Alive(left)) kill(left, SIGKILL);
+    }
   }
 }
 

@@ -48,7 +48,8 @@ SCRIPT
 chmod +x "$work/dying_editor" "$work/region_editor"
 
 # Editors for the real interpreter: one that runs until it is ended, one that stops itself
-# (SIGTSTP to its own pid, not its group) and ends when continued.
+# (SIGTSTP to its own pid, not its group) and ends when continued, and one that ignores the
+# hang-up and SIGTERM.
 cat > "$work/sleeping_editor" << 'SCRIPT'
 #!/bin/sh
 echo $$ > "$WORK/editor.pid"
@@ -60,7 +61,13 @@ echo $$ > "$WORK/editor.pid"
 kill -TSTP $$
 : > "$WORK/editor.resumed"
 SCRIPT
-chmod +x "$work/sleeping_editor" "$work/stopping_editor"
+cat > "$work/stubborn_editor" << 'SCRIPT'
+#!/bin/sh
+trap '' HUP TERM
+echo $$ > "$WORK/editor.pid"
+exec sleep 600
+SCRIPT
+chmod +x "$work/sleeping_editor" "$work/stopping_editor" "$work/stubborn_editor"
 
 # Runs in the pane: the terminal's settings before and after, nocarrier's exit code and pid. A
 # case may change the environment in $work/env (sourced first), and set WRAPPER there to a
@@ -659,9 +666,10 @@ stopped_from_outside() {
 }
 
 # SIGTERM while the real interpreter runs an editor: it is passed on to them, and all end within
-# a second with the break's exit code.
-sigterm_while_the_editor_runs() {
-  start 80 25 "" "export COMSPEC= VISUAL=$work/sleeping_editor"
+# a second with the break's exit code. A COMSPEC that ignores SIGTERM and the hang-up is killed
+# after short waits: the show is not held by it.
+sigterm_while_the_editor_runs() {  # ENVIRONMENT SECONDS
+  start 80 25 "" "$1"
   to_menu 1 || return
   tm send-keys Enter
   for _ in $(seq 100); do [[ -s "$work/editor.pid" ]] && break; sleep 0.1; done
@@ -669,9 +677,27 @@ sigterm_while_the_editor_runs() {
   local pid editor
   pid="$(cat "$work/pid")" editor="$(cat "$work/editor.pid")"
   kill -TERM "$pid"
-  gone_within 1 "$pid" "$editor" || fail "still running a second after SIGTERM"
+  gone_within "$2" "$pid" "$editor" || fail "still running $2 s after SIGTERM"
+  kill -KILL "$editor" 2> /dev/null
   expect_exit 255
   expect_terminal_restored
+}
+
+# The terminal goes away while the real interpreter runs an editor that ignores the hang-up and
+# SIGTERM (tmux killed: the pane's shell is hung up and hangs up its job): the show ends with the
+# break's exit code, and the editor is not left running.
+hang_up_while_the_editor_runs() {
+  start_in_shell "COMSPEC= VISUAL='$work/stubborn_editor' WORK='$work'" || return
+  to_menu 1 || return
+  tm send-keys Enter
+  for _ in $(seq 100); do [[ -s "$work/editor.pid" ]] && break; sleep 0.1; done
+  [[ -s "$work/editor.pid" ]] || { fail "the editor did not start"; return; }
+  local pid editor
+  pid="$(cat "$work/pid")" editor="$(cat "$work/editor.pid")"
+  tm kill-server
+  gone_within 3 "$pid" || fail "the show still runs 3 s after the hang-up"
+  gone_within 3 "$editor" || fail "the editor was left running after the hang-up"
+  kill -KILL "$pid" "$editor" 2> /dev/null
 }
 
 # An editor that stops only itself: the show stops with it, as a job the shell can go on with;
@@ -863,7 +889,9 @@ run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_d
 run_case "the terminal stalled in the bar" terminal_stalled_in_the_bar
 run_case "modes left by a dying editor" modes_left_by_a_dying_editor
 run_case "modes left by an editor that ends" modes_left_by_an_editor
-run_case "SIGTERM while the editor runs" sigterm_while_the_editor_runs
+run_case "SIGTERM while the editor runs" sigterm_while_the_editor_runs "export COMSPEC= VISUAL=$work/sleeping_editor" 1
+run_case "SIGTERM while a COMSPEC that ignores it runs" sigterm_while_the_editor_runs "export COMSPEC=$work/stubborn_editor" 3
+run_case "a hang-up while the editor runs" hang_up_while_the_editor_runs
 run_case "an editor that stops itself" an_editor_that_stops_itself
 run_case "SIGTSTP while the editor runs, then fg" stopped_from_outside_while_the_editor_runs
 run_case "80x24, then 80x25" too_small_then_resized

@@ -10,6 +10,7 @@
 
 #include "platform/host/child/child_group_attributes.h"
 #include "platform/host/child/job_wait.h"
+#include "platform/host/child/process_group_end.h"
 #include "platform/host/child/terminal_signals_ignored.h"
 
 namespace platform::host::child {
@@ -27,11 +28,12 @@ int OurTerminal() { return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == ge
 
 bool ChildProcessRunning() { return child_group.load(std::memory_order_acquire) != 0; }
 
-bool SignalChildProcess(int signal) {
+bool EndChildProcess(int signal) {
   const pid_t group = child_group.load(std::memory_order_acquire);
   if (group == 0) return false;
-  killpg(group, signal);
-  killpg(group, SIGCONT);  // a stopped child gets it too
+  // The child (the interpreter) may end at the first signal while what it started goes on: the
+  // group is followed to its end, not the child. The wait for the child reaps it meanwhile.
+  EndProcessGroup(group, signal);
   return true;
 }
 
@@ -70,6 +72,9 @@ bool RunChildProcess(const char* path, char* const* arguments, char* const* envi
 
   child_group.store(child, std::memory_order_release);
   WaitForJob(child, child, terminal);
+  // The job ends with the child: what it left in its group (an editor that ignored the hang-up
+  // which ended the interpreter above it) would go on beside the show, on a terminal taken back.
+  EndProcessGroup(child, SIGHUP);
   child_group.store(0, std::memory_order_release);
   GiveTerminalTo(terminal, getpgrp());
   return true;

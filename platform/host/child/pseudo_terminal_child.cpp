@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/host/child/process_group_end.h"
+
 namespace platform::host::child {
 
 namespace {
@@ -129,25 +131,15 @@ void PseudoTerminalChild::HangUp() {
 
 void PseudoTerminalChild::Wait() {
   if (child_ <= 0) return;
-  if (!hung_up_) {
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-    return;
+  if (hung_up_) {
+    // What the child started may outlive it (an editor that ignores the hang-up, under an
+    // interpreter that ends at once): the whole group is ended, the child reaped meanwhile.
+    EndProcessGroup(child_, 0, [this] { Ended(); });
   }
-  constexpr int kPollMilliseconds = 10;
-  for (int waited = 0; waited < kHangUpGraceMilliseconds && !Ended(); waited += kPollMilliseconds) {
-    const timespec pause{0, kPollMilliseconds * 1'000'000L};
-    nanosleep(&pause, nullptr);
+  int status = 0;
+  while (child_ > 0 && waitpid(child_, &status, 0) < 0 && errno == EINTR) {
   }
-  if (child_ > 0) {
-    kill(-child_, SIGKILL);
-    int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-  }
+  child_ = -1;
 }
 
 void PseudoTerminalChild::CloseTerminal() {

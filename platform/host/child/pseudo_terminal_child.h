@@ -31,9 +31,8 @@ class PseudoTerminalChild {
 
   // As when a line drops: the terminal closes, the child's session gets SIGHUP.
   void HangUp();
-  // A child that outlives its hang-up this long is killed.
-  static constexpr int kHangUpGraceMilliseconds = 2000;
-  // Waits for the child to end: after HangUp, at most the grace period and then it is killed.
+  // Waits for the child to end. After HangUp its whole process group is ended: what is left of
+  // it after a short grace gets SIGTERM, and SIGKILL after another (EndProcessGroup).
   void Wait();
 
  private:

@@ -34,9 +34,9 @@ void HostSignals::Watch() {
     if (signal == kStopSignal) return;
     // The terminal's interrupt and quit keys reach the child's group, the foreground, by themselves.
     if ((signal == SIGINT || signal == SIGQUIT) && child::ChildProcessRunning()) continue;
-    // A running child ends with us: the program halts once the child is gone.
-    if (signal != SIGINT) child::SignalChildProcess(signal);
     port_.RequestHalt(machine::kBreakExitCode);
+    // A running child ends with us, all it started too: the program halts once the child is gone.
+    if (signal == SIGTERM || signal == SIGHUP) child::EndChildProcess(signal);
   }
 }
 

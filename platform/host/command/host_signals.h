@@ -4,7 +4,9 @@
 // at once with the break exit code, and the back end gives the terminal or window back on the way
 // out. The signals are taken by a thread of their own (blocked everywhere else), so nothing runs
 // in a signal handler. While a child program runs, an interrupt or a quit is the child's, and
-// SIGTERM and SIGHUP are passed on to it: the program ends when the child has.
+// SIGTERM and SIGHUP are passed on to its process group, followed by SIGTERM and SIGKILL while
+// any of the group is left (an editor that ignores the hang-up): the program ends when the
+// child has, and nothing it started is left running.
 
 #include <pthread.h>
 

@@ -15,6 +15,7 @@
 #include "platform/host/display/window/pc_speaker.h"
 #include "platform/host/display/window/sdl_keys.h"
 #include "platform/host/display/window/window_picture.h"
+#include "platform/host/display/window/x11_errors.h"
 #include "platform/host/display/window/x11_wait.h"
 #include "platform/host/picture/frame_appearance.h"
 #include "platform/host/picture/vga_font.h"
@@ -145,6 +146,9 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   // The window surface, laid out for its size; null when there is none.
   SDL_Surface* WindowSurface();
   void RequestClose(machine::HostPort& port);
+  // After a look at the events: the window destroyed from outside ends the show as a close does;
+  // a lost display ends it at once, said once. True when nothing more can be shown.
+  bool DisplayLost(machine::HostPort& port);
 
   bool sound_;
   int open_failure_exit_code_ = machine::kOutputFailedExitCode;
@@ -163,10 +167,12 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   WindowPicture picture_;
   bool sdl_started_ = false;
   bool close_requested_ = false;
+  bool display_lost_said_ = false;
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
   X11Wait x11_wait_;       // on X11: the loop's sleep and Wake
+  X11Errors x11_errors_;   // on X11: the window closed or the display lost from outside
   Uint32 wake_event_ = 0;  // elsewhere: SDL's event type of Wake, 0 before the window opens
   std::atomic<bool> wake_pending_{false};
   Uint64 next_present_ = 0;  // SDL ticks before which a newer frame waits
@@ -286,6 +292,7 @@ bool WindowBackEnd::Open() {
   }
   SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
+  x11_errors_.Open(window_);
   if (!x11_wait_.Open(window_)) {
     wake_event_ = SDL_RegisterEvents(1);
     if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
@@ -312,6 +319,7 @@ void WindowBackEnd::Run(machine::HostPort& port) {
       ShowControlsInTitle();
     }
     timeout_ms = -1;
+    if (DisplayLost(port)) return;
     if (child_.active()) {
       wake_pending_.store(false, std::memory_order_release);
       // A halt (a signal, the window closed) hangs the child up, as a terminal going away does.
@@ -334,7 +342,20 @@ void WindowBackEnd::Run(machine::HostPort& port) {
   port.frames.SetWaker(nullptr, false);
 }
 
+bool WindowBackEnd::DisplayLost(machine::HostPort& port) {
+  if (x11_errors_.window_gone()) RequestClose(port);
+  if (!x11_errors_.display_lost()) return false;
+  if (!display_lost_said_) {
+    display_lost_said_ = true;
+    std::fputs("nocarrier: the display went away (the X connection was lost); the show is ended\n", stderr);
+  }
+  port.RequestHalt(machine::kBreakExitCode);
+  child_.HangUp();
+  return true;
+}
+
 bool WindowBackEnd::WaitEvent(SDL_Event& event, int timeout_ms) {
+  if (x11_errors_.display_lost()) return false;  // nothing more will come
   if (!x11_wait_.open())
     return timeout_ms < 0 ? SDL_WaitEvent(&event) == 1 : SDL_WaitEventTimeout(&event, timeout_ms) == 1;
   // SDL reads the X connection empty (and Xlib's queue, which presenting may have filled)
@@ -358,7 +379,11 @@ void WindowBackEnd::Wake() {
 void WindowBackEnd::HoldLastScreen(machine::HostPort& port) {
   while (!close_requested_ && !port.halt.pending()) {
     SDL_Event event;
-    if (!SDL_WaitEventTimeout(&event, kHoldWaitMilliseconds)) continue;
+    const bool got = SDL_WaitEventTimeout(&event, kHoldWaitMilliseconds) == 1;
+    // A window closed or a display lost from outside ends the hold as a close does.
+    if (got) x11_errors_.NoteWindowDestroyed(event);
+    if (x11_errors_.display_lost() || x11_errors_.window_gone()) return;
+    if (!got) continue;
     switch (event.type) {
       case SDL_QUIT: return;
       case SDL_WINDOWEVENT:
@@ -422,6 +447,7 @@ void WindowBackEnd::ShowChildScreen() {
 }
 
 void WindowBackEnd::Handle(const SDL_Event& event, machine::HostPort& port) {
+  if (x11_errors_.NoteWindowDestroyed(event)) RequestClose(port);
   switch (event.type) {
     case SDL_QUIT: RequestClose(port); break;
     case SDL_WINDOWEVENT:
@@ -602,9 +628,19 @@ void WindowBackEnd::PresentTexture() {
 void WindowBackEnd::Close() {
   speaker_.Close();
   x11_wait_.Close();
+  if (x11_errors_.display_lost()) {
+    // SDL's teardown waits for the X server's answers, which will never come; the process is
+    // about to end, and takes the rest with it.
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    sdl_started_ = false;
+  }
   DestroyDisplay();
+  x11_errors_.Sync();
   if (sdl_started_) SDL_Quit();
   sdl_started_ = false;
+  x11_errors_.Close();
 }
 
 }  // namespace

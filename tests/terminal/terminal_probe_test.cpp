@@ -21,6 +21,7 @@ namespace {
 using platform::host::display::terminal::ProbeQueries;
 using platform::host::display::terminal::ProbeReplyParser;
 using platform::host::display::terminal::ProbeTerminal;
+using platform::host::display::terminal::ReportedColour;
 using platform::host::display::terminal::TerminalAbilities;
 
 constexpr const char* kDa1 = "\x1b[?62;22c";
@@ -109,6 +110,54 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
   }
 }
 
+// The default background as X11 colour specs give it, 1 to 4 hex digits a channel, after BEL or
+// ST; anything else is no colour.
+TEST(ProbeReplyParser, TakesTheDefaultBackgroundsColour) {
+  struct Answer {
+    const char* answer;
+    bool reported;
+    ReportedColour colour;
+  };
+  const Answer answers[] = {
+      {"\x1b]11;rgb:1d1d/1f1f/2121\x1b\\", true, {0x1D1D, 0x1F1F, 0x2121}},
+      {"\x1b]11;rgb:ffff/0000/8080\x07", true, {0xFFFF, 0x0000, 0x8080}},
+      {"\x1b]11;rgb:1d/1f/21\x1b\\", true, {0x1D1D, 0x1F1F, 0x2121}},
+      {"\x1b]11;rgb:f/8/0\x07", true, {0xFFFF, 0x8888, 0x0000}},
+      {"\x1b]11;rgb:12345/0/0\x07", false, {}},
+      {"\x1b]11;rgb:zz/00/00\x07", false, {}},
+      {"\x1b]11;rgb:00/00\x07", false, {}},
+      {"\x1b]11;rgb:00//00\x07", false, {}},
+      {"\x1b]11;rgb:00/00/00/00\x07", false, {}},
+      {"\x1b]11;#000000\x07", false, {}},
+      {"\x1b]11;?\x07", false, {}},
+  };
+  for (const Answer& answer : answers) {
+    ProbeReplyParser parser;
+    parser.Push(std::string(answer.answer) + kDa1);
+    EXPECT_EQ(parser.abilities().background_reported, answer.reported)
+        << testing::PrintToString(std::string(answer.answer));
+    if (answer.reported) {
+      EXPECT_EQ(parser.abilities().background, answer.colour);
+    }
+    EXPECT_EQ(parser.other_bytes(), "");
+  }
+}
+
+// In a codeset other than UTF-8 the second cursor report says whether the terminal took the two
+// bytes of an e acute as one character (column 2) or as two (column 3).
+TEST(ProbeReplyParser, ToldWhetherTheTerminalDecodesUtf8) {
+  for (const auto& [report, decodes] : {std::pair{"\x1b[5;2R", true}, std::pair{"\x1b[5;3R", false}}) {
+    ProbeReplyParser other_codeset(false);
+    other_codeset.Push(std::string("\x1b[5;3R") + report + kDa1);
+    EXPECT_EQ(other_codeset.abilities().decodes_utf8, decodes) << report;
+    EXPECT_TRUE(other_codeset.abilities().repeat_ascii);
+    EXPECT_FALSE(other_codeset.abilities().repeat_utf8);
+  }
+  ProbeReplyParser utf8(true);
+  utf8.Push(std::string("\x1b[5;3R\x1b[5;2R") + kDa1);
+  EXPECT_FALSE(utf8.abilities().decodes_utf8) << "not asked in UTF-8";
+}
+
 // A cell's size as the terminal gives it is taken only as far as a screen has room for it: a size
 // of thousands of pixels (or one that overflows) is no size, and the picture is not drawn.
 TEST(ProbeReplyParser, TakesOnlyACellSizeAScreenHasRoomFor) {
@@ -141,7 +190,7 @@ TEST(ProbeReplyParser, CountsThePositionReportsStillToCome) {
     int unanswered;
   };
   const Count counts[] = {
-      {true, "", 2},   {true, "\x1b[1;3R", 1}, {false, "", 1}, {true, std::string("\x1b[1;3R") + kDa1, 0},
+      {true, "", 2},   {true, "\x1b[1;3R", 1}, {false, "", 2}, {true, std::string("\x1b[1;3R") + kDa1, 0},
       {true, kDa1, 0},  // answers come in order: none can come after DA1's
   };
   for (const Count& count : counts) {
@@ -157,10 +206,15 @@ TEST(ProbeReplyParser, AsksForDa1Last) {
   const std::string queries = ProbeQueries();
   EXPECT_TRUE(queries.ends_with("\x1b[c"));
   EXPECT_EQ(queries.find("\x1b[c"), queries.size() - 3);
-  // A terminal of another codeset gets nothing but ASCII, DA1 still last.
+  // A terminal of another codeset gets nothing but ASCII and the two bytes of an e acute, which
+  // no 8-bit codeset takes for C1 controls (80h-9Fh); DA1 still last.
   const std::string ascii = ProbeQueries(false);
-  EXPECT_TRUE(
-      std::all_of(ascii.begin(), ascii.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }));
+  EXPECT_TRUE(std::all_of(ascii.begin(), ascii.end(), [](char byte) {
+    const auto code = static_cast<unsigned char>(byte);
+    return code < 0x80 || code >= 0xA0;
+  }));
+  EXPECT_EQ(
+      std::count_if(ascii.begin(), ascii.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 0x80; }), 2);
   EXPECT_TRUE(ascii.ends_with("\x1b[c"));
 }
 

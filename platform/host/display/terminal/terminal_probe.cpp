@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace platform::host::display::terminal {
@@ -22,19 +23,24 @@ constexpr std::size_t kMaxSequence = 256;
 // The id of the kitty graphics query, so that its answer can be told from any other.
 constexpr std::string_view kKittyQueryAnswer = "\x1b_Gi=31;";
 
-// Synchronized output, a palette colour, the terminal's name and version, the kitty graphics
-// query (a 1x1 image that is only checked, never stored), the cell's size in pixels, a space and
-// then an upper half block at the start of the line, each repeated once and followed by a report
-// of the cursor's position (column 3 where the repeat worked, 2 where it did nothing; the screen
-// is cleared next), then DA1. A terminal of another codeset than UTF-8 is not sent the half block.
+// Synchronized output, a palette colour, the default background, the terminal's name and
+// version, the kitty graphics query (a 1x1 image that is only checked, never stored), the cell's
+// size in pixels, a space and then an upper half block at the start of the line, each repeated
+// once and followed by a report of the cursor's position (column 3 where the repeat worked, 2
+// where it did nothing; the screen is cleared next), then DA1. A terminal of another codeset
+// than UTF-8 is not sent the half block: it is asked whether it decodes UTF-8 all the same (a
+// locale of C in a UTF-8 terminal), with an e acute, whose two bytes are one character there
+// and two printable ones in Latin-1 (never C1 controls): column 2 or 3.
 constexpr std::string_view kQueriesBeforeUtf8 =
     "\x1b[?2026$p"
     "\x1b]4;1;?\x1b\\"
+    "\x1b]11;?\x1b\\"
     "\x1b[>0q"
     "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
     "\x1b[16t"
     "\r \x1b[b\x1b[6n";
 constexpr std::string_view kUtf8Query = "\r\u2580\x1b[b\x1b[6n";
+constexpr std::string_view kDecodesUtf8Query = "\r\xc3\xa9\x1b[6n";
 constexpr std::string_view kDa1Query = "\x1b[c";
 
 bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
@@ -56,11 +62,35 @@ std::vector<int> Parameters(std::string_view text) {
   return numbers;
 }
 
+// "rgb:R/G/B" with 1 to 4 hex digits a channel, as X11 colour specs are, up to the sequence's
+// terminator; each channel scaled to 16 bits.
+std::optional<ReportedColour> ParseColourSpec(std::string_view spec) {
+  if (spec.ends_with('\x07')) {
+    spec.remove_suffix(1);
+  } else if (spec.ends_with("\x1b\\")) {
+    spec.remove_suffix(2);
+  }
+  if (!StartsWith(spec, "rgb:")) return std::nullopt;
+  spec.remove_prefix(4);
+  std::uint16_t levels[3] = {};
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::size_t end = channel < 2 ? spec.find('/') : spec.size();
+    if (end == 0 || end > 4 || end == std::string_view::npos) return std::nullopt;
+    unsigned value = 0;
+    const auto [next, error] = std::from_chars(spec.data(), spec.data() + end, value, 16);
+    if (error != std::errc{} || next != spec.data() + end) return std::nullopt;
+    const unsigned most = (1u << (4 * end)) - 1;
+    levels[channel] = static_cast<std::uint16_t>(value * 0xFFFFu / most);
+    spec.remove_prefix(channel < 2 ? end + 1 : end);
+  }
+  return ReportedColour{levels[0], levels[1], levels[2]};
+}
+
 }  // namespace
 
 std::string ProbeQueries(bool utf8) {
   std::string queries(kQueriesBeforeUtf8);
-  if (utf8) queries += kUtf8Query;
+  queries += utf8 ? kUtf8Query : kDecodesUtf8Query;
   return queries += kDa1Query;
 }
 
@@ -83,7 +113,7 @@ void ProbeReplyParser::GiveUpSequence() {
 
 void ProbeReplyParser::Finish() {
   GiveUpSequence();
-  abilities_.unanswered_position_reports = done_ ? 0 : std::max(asked_position_reports_ - position_reports_, 0);
+  abilities_.unanswered_position_reports = done_ ? 0 : std::max(kAskedPositionReports - position_reports_, 0);
 }
 
 void ProbeReplyParser::Take(char byte) {
@@ -158,8 +188,19 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
       abilities_.cell_width = size[1];
     }
   } else if (StartsWith(sequence, "\x1b[") && sequence.ends_with('R') && Parameters(sequence.substr(2)).size() == 2) {
-    const bool repeated = Parameters(sequence.substr(2))[1] == 3;
-    (position_reports_++ == 0 ? abilities_.repeat_ascii : abilities_.repeat_utf8) = repeated;
+    const int column = Parameters(sequence.substr(2))[1];
+    if (position_reports_++ == 0) {
+      abilities_.repeat_ascii = column == 3;
+    } else if (utf8_) {
+      abilities_.repeat_utf8 = column == 3;
+    } else {
+      abilities_.decodes_utf8 = column == 2;
+    }
+  } else if (StartsWith(sequence, "\x1b]11;")) {
+    if (const std::optional<ReportedColour> colour = ParseColourSpec(sequence.substr(5))) {
+      abilities_.background = *colour;
+      abilities_.background_reported = true;
+    }
   } else if (StartsWith(sequence, "\x1b]4;")) {
     abilities_.palette_changes = true;
   } else if (StartsWith(sequence, "\x1bP>|")) {

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,12 @@ constexpr bool PlausibleCellSize(int width, int height) {
   return width >= 1 && width <= kMostCellWidth && height >= 1 && height <= kMostCellHeight;
 }
 
+// A colour as the terminal reports it (OSC 10, 11): 16 bits a channel.
+struct ReportedColour {
+  std::uint16_t red = 0, green = 0, blue = 0;
+  bool operator==(const ReportedColour&) const = default;
+};
+
 struct TerminalAbilities {
   bool answered = false;             // the DA1 answer came before the deadline
   bool synchronized_output = false;  // mode 2026 is known to it (DECRQM answered set or reset)
@@ -37,6 +44,11 @@ struct TerminalAbilities {
   bool repeat_ascii = false;
   bool repeat_utf8 = false;
   bool xterm = false;  // its version (XTVERSION) names XTerm
+  // Asked only where the locale's codeset is not UTF-8: the terminal decodes UTF-8 all the same.
+  bool decodes_utf8 = false;
+  // Its default background (OSC 11), what its margins show around the cells, if it said.
+  bool background_reported = false;
+  ReportedColour background{};
   // Not an ability: the cursor position reports asked for that had not come by the deadline.
   // They may still come, and are then answers, not keys.
   int unanswered_position_reports = 0;
@@ -46,14 +58,14 @@ struct TerminalAbilities {
 // Whether the terminfo entry of $TERM has `rep` (repeat a character).
 bool TerminfoHasRepeat();
 
-// The query batch, DA1 last; with `utf8` false, nothing but ASCII.
+// The query batch, DA1 last; with `utf8` false, nothing but ASCII and the two bytes of an e acute.
 std::string ProbeQueries(bool utf8 = true);
 
 // Takes the terminal's answers out of the bytes read from it.
 class ProbeReplyParser {
  public:
   // `utf8` as the queries were made (ProbeQueries).
-  explicit ProbeReplyParser(bool utf8 = true) : asked_position_reports_(utf8 ? 2 : 1) {}
+  explicit ProbeReplyParser(bool utf8 = true) : utf8_(utf8) {}
 
   // True once the DA1 answer was seen; bytes after it are left to OtherBytes() as typed keys.
   bool Push(std::string_view bytes);
@@ -73,8 +85,12 @@ class ProbeReplyParser {
   void EndSequence();
   void Interpret(std::string_view sequence);
 
+  // Two cursor reports are asked for either way: the ASCII repeat's, then the UTF-8 repeat's (or,
+  // in another codeset, whether UTF-8 is decoded).
+  static constexpr int kAskedPositionReports = 2;
+
   State state_ = State::kText;
-  int asked_position_reports_;
+  bool utf8_;
   int position_reports_ = 0;
   std::string sequence_;  // the sequence being read, from its ESC
   std::string other_;

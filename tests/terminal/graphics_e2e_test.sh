@@ -5,9 +5,11 @@
 # screen must be text cells with the terminal's settings as they were. The picture must give way
 # to a document's program and to the too-small message, and come back after each. Auto must
 # choose text cells inside tmux, in a terminal that does not answer and in xterm without sixels
-# (the bar visible there), and --graphics cells must be obeyed.
+# (the bar visible there), and --graphics cells must be obeyed. In st and alacritty the menu in
+# text cells must show the headless menu frame's colours; xterm's inner border and st's must be
+# the VGA's black while playing, and xterm's and alacritty's own background must be back after.
 # usage: graphics_e2e_test.sh NOCARRIER SCREENSHOT_CHECK DOCUMENTS_DIR ARTIFACT_DIR
-# Exit code 77 (skipped) when Xvfb, import or python3 is missing, or neither terminal is.
+# Exit code 77 (skipped) when Xvfb, import or python3 is missing, or every terminal is.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 nocarrier="$(realpath -m "$1")" check="$(realpath -m "$2")" documents="$(realpath -m "$3")" artifacts="$4"
@@ -16,10 +18,11 @@ for tool in Xvfb import python3; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 terminals=()
-for terminal in kitty xterm; do
+for terminal in kitty xterm st alacritty; do
   if command -v "$terminal" > /dev/null; then terminals+=("$terminal"); else echo "no $terminal: its cases are skipped"; fi
 done
-((${#terminals[@]})) || { echo "SKIP: neither kitty nor xterm is installed"; exit 77; }
+((${#terminals[@]})) || { echo "SKIP: none of kitty, xterm, st and alacritty is installed"; exit 77; }
+has() { [[ " ${terminals[*]} " == *" $1 "* ]]; }
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 
@@ -119,6 +122,7 @@ fail() { echo "FAIL [$case_name]: $*"; failures=$((failures + 1)); }
 
 start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
   local terminal=$1 columns=$2 rows=$3
+  inset=0  # where the text starts in the window, in pixels from its top left corner
   echo "$4" > "$work/wrapper"
   shift 4
   echo "$*" > "$work/arguments"
@@ -138,6 +142,21 @@ start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
       xterm "${as_vt340[@]}" -fa "DejaVu Sans Mono" -fs 10 -b 0 -bw 0 \
         -bg black -fg white -geometry "${columns}x${rows}+0+0" -e "$work/run.sh" > "$work/terminal.log" 2>&1 &
       ;;
+    white-xterm)  # in its own colours, black on white, with its inner border of 2 pixels
+      inset=2
+      xterm -fa "DejaVu Sans Mono" -fs 10 -bw 0 -geometry "${columns}x${rows}+0+0" -e "$work/run.sh" \
+        > "$work/terminal.log" 2>&1 &
+      ;;
+    st)  # its border of 2 pixels
+      inset=2
+      st -f "DejaVu Sans Mono:size=10" -g "${columns}x${rows}+0+0" -e "$work/run.sh" > "$work/terminal.log" 2>&1 &
+      ;;
+    alacritty)  # its own theme: a background of 1d1f21; drawn with Mesa's software GL
+      : > "$work/alacritty.yml"
+      alacritty --config-file "$work/alacritty.yml" -o window.dimensions.columns="$columns" \
+        -o window.dimensions.lines="$rows" -o font.size=10 -o 'font.normal.family="DejaVu Sans Mono"' \
+        -e "$work/run.sh" > "$work/terminal.log" 2>&1 &
+      ;;
   esac
   terminal_pid=$!
   for _ in $(seq 300); do [[ -s "$work/started" ]] && break; sleep 0.1; done
@@ -150,7 +169,7 @@ start_terminal() {  # start_terminal TERMINAL COLUMNS ROWS WRAPPER OPTIONS...
   local size
   read -r -a size < "$work/winsize"  # rows columns xpixels ypixels
   cell_width=$((size[2] / size[1])) cell_height=$((size[3] / size[0]))
-  area="$(((size[1] - 80) / 2 * cell_width)) $(((size[0] - 25) / 2 * cell_height)) $((80 * cell_width)) $((25 * cell_height))"
+  area="$((inset + (size[1] - 80) / 2 * cell_width)) $((inset + (size[0] - 25) / 2 * cell_height)) $((80 * cell_width)) $((25 * cell_height))"
   echo "$terminal ${size[1]}x${size[0]}, cells of ${cell_width}x${cell_height}, cell area $area"
 }
 
@@ -278,13 +297,52 @@ cells_case() {  # cells_case NAME TERMINAL WRAPPER OPTIONS...
   stop_terminal
 }
 
-for terminal in "${terminals[@]}"; do
-  picture_case "$terminal" 80 25
+# Text cells in a terminal of its own colours: the menu in the colours of the headless menu frame
+# (st takes one palette entry from each OSC 4; alacritty's black is its theme's grey unless told),
+# the terminal's margin in the VGA's black while playing (xterm's inner border), and its own
+# background back at the end.
+colours_case() {  # colours_case TERMINAL
+  case_name="$1-colours"
+  # shellcheck disable=SC2086
+  start_terminal "$1" 80 25 none --graphics cells $keys --stop-at "$stop_at" || return
+  at_virtual "$menu_at"
+  local width=$((80 * cell_width + 2 * inset))
+  if [[ "$1" != white-xterm ]]; then  # in 16 colours there: its own ANSI colours
+    shoot_until menu "$(seconds_to_virtual "$((stop_at - 1))")" colours "$artifacts/menu-reference.png"
+  fi
+  if ((inset > 0)); then
+    import -window root "$artifacts/$case_name-margin.png"
+    "$check" region "$artifacts/$case_name-margin.png" 0 0 "$width" "$inset" 000000 > "$work/check.log" 2>&1 ||
+      fail "the margin while playing: $(cat "$work/check.log")"
+  fi
+  wait_exit || { stop_terminal; return; }
+  sleep 0.5
+  import -window root "$artifacts/$case_name-after.png"
+  local own="" last_row
+  last_row="$((inset + 40 * cell_width)) $((inset + 24 * cell_height)) $((40 * cell_width)) $cell_height"
+  case "$1" in
+    white-xterm) own="0 0 $width $inset ffffff" ;;
+    alacritty) own="$last_row 1d1f21" ;;
+  esac
+  if [[ -n "$own" ]]; then
+    # shellcheck disable=SC2086
+    "$check" region "$artifacts/$case_name-after.png" $own > "$work/check.log" 2>&1 ||
+      fail "the terminal's own background after the end: $(cat "$work/check.log")"
+  fi
+  stop_terminal
+}
+
+for terminal in kitty xterm; do
+  has "$terminal" && picture_case "$terminal" 80 25
 done
-[[ " ${terminals[*]} " == *" xterm "* ]] && picture_case xterm 180 30  # an offset sixel would pass 1000 pixels: xterm would drop it
-[[ " ${terminals[*]} " == *" kitty "* ]] && picture_case kitty 100 30
-for terminal in "${terminals[@]}"; do
-  hand_over_case "$terminal"
+for terminal in st alacritty; do
+  has "$terminal" && colours_case "$terminal"
+done
+has xterm && colours_case white-xterm
+has xterm && picture_case xterm 180 30  # an offset sixel would pass 1000 pixels: xterm would drop it
+has kitty && picture_case kitty 100 30
+for terminal in kitty xterm; do
+  has "$terminal" && hand_over_case "$terminal"
 done
 cells_host="${terminals[0]}"
 cells_case cells-forced "$cells_host" none --graphics cells

@@ -406,6 +406,28 @@ cell_size_beyond_any_screen() {  # slow_link options
   expect_terminal_restored
 }
 
+# A terminal that says its default background is 1d1f21 (the slow link answers for tmux, which
+# does not): black while playing, its own again at every way back: a stop (Ctrl-Z, which cannot
+# stop a job no shell could continue, so the show goes on), a break, a signal that ends the
+# show at once.
+background_given_back() {  # background_given_back ENDING
+  local answer="--answer 1b5d31313b3f1b5c 1b5d31313b7267623a316431642f316631662f323132311b5c"
+  start 80 25 "" "WRAPPER='python3 $here/slow_link.py $answer'; export WRAPPER"
+  wait_for "Enter your handle" || return
+  tm send-keys C-z
+  sleep 0.5
+  wait_for "SORRY, YOUR ACCESS" || return
+  case "$1" in
+    break) tm send-keys C-c ;;
+    SIGQUIT) kill -QUIT "$(pgrep -f -n -- "^$nocarrier")" ;;
+  esac
+  wait_exit || return
+  local sets
+  sets="$(grep -ao $'\e]11;[^\e]*' "$work/output" | cut -c6- | tr '\n' ' ')"
+  [[ "$sets" == "? rgb:0000/0000/0000 rgb:1d1d/1f1f/2121 rgb:0000/0000/0000 rgb:1d1d/1f1f/2121 " ]] ||
+    fail "the default background's changes: $sets"
+}
+
 # The pane's tmux server stopped: nothing reads the terminal, and the frames of the title fill
 # its buffer. SIGTERM ends the program within a second all the same; the settings are restored.
 sigterm_while_the_terminal_does_not_read() {
@@ -883,6 +905,8 @@ run_case "answers typed at the menu" answers_typed_at_the_menu
 run_case "answers after the probe deadline" answers_after_the_deadline
 run_case "a cell of 5000x5000 pixels" cell_size_beyond_any_screen "--answer 1b5b313674 1b5b363b353030303b3530303074"
 run_case "a pane of 65535x65535 pixels" cell_size_beyond_any_screen "--pixels 65535 65535"
+run_case "the default background given back after a break" background_given_back break
+run_case "the default background given back after SIGQUIT" background_given_back SIGQUIT
 run_case "SIGTERM during a fade" signal_during_a_fade TERM
 run_case "SIGHUP during a fade" signal_during_a_fade HUP
 run_case "SIGTERM while the terminal does not read" sigterm_while_the_terminal_does_not_read

@@ -14,11 +14,19 @@
 //   terminal_screenshot_check cells SHOT.png AREA
 //     the band is drawn in text cells: the area's first column shows it in a few coarse steps,
 //     not in the 63 levels of the picture
+//   terminal_screenshot_check colours SHOT.png AREA REFERENCE.png
+//     text cells show the colours of REFERENCE.png's: the colour most of each cell's pixels have
+//     is one of the two most of the reference cell's have (the glyphs' shapes differ, not the
+//     colours); nearly every cell so
+//   terminal_screenshot_check region SHOT.png AREA RRGGBB
+//     every pixel of the area is that colour (a terminal's margin, a row of its own background)
 // Exit code 0 when the check holds, 1 with the reason on standard error otherwise.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -185,6 +193,74 @@ bool CheckLit(const Picture& shot, const Box& area) {
   return true;
 }
 
+using Colour = std::array<unsigned char, 3>;
+
+// The colours of a box of pixels, most frequent first.
+std::vector<std::pair<int, Colour>> ColoursOf(const Picture& picture, const Box& box) {
+  std::map<Colour, int> counts;
+  for (int y = box.top; y < box.top + box.height; ++y) {
+    for (int x = box.left; x < box.left + box.width; ++x) {
+      const unsigned char* p = picture.at(x, y);
+      ++counts[{p[0], p[1], p[2]}];
+    }
+  }
+  std::vector<std::pair<int, Colour>> colours;
+  for (const auto& [colour, count] : counts) colours.emplace_back(count, colour);
+  std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  return colours;
+}
+
+bool CheckColours(const Picture& shot, const Box& area, const Picture& reference) {
+  if (!Inside(shot, area)) return false;
+  if (reference.width != kPictureWidth || reference.height != kPictureHeight) {
+    std::fprintf(stderr, "colours: the reference is %dx%d, not a screenshot\n", reference.width, reference.height);
+    return false;
+  }
+  constexpr int kColumns = 80, kRows = 25, kBorder = 8, kCellWidth = 9, kCellHeight = 16;
+  const int width = area.width / kColumns, height = area.height / kRows;
+  int differing = 0;
+  std::string first;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const auto shown =
+          ColoursOf(shot, {area.left + column * width, area.top + row * height, width, height}).front().second;
+      const auto wanted =
+          ColoursOf(reference, {kBorder + column * kCellWidth, kBorder + row * kCellHeight, kCellWidth, kCellHeight});
+      bool found = false;
+      for (std::size_t i = 0; i < std::min<std::size_t>(2, wanted.size()) && !found; ++i) {
+        found = Matches(shown.data(), wanted[i].second.data());
+      }
+      if (found) continue;
+      if (differing++ == 0) {
+        char what[96];
+        std::snprintf(what, sizeof what, "cell %d,%d shows %02x%02x%02x where the frame has %02x%02x%02x", column + 1,
+                      row + 1, shown[0], shown[1], shown[2], wanted[0].second[0], wanted[0].second[1],
+                      wanted[0].second[2]);
+        first = what;
+      }
+    }
+  }
+  std::printf("colours: %d of %d cells differ%s%s\n", differing, kColumns * kRows, differing ? "; first: " : "",
+              first.c_str());
+  // The blinking cursor's cell may differ, and little more.
+  return differing <= kColumns * kRows / 100;
+}
+
+bool CheckRegion(const Picture& shot, const Box& area, const char* hex) {
+  if (!Inside(shot, area)) return false;
+  const unsigned long value = std::strtoul(hex, nullptr, 16);
+  const unsigned char wanted[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                                   static_cast<unsigned char>(value)};
+  const auto colours = ColoursOf(shot, area);
+  long differing = 0;
+  for (const auto& [count, colour] : colours) {
+    if (!Matches(colour.data(), wanted)) differing += count;
+  }
+  std::printf("region: %ld of %d pixels are not %s (most are %02x%02x%02x)\n", differing, area.width * area.height, hex,
+              colours.front().second[0], colours.front().second[1], colours.front().second[2]);
+  return differing == 0;
+}
+
 bool ParseArea(char** argv, Box& area) {
   int* fields[] = {&area.left, &area.top, &area.width, &area.height};
   for (int i = 0; i < 4; ++i) {
@@ -209,11 +285,16 @@ int main(int argc, char** argv) {
       return Load(argv[2], shot) && Load(argv[7], reference) && CheckSame(shot, area, reference) ? 0 : 1;
     }
     if (check == "cells" && argc == 7) return Load(argv[2], shot) && CheckCells(shot, area) ? 0 : 1;
+    if (check == "colours" && argc == 8) {
+      return Load(argv[2], shot) && Load(argv[7], reference) && CheckColours(shot, area, reference) ? 0 : 1;
+    }
+    if (check == "region" && argc == 8) return Load(argv[2], shot) && CheckRegion(shot, area, argv[7]) ? 0 : 1;
     if (check == "lit" && argc == 7) return Load(argv[2], shot) && CheckLit(shot, area) ? 0 : 1;
   }
   std::fprintf(stderr,
                "usage: %s band SHOT.png LEFT TOP WIDTH HEIGHT REFERENCE.png... | same SHOT.png LEFT TOP WIDTH HEIGHT "
-               "REFERENCE.png | cells|lit SHOT.png LEFT TOP WIDTH HEIGHT\n",
+               "REFERENCE.png | colours SHOT.png LEFT TOP WIDTH HEIGHT REFERENCE.png | region SHOT.png LEFT TOP WIDTH "
+               "HEIGHT RRGGBB | cells|lit SHOT.png LEFT TOP WIDTH HEIGHT\n",
                argv[0]);
   return 2;
 }

@@ -224,6 +224,15 @@ bool TerminalBackEnd::Open() {
     screen_->writer().SetPaletteMode(true);
     screen_->resolver().SetPaletteMode(true);
   }
+  // The terminal's own margins and padding around the cells show its default background: black,
+  // as the VGA's border is, while playing, where the terminal said which it had (so that it can
+  // be given back).
+  if (abilities_.background_reported && depth_ != ColourDepth::kMonochrome) {
+    char found[32];
+    std::snprintf(found, sizeof found, "rgb:%04x/%04x/%04x", abilities_.background.red, abilities_.background.green,
+                  abilities_.background.blue);
+    SetDefaultBackground("rgb:0000/0000/0000", found);
+  }
   // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
   if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
     screen_->writer().SetRepeat(ScreenWriter::Repeat::kAny);

@@ -50,8 +50,17 @@ constexpr char kModeReset[] =
 // them) is pushed; on giving it back, that level is popped.
 constexpr char kKeyboardTaken[] = "\x1b[=0;1u\x1b[>0u";
 constexpr char kKeyboardGiven[] = "\x1b[<u";
-// The leaving bytes at the most: the mode reset, a cursor position and a few short sequences.
-constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + sizeof kKeyboardGiven + 64;
+// OSC 11 with a colour spec of at most kMostColourSpec characters.
+constexpr std::size_t kMostColourSpec = 31;
+constexpr std::size_t kBackgroundBytesSize = 8 + kMostColourSpec;
+// The leaving bytes at the most: the mode reset, a cursor position, the default background and
+// a few short sequences.
+constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + sizeof kKeyboardGiven + kBackgroundBytesSize + 64;
+// The OSC 11 sequences that set the default background while playing and give back the one
+// found; ready once both are written.
+char playing_background[kBackgroundBytesSize];
+char found_background[kBackgroundBytesSize];
+std::atomic<bool> background_ready{false};
 // The way back is written within this time, or not at all: a terminal that does not read must
 // not hold the process.
 constexpr int kLeavingWriteMs = 250;
@@ -107,7 +116,20 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   while (count > 0) out[length++] = digits[--count];
   append(";1H\r\n\x1b[0 q\x1b[?25h");
   if (palette_changed.load()) append("\x1b]104\x1b\\");
+  if (background_ready.load()) append(found_background);
   return length;
+}
+
+// OSC 11 with `spec`, cut to kMostColourSpec characters, into `out`.
+void FormatBackground(const char* spec, char* out) {
+  std::size_t length = 0;
+  const auto append = [&](const char* text, std::size_t most) {
+    for (std::size_t i = 0; i < most && text[i] != '\0'; ++i) out[length++] = text[i];
+  };
+  append("\x1b]11;", 5);
+  append(spec, kMostColourSpec);
+  append("\x1b\\", 2);
+  out[length] = '\0';
 }
 
 void OnEndingSignal(int signal_number) {
@@ -183,6 +205,7 @@ void EnterRawMode() {
   // Whatever a child program left switched on goes back to the defaults the frames assume.
   WriteAll(kModeReset, sizeof kModeReset - 1);
   WriteAll(kKeyboardTaken, sizeof kKeyboardTaken - 1);
+  if (background_ready.load()) WriteAll(playing_background, std::strlen(playing_background));
   terminal_ours.store(true);
 }
 
@@ -217,6 +240,14 @@ void SetRowBelowScreen(int row_below) { row_below_screen.store(row_below); }
 
 void SetPaletteChanged(bool changed) { palette_changed.store(changed); }
 
+void SetDefaultBackground(const char* playing, const char* found) {
+  if (background_ready.load()) return;
+  FormatBackground(playing, playing_background);
+  FormatBackground(found, found_background);
+  background_ready.store(true);
+  WriteAll(playing_background, std::strlen(playing_background));
+}
+
 int TerminalOutput() { return output_fd; }
 
 void ReleaseTerminal() {
@@ -227,6 +258,7 @@ void ReleaseTerminal() {
   sigaction(SIGCONT, &previous_continue, nullptr);
   sigaction(SIGPIPE, &previous_pipe, nullptr);
   winch_fd = -1;
+  background_ready.store(false);
   if (output_fd != STDOUT_FILENO) close(output_fd);
   output_fd = STDOUT_FILENO;
   saved = false;

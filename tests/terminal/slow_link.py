@@ -10,6 +10,11 @@ usage: python3 slow_link.py [--hold-ms MS] [--pixels WIDTH HEIGHT]
   --pixels W H       the pseudo-terminal's size in pixels (ws_xpixel, ws_ypixel); 0 0 unless given
   --answer Q R       the bytes Q (hex) in the program's output are answered with R (hex) by the
                      link itself; Q still reaches the terminal
+  --resizes          the link takes a request to resize (CSI 8 ; ROWS ; COLUMNS t) as xterm does:
+                     the pseudo-terminal gets that size
+  --latin1           a terminal of ISO 8859-1: every byte of 80h-FFh the program writes is one
+                     character, which the link passes on in UTF-8
+  --record FILE      the program's output as it came, before any of the above
 Exit code: the program's.
 """
 
@@ -17,6 +22,7 @@ import argparse
 import fcntl
 import os
 import pty
+import re
 import select
 import struct
 import sys
@@ -29,6 +35,9 @@ def main():
     parser.add_argument("--hold-ms", type=int, default=0)
     parser.add_argument("--pixels", type=int, nargs=2, default=(0, 0))
     parser.add_argument("--answer", nargs=2, action="append", default=[])
+    parser.add_argument("--resizes", action="store_true")
+    parser.add_argument("--latin1", action="store_true")
+    parser.add_argument("--record")
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
     answers = [(bytes.fromhex(q), bytes.fromhex(r)) for q, r in options.answer]
@@ -51,6 +60,7 @@ def main():
     release_at = time.monotonic() + options.hold_ms / 1000
     held = b""
     seen = b""  # the program's output, for the queries answered here
+    record = open(options.record, "wb") if options.record else None
     try:
         while True:
             timeout = max(release_at - time.monotonic(), 0) if held else None
@@ -65,12 +75,21 @@ def main():
                     break
                 if not data:
                     break
-                os.write(1, data)
+                if record:
+                    record.write(data)
+                    record.flush()
+                os.write(1, data.decode("latin-1").encode() if options.latin1 else data)
                 seen += data
                 for query, reply in answers:
                     while query in seen:
                         seen = seen[seen.index(query) + len(query):]
                         os.write(master, reply)
+                if options.resizes:
+                    for request in re.finditer(rb"\x1b\[8;(\d+);(\d+)t", seen):
+                        rows, columns = int(request.group(1)), int(request.group(2))
+                        size = struct.pack("HHHH", rows, columns, options.pixels[0], options.pixels[1])
+                        fcntl.ioctl(master, termios.TIOCSWINSZ, size)
+                        seen = seen[request.end():]
                 seen = seen[-64:]
             if 0 in ready:
                 data = os.read(0, 4096)

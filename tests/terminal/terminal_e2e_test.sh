@@ -609,14 +609,30 @@ signal_during_a_fade() {
   expect_terminal_restored
 }
 
+# At 80x24 the terminal is asked to become 80x25 first; tmux does not, and the reason follows.
 too_small_then_resized() {
   start 80 24
   wait_for "at least 80x25" || return
+  local request_at message_at
+  request_at="$(grep -abo $'\e\\[8;25;80t' "$work/output" | head -1 | cut -d: -f1)"
+  message_at="$(grep -abo 'at least 80x25' "$work/output" | head -1 | cut -d: -f1)"
+  [[ -n "$request_at" ]] || fail "no request to become 80x25"
+  ((${request_at:-1000000} < ${message_at:-0})) || fail "the request did not come before the reason"
   sleep 1
   tm resize-window -x 80 -y 25
   origin_row=0
   wait_for "Enter your handle" || return
   wait_for "SORRY, YOUR ACCESS"
+}
+
+# A terminal that grows when asked (the slow link, as xterm does): the show starts at once,
+# without a word about the size.
+asked_to_grow() {
+  start 80 24 "" "WRAPPER='python3 $here/slow_link.py --resizes'; export WRAPPER"
+  wait_for "Enter your handle" || return
+  grep -qa 'at least 80x25' "$work/output" && fail "said the terminal is too small"
+  ctrl_c_twice
+  expect_exit 255
 }
 
 # An interactive dash with job control in the pane (dash leaves the terminal's modes alone, so
@@ -919,6 +935,7 @@ run_case "a hang-up while the editor runs" hang_up_while_the_editor_runs
 run_case "an editor that stops itself" an_editor_that_stops_itself
 run_case "SIGTSTP while the editor runs, then fg" stopped_from_outside_while_the_editor_runs
 run_case "80x24, then 80x25" too_small_then_resized
+run_case "80x24, grown when asked" asked_to_grow
 run_case "the demonstration" demonstration
 run_case "Ctrl-Z at the menu, then fg" suspended_with_ctrl_z
 run_case "SIGTSTP during the login, then fg" stopped_from_outside

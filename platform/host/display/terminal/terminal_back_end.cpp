@@ -54,6 +54,9 @@ constexpr std::chrono::milliseconds kProbeDeadline{200};
 // it is given up.
 constexpr int kStalledPollMs = 20;
 constexpr auto kHaltedWriteWait = std::chrono::milliseconds(250);
+// How long a terminal asked to grow to 80x25 is given to do so (a resize comes as SIGWINCH)
+// before the show says it does not fit.
+constexpr auto kResizeWait = std::chrono::milliseconds(400);
 
 enum class Holder { kPresentation, kChild };
 
@@ -104,6 +107,8 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void Write(const std::string& bytes);
   void LoseOutput();
   void GiveUpOutput();  // the program is halted and the terminal does not read
+  // The reason the show waits, for a terminal of too_small_columns_ x too_small_rows_.
+  void ShowTooSmall();
   void SetPausedForSize(bool paused);
   void ApplyPause();
   int RowBelow() const { return fits_ ? screen_->writer().RowBelowScreen() : message_rows_; }
@@ -137,6 +142,10 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   bool fits_ = true;
   int message_rows_ = 0;
   bool paused_for_size_ = false;
+  bool resize_asked_ = false;  // the terminal was asked to become large enough
+  std::optional<std::chrono::steady_clock::time_point> too_small_message_due_;
+  int too_small_columns_ = 0;
+  int too_small_rows_ = 0;
   bool suspended_ = false;
   int suspend_character_ = -1;
   bool needs_redraw_ = true;
@@ -410,6 +419,7 @@ void TerminalBackEnd::UpdateSize() {
     }
   }
   if (fits_) {
+    too_small_message_due_.reset();
     screen_column_ = (columns - machine::kTextColumns) / 2;
     screen_row_ = (rows - machine::kTextRows) / 2;
     terminal_rows_ = rows;
@@ -424,10 +434,28 @@ void TerminalBackEnd::UpdateSize() {
   SetPausedForSize(true);
   if (!output_lost_) LeavePalette();
   screen_->writer().Invalidate();
+  too_small_columns_ = columns;
+  too_small_rows_ = rows;
+  if (!resize_asked_) {
+    // Most terminals open at 80x24. Those that can (xterm and others) are asked once to grow to
+    // the screen's size, and the reason is given only if no resize has come meanwhile.
+    resize_asked_ = true;
+    if (!output_lost_) {
+      Write("\x1b[8;" + std::to_string(std::max(rows, machine::kTextRows)) + ";" +
+            std::to_string(std::max(columns, machine::kTextColumns)) + "t");
+    }
+    too_small_message_due_ = std::chrono::steady_clock::now() + kResizeWait;
+    return;
+  }
+  ShowTooSmall();
+}
+
+void TerminalBackEnd::ShowTooSmall() {
+  too_small_message_due_.reset();
   const std::string message =
       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
       "This terminal is " +
-      std::to_string(columns) + "x" + std::to_string(rows) +
+      std::to_string(too_small_columns_) + "x" + std::to_string(too_small_rows_) +
       ". The presentation needs at least 80x25.\r\n"
       "Please make the terminal larger; the show goes on from where it stopped.\r\n"
       "(Ctrl-C ends it.)\r\n";
@@ -629,6 +657,15 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
     }
     if (ended) break;
 
+    if (too_small_message_due_ && holder_ == Holder::kPresentation) {
+      if (now >= *too_small_message_due_) {
+        ShowTooSmall();
+      } else {
+        const int left =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*too_small_message_due_ - now).count());
+        timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
+      }
+    }
     const bool reading = holder_ == Holder::kPresentation && !input_lost_;
     if (reading && key_pending_since_) {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *key_pending_since_);

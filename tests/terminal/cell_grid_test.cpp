@@ -47,9 +47,10 @@ struct SplitCase {
 
 TEST(CellGridTest, CellsSplitAtHalfHeightWhereTheGlyphAllows) {
   const SplitCase cases[] = {
-      {"blank", 0x20, 0x07, Cell(kUpperHalf, kBlack, kRed, true, true)},
-      {"null", 0x00, 0x07, Cell(kUpperHalf, kBlack, kRed, true, true)},
-      {"full block on the split colour", 0xDB, 0x70, Cell(kUpperHalf, kBlack, kRed, true, true)},
+      // Halves of the colours, unlike the page's own upper half block below.
+      {"blank", 0x20, 0x07, TerminalCell::Halves(kBlack, kRed)},
+      {"null", 0x00, 0x07, TerminalCell::Halves(kBlack, kRed)},
+      {"full block on the split colour", 0xDB, 0x70, TerminalCell::Halves(kBlack, kRed)},
       {"full block elsewhere", 0xDB, 0x01, Cell(kFullBlock, kBlue, 0, true, false)},
       {"upper half", 0xDF, 0x01, Cell(kUpperHalf, kBlue, kRed, true, true)},
       {"lower half", 0xDC, 0x01, Cell(kLowerHalf, kBlue, kBlack, true, true)},

@@ -161,5 +161,29 @@ TEST_F(FewColoursTest, AsciiOnlyWhereTheTerminalHasNoLineGraphics) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(GlyphOf(CellAt(i, 0)), shown[i]) << i;
 }
 
+// The pages' big letters are half and full blocks: in ASCII the half blocks keep their shape
+// (the upper one high, the lower one low) and the full block is its colour, so that "SO LONG"
+// does not read "IO LONO". A blank that a colour change splits (the raster bar) is one colour,
+// not the page's upper half block.
+TEST_F(FewColoursTest, BlockLettersKeepTheirShapesWithoutUtf8) {
+  for (const GlyphSet glyphs : {GlyphSet::kAscii, GlyphSet::kDecGraphics}) {
+    SCOPED_TRACE(glyphs == GlyphSet::kAscii ? "ASCII" : "DEC graphics");
+    Open(ColourDepth::kAnsi16, glyphs);
+    auto frame = MakeFrame(' ', 0x00);
+    const std::uint8_t blocks[] = {0xDF, 0xDC, 0xDB, 0xDD, 0xDE};
+    const char32_t shown[] = {U'"', U'_', U' ', U'[', U']'};
+    for (int i = 0; i < 5; ++i) SetCell(*frame, i, 2, blocks[i], 0x0F);
+    AddDacChange(*frame, 5 * 16 + 8, 0, {42, 0, 0});  // red from the middle of row 5 on
+    Show(*frame);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(GlyphOf(CellAt(i, 2)), shown[i]) << "block " << i;
+    EXPECT_EQ(IndexOf(CellAt(2, 2).bg), 15) << "the full block in its colour";
+    EXPECT_EQ(IndexOf(CellAt(0, 2).fg), 15) << "the half block in its colour";
+    EXPECT_EQ(GlyphOf(CellAt(40, 5)), U' ') << "a split blank";
+    EXPECT_EQ(IndexOf(CellAt(40, 5).bg), 0) << "in its upper half's colour";
+    EXPECT_EQ(GlyphOf(CellAt(40, 6)), U' ');
+    EXPECT_EQ(IndexOf(CellAt(40, 6).bg), 1) << "below: the red";
+  }
+}
+
 }  // namespace
 }  // namespace platform::host::display::terminal

@@ -882,16 +882,35 @@ dumb_terminal() {
   expect_terminal_restored
 }
 
-# Every byte below 80h through the login, the bar and the introduction, and the login's lines
-# readable as ASCII.
-non_utf8_locale() {
+# A locale of C in a terminal that decodes UTF-8 (tmux does, whatever the locale inside): the
+# probe finds that out, and the show is drawn in UTF-8, its boxes as they are.
+c_locale_in_a_utf8_terminal() {
   start 80 25 "" "LC_ALL=C; LANG=C; export LC_ALL LANG"
+  wait_for "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!" || return
+  tm send-keys x
+  wait_for "Sysops Under eXile" || return
+  expect_at 2 8 "┌────"
+  grep -qa $'\e(0' "$work/output" && fail "the line graphics set was used"
+  ctrl_c_twice
+  expect_exit 255
+  expect_terminal_restored
+}
+
+# A terminal of ISO 8859-1 (the slow link passes each byte on as its Latin-1 character): after
+# the probe's one e acute, every byte below 80h through the login, the bar and the
+# introduction; the login's lines readable as ASCII, the boxes in line graphics, the big
+# letters in characters of their shape.
+non_utf8_terminal() {
+  start 80 25 "" "LC_ALL=C; LANG=C; WRAPPER='python3 $here/slow_link.py --latin1 --record $work/raw'
+    export LC_ALL LANG WRAPPER"
   wait_for "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!" || return
   expect_at 7 15 "SORRY, YOUR ACCESS HAS BEEN DENIED BY THE SYSOP !!!!!!"
   tm send-keys x
   wait_for "Sysops Under eXile" || return
-  LC_ALL=C grep -qaP '[\x80-\xFF]' "$work/output" && fail "a byte of 80h or above was written"
-  grep -qa $'\e(0' "$work/output" || fail "no line graphics used for the page's boxes"
+  expect_at 4 2 '_ """"" _  '  # the full blocks as cells of their colour
+  [[ "$(LC_ALL=C grep -aoP '[\x80-\xFF]' "$work/raw" | tr -d '\n' | od -An -tx1 | tr -d ' \n')" == c3a9 ]] ||
+    fail "a byte of 80h or above was written besides the probe's"
+  grep -qa $'\e(0' "$work/raw" || fail "no line graphics used for the page's boxes"
   ctrl_c_twice
   expect_exit 255
   expect_terminal_restored
@@ -948,7 +967,8 @@ nothing_runnable="export COMSPEC=/nonexistent/interpreter"
 run_case "COMSPEC names nothing runnable" child_failure_stays_until_enter "$nothing_runnable" "cannot run /nonexistent/interpreter"
 run_case "the editor fails" child_failure_stays_until_enter "export COMSPEC= VISUAL=false" "exit status 1"
 run_case "TERM=dumb" dumb_terminal
-run_case "non-UTF-8 locale" non_utf8_locale
+run_case "C locale in a UTF-8 terminal" c_locale_in_a_utf8_terminal
+run_case "a terminal of ISO 8859-1" non_utf8_terminal
 
 [[ -n "$only" && $ran -eq 0 ]] && { echo "no case named \"$only\""; exit 1; }
 ((failures == 0)) && echo "PASS" || { echo "$failures failure(s)"; exit 1; }

@@ -80,7 +80,7 @@ void ResolveRowCells(const machine::Frame& frame, int row, const RowColours& col
         const std::size_t index = shape == Shape::kBlank ? background : foreground;
         const ColourKey upper = colours.upper[index], lower = colours.lower[index];
         if (upper != lower) {
-          cell = TerminalCell::Of(kUpperHalfCode, upper, lower, true, true);
+          cell = TerminalCell::Halves(upper, lower);
         } else if (shape == Shape::kBlank) {
           cell = TerminalCell::Of(code, 0, upper, false, true);
         } else {

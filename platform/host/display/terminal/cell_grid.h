@@ -38,11 +38,21 @@ class TerminalCell {
     return cell;
   }
 
+  // A blank or a full block whose upper and lower halves the colours split: the upper half block
+  // (U+2580) in the two colours, which a terminal without that glyph shows in one colour rather
+  // than as the page's own half block.
+  static constexpr TerminalCell Halves(ColourKey upper, ColourKey lower) {
+    TerminalCell cell = Of(0xDF, upper, lower, true, true);
+    cell.bits_ |= std::uint64_t{1} << kHalvesShift;
+    return cell;
+  }
+
   constexpr ColourKey foreground() const { return static_cast<ColourKey>(bits_ & kKeyBits); }
   constexpr ColourKey background() const { return static_cast<ColourKey>(bits_ >> kBackgroundShift & kKeyBits); }
   constexpr std::uint8_t code() const { return static_cast<std::uint8_t>(bits_ >> kCodeShift); }
   constexpr bool uses_foreground() const { return (bits_ >> kUsesForegroundShift & 1) != 0; }
   constexpr bool uses_background() const { return (bits_ >> kUsesBackgroundShift & 1) != 0; }
+  constexpr bool halves() const { return (bits_ >> kHalvesShift & 1) != 0; }
   char32_t glyph() const { return text::kCodePage437[code()]; }
 
   // The same glyph and uses, and the same colours where used.
@@ -60,7 +70,8 @@ class TerminalCell {
   static constexpr int kCodeShift = 50;
   static constexpr int kUsesForegroundShift = 58;
   static constexpr int kUsesBackgroundShift = 59;
-  static constexpr std::uint64_t kGlyphAndUses = std::uint64_t{0x3FF} << kCodeShift;
+  static constexpr int kHalvesShift = 60;
+  static constexpr std::uint64_t kGlyphAndUses = std::uint64_t{0x7FF} << kCodeShift;
   std::uint64_t bits_ = std::uint64_t{0x20} << kCodeShift | std::uint64_t{1} << kUsesBackgroundShift;
 };
 static_assert(sizeof(TerminalCell) == 8);

@@ -14,15 +14,17 @@ namespace platform::host::display::terminal {
 
 namespace {
 
-// The ASCII look-alike of every code page 437 character; '\x01' marks a block, shown solid.
+// The ASCII look-alike of every code page 437 character; '\x01' marks the full block, shown
+// solid. The half blocks keep their shape, which the big letters of the pages are drawn with:
+// the upper half as '"', the lower as '_', the left and right as '[' and ']'.
 constexpr std::string_view kAsciiOf =
-    " oo****ooooMFdd*><|!PS_|^v><L-^v"                                 // 00h
-    " !\"#$%&'()*+,-./0123456789:;<=>?"                                // 20h
-    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"                                // 40h
-    "`abcdefghijklmnopqrstuvwxyz{|}~^"                                 // 60h
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"                 // 80h
-    ".:#|++++++|+++++++++-++++++++=+++++++++++++\x01\x01\x01\x01\x01"  // B0h
-    "aBGpSsutFTOd8fen=+><()/=o..Vn2# ";                                // E0h
+    " oo****ooooMFdd*><|!PS_|^v><L-^v"                      // 00h
+    " !\"#$%&'()*+,-./0123456789:;<=>?"                     // 20h
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"                     // 40h
+    "`abcdefghijklmnopqrstuvwxyz{|}~^"                      // 60h
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>"      // 80h
+    ".:#|++++++|+++++++++-++++++++=+++++++++++++\x01_[]\""  // B0h
+    "aBGpSsutFTOd8fen=+><()/=o..Vn2# ";                     // E0h
 static_assert(kAsciiOf.size() == 256);
 
 // The DEC special graphics character of the characters that set has: shades, lines and

@@ -21,7 +21,7 @@ GlyphSet DetectGlyphSet();
 struct NarrowGlyph {
   char byte;           // 20h-7Eh
   bool line_graphics;  // `byte` in the DEC special graphics set
-  bool solid;          // a block: shown as a space in the glyph's colour
+  bool solid;          // the full block: shown as a space in the glyph's colour
 };
 
 // `glyph` is one of the code page 437 table's characters.

@@ -96,8 +96,8 @@ void ScreenWriter::PaintRun(int column, int row, int count, ColourKey upper, Col
   out += ';';
   AppendNumber(column + 1, out);
   out += 'H';
-  const TerminalCell cell = upper == lower ? TerminalCell::Of(kSpaceCode, 0, upper, false, true)
-                                           : TerminalCell::Of(kUpperHalfCode, upper, lower, true, true);
+  const TerminalCell cell =
+      upper == lower ? TerminalCell::Of(kSpaceCode, 0, upper, false, true) : TerminalCell::Halves(upper, lower);
   char bytes[kMaxCellBytes];
   int glyph_bytes = 0;
   out.append(bytes, WriteCell(cell, bytes, glyph_bytes));
@@ -322,7 +322,8 @@ char* ScreenWriter::WriteCell(const TerminalCell& cell, char* at, int& glyph_byt
   TerminalCell shown = cell;
   NarrowGlyph narrow{' ', false, false};
   if (glyphs_ != GlyphSet::kUtf8) {
-    narrow = NarrowGlyphOf(cell.glyph(), glyphs_);
+    // Halves are drawn in their upper colour: the raster bar in whole cells.
+    narrow = cell.halves() ? NarrowGlyph{' ', false, true} : NarrowGlyphOf(cell.glyph(), glyphs_);
     if (narrow.solid) {
       // A block as a space in the block's colour.
       shown = TerminalCell::Of(kSpaceCode, 0, cell.foreground(), false, cell.uses_foreground());

@@ -207,9 +207,12 @@ bool TerminalBackEnd::Open() {
   // A control character: the low byte of no other keystroke. A caller has no job to suspend.
   if (const int key = SuspendCharacter(); key > 0 && key < 0x20 && !caller_.caller) suspend_character_ = key;
   EnterRawMode();
-  const GlyphSet glyphs = DetectGlyphSet();
+  GlyphSet glyphs = DetectGlyphSet();
   abilities_ =
       ProbeTerminal(STDIN_FILENO, TerminalOutput(), kProbeDeadline, typed_during_probe_, glyphs == GlyphSet::kUtf8);
+  // A locale of another codeset (LANG=C in a container, over a bare ssh) in a terminal that
+  // decodes UTF-8 all the same: the glyphs as they are.
+  if (abilities_.decodes_utf8) glyphs = GlyphSet::kUtf8;
   // Over a slow link the answers come after the deadline: they are then no keys.
   decoder_->ExpectPositionReports(abilities_.unanswered_position_reports);
   picture_environment_ = ReadPictureEnvironment(STDOUT_FILENO, abilities_);

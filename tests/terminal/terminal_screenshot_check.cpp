@@ -205,6 +205,7 @@ std::vector<std::pair<int, Colour>> ColoursOf(const Picture& picture, const Box&
     }
   }
   std::vector<std::pair<int, Colour>> colours;
+  colours.reserve(counts.size());
   for (const auto& [colour, count] : counts) colours.emplace_back(count, colour);
   std::sort(colours.begin(), colours.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   return colours;

@@ -13,6 +13,7 @@
 set -uo pipefail
 export LC_ALL=C.UTF-8
 nocarrier="$(realpath -m "$1")" check="$(realpath -m "$2")" documents="$(realpath -m "$3")" artifacts="$4"
+here="$(dirname "$(realpath "$0")")"
 
 for tool in Xvfb import python3; do
   command -v "$tool" > /dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
@@ -66,7 +67,7 @@ export DISPLAY=":$(cat "$work/display")"
 echo "display $DISPLAY"
 
 # Runs in the terminal: its size and settings before and after, nocarrier's exit code. The
-# options are in $work/arguments, a wrapper command (tmux, the silent relay) in $work/wrapper.
+# options are in $work/arguments, a wrapper command (tmux, the silent link) in $work/wrapper.
 cat > "$work/show.sh" << SCRIPT
 #!/bin/sh
 cd "$documents"
@@ -79,31 +80,12 @@ echo \$? > "$work/exit"
 stty -g > "$work/stty.after"
 exec sleep 600
 SCRIPT
-# A terminal that never answers: the show runs on a pseudo-terminal of the same size (pixels
-# too) whose output goes to the real one; nothing typed or answered reaches it.
-cat > "$work/silent.py" << 'SCRIPT'
-import fcntl, os, pty, sys, termios
-size = fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8))
-pid, master = pty.fork()
-if pid == 0:
-    fcntl.ioctl(0, termios.TIOCSWINSZ, size)
-    os.execvp(sys.argv[1], sys.argv[1:])
-while True:
-    try:
-        data = os.read(master, 65536)
-    except OSError:
-        break
-    if not data:
-        break
-    os.write(1, data)
-os.waitpid(pid, 0)
-SCRIPT
 printf 'set -g status off\nset -g default-terminal tmux-256color\n' > "$work/tmux.conf"
 cat > "$work/run.sh" << SCRIPT
 #!/bin/sh
 case "\$(cat "$work/wrapper")" in
   tmux) exec tmux -L "nocarrier-graphics-$$" -f "$work/tmux.conf" new-session sh "$work/show.sh" ;;
-  silent) exec python3 "$work/silent.py" sh "$work/show.sh" ;;
+  silent) exec python3 "$here/slow_link.py" --silent sh "$work/show.sh" ;;  # a terminal that never answers
   *) exec sh "$work/show.sh" ;;
 esac
 SCRIPT

@@ -3,11 +3,13 @@ a pseudo-terminal of the real one's size whose output goes to the real terminal 
 the real terminal sends back (keys and answers) is held for a while first, as over a slow link.
 Queries can be answered here instead, with answers of the test's choosing.
 
-usage: python3 slow_link.py [--hold-ms MS] [--pixels WIDTH HEIGHT]
+usage: python3 slow_link.py [--hold-ms MS] [--pixels WIDTH HEIGHT] [--silent]
                             [--answer QUERY_HEX REPLY_HEX]... COMMAND...
   --hold-ms MS       what the terminal sends in the first MS milliseconds reaches the program
                      only then, in one piece
-  --pixels W H       the pseudo-terminal's size in pixels (ws_xpixel, ws_ypixel); 0 0 unless given
+  --pixels W H       the pseudo-terminal's size in pixels (ws_xpixel, ws_ypixel); the real
+                     terminal's unless given
+  --silent           nothing the terminal sends reaches the program: a terminal that never answers
   --answer Q R       the bytes Q (hex) in the program's output are answered with R (hex) by the
                      link itself; Q still reaches the terminal
   --resizes          the link takes a request to resize (CSI 8 ; ROWS ; COLUMNS t) as xterm does:
@@ -33,7 +35,8 @@ import time
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--hold-ms", type=int, default=0)
-    parser.add_argument("--pixels", type=int, nargs=2, default=(0, 0))
+    parser.add_argument("--pixels", type=int, nargs=2)
+    parser.add_argument("--silent", action="store_true")
     parser.add_argument("--answer", nargs=2, action="append", default=[])
     parser.add_argument("--resizes", action="store_true")
     parser.add_argument("--latin1", action="store_true")
@@ -42,7 +45,9 @@ def main():
     options = parser.parse_args()
     answers = [(bytes.fromhex(q), bytes.fromhex(r)) for q, r in options.answer]
 
-    rows, columns, _, _ = struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
+    rows, columns, x_pixels, y_pixels = struct.unpack("HHHH", fcntl.ioctl(0, termios.TIOCGWINSZ, bytes(8)))
+    if options.pixels is None:
+        options.pixels = (x_pixels, y_pixels)
     size = struct.pack("HHHH", rows, columns, options.pixels[0], options.pixels[1])
     pid, master = pty.fork()
     if pid == 0:
@@ -95,6 +100,8 @@ def main():
                 data = os.read(0, 4096)
                 if not data:
                     break
+                if options.silent:
+                    continue
                 if time.monotonic() < release_at:
                     held += data
                 else:

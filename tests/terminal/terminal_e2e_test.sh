@@ -938,7 +938,7 @@ run_case "leaving with 0" leaving_with_0
 run_case "hostile keys at the menu" hostile_keys_at_the_menu
 run_case "answers typed at the menu" answers_typed_at_the_menu
 run_case "answers after the probe deadline" answers_after_the_deadline
-run_case "a cell of 5000x5000 pixels" cell_size_beyond_any_screen "--answer 1b5b313674 1b5b363b353030303b3530303074"
+run_case "a cell of 5000x5000 pixels" cell_size_beyond_any_screen "--pixels 0 0 --answer 1b5b313674 1b5b363b353030303b3530303074"
 run_case "a pane of 65535x65535 pixels" cell_size_beyond_any_screen "--pixels 65535 65535"
 run_case "the default background given back after a break" background_given_back break
 run_case "the default background given back after SIGQUIT" background_given_back SIGQUIT

@@ -56,7 +56,7 @@ constexpr int kStalledPollMs = 20;
 constexpr auto kHaltedWriteWait = std::chrono::milliseconds(250);
 // How long a terminal asked to grow to 80x25 is given to do so (a resize comes as SIGWINCH)
 // before the show says it does not fit.
-constexpr auto kResizeWait = std::chrono::milliseconds(400);
+constexpr int kResizeWaitMs = 400;
 
 enum class Holder { kPresentation, kChild };
 
@@ -83,6 +83,8 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   // it. False where the loop is to be woken (it draws, or writes what the terminal did not take).
   bool PresentOnProgramThread();
   // Main thread, the loop's parts.
+  // At the start: a terminal smaller than the screen is asked to grow to it, and given a moment.
+  void AskToFit();
   void ServeHolderChange();
   void UpdateSize();
   void Present(const machine::Frame& frame);
@@ -107,8 +109,6 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   void Write(const std::string& bytes);
   void LoseOutput();
   void GiveUpOutput();  // the program is halted and the terminal does not read
-  // The reason the show waits, for a terminal of too_small_columns_ x too_small_rows_.
-  void ShowTooSmall();
   void SetPausedForSize(bool paused);
   void ApplyPause();
   int RowBelow() const { return fits_ ? screen_->writer().RowBelowScreen() : message_rows_; }
@@ -142,10 +142,6 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   bool fits_ = true;
   int message_rows_ = 0;
   bool paused_for_size_ = false;
-  bool resize_asked_ = false;  // the terminal was asked to become large enough
-  std::optional<std::chrono::steady_clock::time_point> too_small_message_due_;
-  int too_small_columns_ = 0;
-  int too_small_rows_ = 0;
   bool suspended_ = false;
   int suspend_character_ = -1;
   bool needs_redraw_ = true;
@@ -251,8 +247,43 @@ bool TerminalBackEnd::Open() {
   } else if (abilities_.repeat_ascii) {
     screen_->writer().SetRepeat(ScreenWriter::Repeat::kAscii);
   }
+  AskToFit();
   opened_ = true;
   return true;
+}
+
+void TerminalBackEnd::AskToFit() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+      (size.ws_col >= machine::kTextColumns && size.ws_row >= machine::kTextRows)) {
+    return;
+  }
+  // Most terminals open at 80x24. Those that can (xterm and others) resize when asked; the others
+  // get the reason once this wait is over (UpdateSize).
+  const std::string request = "\x1b[8;" + std::to_string(std::max<int>(size.ws_row, machine::kTextRows)) + ";" +
+                              std::to_string(std::max<int>(size.ws_col, machine::kTextColumns)) + "t";
+  if (write(TerminalOutput(), request.data(), request.size()) != static_cast<ssize_t>(request.size())) return;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(kResizeWaitMs);
+  std::string other_wakes;  // given back to the pipe for the loop
+  for (bool resized = false; !resized;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd wake{wake_pipe_[0], POLLIN, 0};
+    const int ready = poll(&wake, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    char bytes[16];
+    const ssize_t count = read(wake_pipe_[0], bytes, sizeof bytes);
+    for (ssize_t i = 0; i < count; ++i) {
+      if (bytes[i] == kWakeResized) {
+        resized = true;
+      } else {
+        other_wakes += bytes[i];
+      }
+    }
+  }
+  if (!other_wakes.empty()) (void)!write(wake_pipe_[1], other_wakes.data(), other_wakes.size());
 }
 
 void TerminalBackEnd::LeavePicture(bool as_cells) {
@@ -422,7 +453,6 @@ void TerminalBackEnd::UpdateSize() {
     }
   }
   if (fits_) {
-    too_small_message_due_.reset();
     screen_column_ = (columns - machine::kTextColumns) / 2;
     screen_row_ = (rows - machine::kTextRows) / 2;
     terminal_rows_ = rows;
@@ -437,28 +467,10 @@ void TerminalBackEnd::UpdateSize() {
   SetPausedForSize(true);
   if (!output_lost_) LeavePalette();
   screen_->writer().Invalidate();
-  too_small_columns_ = columns;
-  too_small_rows_ = rows;
-  if (!resize_asked_) {
-    // Most terminals open at 80x24. Those that can (xterm and others) are asked once to grow to
-    // the screen's size, and the reason is given only if no resize has come meanwhile.
-    resize_asked_ = true;
-    if (!output_lost_) {
-      Write("\x1b[8;" + std::to_string(std::max(rows, machine::kTextRows)) + ";" +
-            std::to_string(std::max(columns, machine::kTextColumns)) + "t");
-    }
-    too_small_message_due_ = std::chrono::steady_clock::now() + kResizeWait;
-    return;
-  }
-  ShowTooSmall();
-}
-
-void TerminalBackEnd::ShowTooSmall() {
-  too_small_message_due_.reset();
   const std::string message =
       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
       "This terminal is " +
-      std::to_string(too_small_columns_) + "x" + std::to_string(too_small_rows_) +
+      std::to_string(columns) + "x" + std::to_string(rows) +
       ". The presentation needs at least 80x25.\r\n"
       "Please make the terminal larger; the show goes on from where it stopped.\r\n"
       "(Ctrl-C ends it.)\r\n";
@@ -660,15 +672,6 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
     }
     if (ended) break;
 
-    if (too_small_message_due_ && holder_ == Holder::kPresentation) {
-      if (now >= *too_small_message_due_) {
-        ShowTooSmall();
-      } else {
-        const int left =
-            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*too_small_message_due_ - now).count());
-        timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
-      }
-    }
     const bool reading = holder_ == Holder::kPresentation && !input_lost_;
     if (reading && key_pending_since_) {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *key_pending_since_);

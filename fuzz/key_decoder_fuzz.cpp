@@ -1,6 +1,6 @@
 // Terminal key bytes in random reads, two ways.
-// As they are: no fault, no key the PC lacks, at most a short sequence held back, and the same
-// keys whichever way the bytes are split (no flush between the reads).
+// As they are: no fault, no key the PC lacks (but the host controls'), at most a short sequence
+// held back, and the same keys whichever way the bytes are split (no flush between the reads).
 // As a model's stream: the input chooses keys of a table, each with the keystroke it must give,
 // and puts the terminal's answers between them (control strings of every kind and form, with
 // random text and either terminator, the reports the probe asks for, and pastes that carry
@@ -20,11 +20,12 @@ namespace {
 
 using platform::host::display::terminal::DecodedKey;
 using platform::host::display::terminal::KeyDecoder;
+using platform::host::text::HostControl;
 using namespace platform::machine;
 
 void Drain(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
   while (auto key = decoder.Next()) {
-    if (!key->is_break && key->keystroke == 0) std::abort();
+    if (!key->is_break && key->keystroke == 0 && key->control == HostControl::kNone) std::abort();
     keys.push_back(*key);
   }
 }
@@ -66,6 +67,7 @@ struct TableKey {
 };
 
 constexpr DecodedKey Key(std::uint16_t keystroke) { return {false, keystroke}; }
+constexpr DecodedKey Control(HostControl control) { return {false, 0, control}; }
 
 // Keys as terminals send them, with what the PC gets for each.
 const TableKey kKeys[] = {
@@ -90,6 +92,9 @@ const TableKey kKeys[] = {
     {"\x1bOq", Key(0x0231)},
     {"\xc3\xa9", Key(0x0082)},
     {"\xe2\x96\x88", Key(0x00DB)},
+    {"\x1b[1;3D", Control(HostControl::kPreviousChapter)},
+    {"\x1b[15;5~", Control(HostControl::kScreenshot)},
+    {"\x1b\x13", Control(HostControl::kHoldClock)},
 };
 
 // Keys that a paste types: its text.

@@ -65,9 +65,10 @@ case "$case_name" in
     wait_for "$tour_page_1" 5 || fail "no tour: $(screen)"
     tm send-keys -t show C-F5
     shot=""
+    # The name is taken first, as an empty file, and the picture renamed over it when complete.
     for _ in $(seq 60); do
       shot="$(ls "$work/pictures"/nocarrier-*.png 2> /dev/null | head -1)"
-      [[ -n "$shot" ]] && break
+      [[ -n "$shot" ]] && grep -qa IEND "$shot" && break
       sleep 0.05
     done
     [[ "$shot" =~ /nocarrier-[0-9]{8}-[0-9]{6}\.png$ ]] || fail "no screenshot in the pictures folder: $(ls "$work/pictures")"

@@ -419,7 +419,7 @@ background_given_back() {  # background_given_back ENDING
   wait_for "SORRY, YOUR ACCESS" || return
   case "$1" in
     break) tm send-keys C-c ;;
-    SIGQUIT) kill -QUIT "$(pgrep -f -n -- "^$nocarrier")" ;;
+    SIGQUIT) kill -QUIT "$(pgrep -P "$(cat "$work/pid")")" ;;  # the link's child
   esac
   wait_exit || return
   local sets

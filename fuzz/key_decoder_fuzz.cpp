@@ -25,7 +25,7 @@ using namespace platform::machine;
 
 void Drain(KeyDecoder& decoder, std::vector<DecodedKey>& keys) {
   while (auto key = decoder.Next()) {
-    if (!key->is_break && key->keystroke == 0 && key->control == HostControl::kNone) std::abort();
+    if (!key->is_break && !key->is_pause && key->keystroke == 0 && key->control == HostControl::kNone) std::abort();
     keys.push_back(*key);
   }
 }

@@ -2,9 +2,11 @@
 
 namespace platform::machine {
 
-bool KeyController::Press(std::uint16_t keystroke, Dots due) { return Insert({due, keystroke, false}); }
+bool KeyController::Press(std::uint16_t keystroke, Dots due) { return Insert({due, keystroke}); }
 
 bool KeyController::PressBreak(Dots due) { return Insert({due, 0, true}); }
+
+bool KeyController::PressPause(Dots due) { return Insert({due, 0, false, true}); }
 
 bool KeyController::Insert(const HostKey& key) {
   {

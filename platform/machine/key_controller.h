@@ -18,6 +18,7 @@ struct HostKey {
   Dots due = 0;
   std::uint16_t keystroke = 0;
   bool is_break = false;  // Ctrl-Break: no keystroke, the BIOS break handling instead
+  bool is_pause = false;  // Pause: no keystroke, the BIOS holds the program until the next key
 };
 
 // Told, on the pressing thread, of every key pressed for the machine. Must not block.
@@ -47,6 +48,7 @@ class KeyController {
   // Returns false when the controller's queue is full and the key is lost.
   bool Press(std::uint16_t keystroke, Dots due = 0);
   bool PressBreak(Dots due = 0);
+  bool PressPause(Dots due = 0);
   // A key as another controller held it (a key log replayed).
   bool Press(const HostKey& key) { return Insert(key); }
   // Every waiting key is dropped (the machine starts again with other keys).

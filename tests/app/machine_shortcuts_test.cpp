@@ -28,6 +28,7 @@ struct Run {
   std::uint64_t limit_ms;
   std::uint64_t halt_at_frame = 0;       // the host halts the program as this frame is published
   std::size_t least_dac_changes = 1000;  // 128 a frame of the bar
+  std::vector<std::uint64_t> pauses_ms = {};
   friend void PrintTo(const Run& run, std::ostream* out) { *out << run.name; }
 };
 
@@ -35,6 +36,7 @@ harness::Outcome RunProgram(harness::Scenario& scenario, const Run& run, bool sh
   scenario.machine().SetShortcuts(shortcuts);
   for (const TimedKeys& keys : run.keys) scenario.Type(keys.text, keys.at_ms);
   for (const std::uint64_t at_ms : run.breaks_ms) scenario.PressBreak(at_ms);
+  for (const std::uint64_t at_ms : run.pauses_ms) scenario.PressPause(at_ms);
   if (run.halt_at_frame != 0) {
     scenario.OnEachFrame([&scenario, &run](const platform::machine::Frame& frame) {
       if (frame.number == run.halt_at_frame) scenario.machine().halt().Request(3);
@@ -112,7 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
         Run{"KeysInTheFadeOut", {{15731, "xxxxxxxxxxxxxxxx"}}, {}, 21000, 0, 128},
         Run{"ATimeLimitInTheFadeOut", {}, {}, 16001, 0, 0},
         // The host halts the program as frame 1100 (in the fade-out) or 1250 (the bar) is published.
-        Run{"AHaltInTheFadeOut", {}, {}, 30000, 1100, 0}, Run{"AHaltInTheBar", {}, {}, 30000, 1250}),
+        Run{"AHaltInTheFadeOut", {}, {}, 30000, 1100, 0}, Run{"AHaltInTheBar", {}, {}, 30000, 1250},
+        // Pause in the login's typing delays, in the title's fade-out and in the bar, each held
+        // to the key after it, which is dropped; the last key ends the bar.
+        Run{"PausesInTheLoginTheFadeOutAndTheBar",
+            {{6000, "x"}, {17500, "y"}, {21000, " "}, {23000, "z"}},
+            {},
+            30000,
+            0,
+            1000,
+            {5000, 17000, 20000}}),
     [](const testing::TestParamInfo<Run>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

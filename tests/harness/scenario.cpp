@@ -30,6 +30,8 @@ void Scenario::Type(std::string_view text, std::uint64_t at_ms) {
 
 void Scenario::PressBreak(std::uint64_t at_ms) { machine_.keys().PressBreak(Milliseconds(at_ms)); }
 
+void Scenario::PressPause(std::uint64_t at_ms) { machine_.keys().PressPause(Milliseconds(at_ms)); }
+
 void Scenario::Attach() { platform::dos::AttachMachine(machine_, *host_link_); }
 
 Outcome Scenario::Run(std::uint64_t limit_ms) {

@@ -35,6 +35,7 @@ class Scenario {
   void Press(std::uint16_t keystroke, std::uint64_t at_ms);
   void Type(std::string_view text, std::uint64_t at_ms);
   void PressBreak(std::uint64_t at_ms);
+  void PressPause(std::uint64_t at_ms);
   // Sees every published frame on the program's thread, before it is recorded.
   void OnEachFrame(std::function<void(const Frame&)> probe) { probe_.probe = std::move(probe); }
 

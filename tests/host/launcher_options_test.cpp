@@ -62,11 +62,11 @@ TEST(LauncherOptions, GraphicsModes) {
 TEST(LauncherOptions, KeysScreenshotsAndTimes) {
   run::LauncherOptions options;
   std::string error;
-  ASSERT_TRUE(Parse({"--key", "16s=x", "--key", "20500ms=Enter", "--key", "1.25=Break", "--key", "3s=F2",
-                     "--screenshot-at", "30s", "late.png", "--screenshot-at", "17.5", "early.png"},
+  ASSERT_TRUE(Parse({"--key", "16s=x", "--key", "20500ms=Enter", "--key", "1.25=Break", "--key", "3s=F2", "--key",
+                     "20s=pause", "--screenshot-at", "30s", "late.png", "--screenshot-at", "17.5", "early.png"},
                     options, error))
       << error;
-  ASSERT_EQ(options.keys.size(), 4u);
+  ASSERT_EQ(options.keys.size(), 5u);
   EXPECT_EQ(options.keys[0].at_ms, 16'000u);
   EXPECT_EQ(options.keys[0].keystroke, machine::KeystrokeForCharacter('x'));
   EXPECT_EQ(options.keys[1].at_ms, 20'500u);
@@ -74,6 +74,8 @@ TEST(LauncherOptions, KeysScreenshotsAndTimes) {
   EXPECT_EQ(options.keys[2].at_ms, 1'250u);
   EXPECT_TRUE(options.keys[2].is_break);
   EXPECT_EQ(options.keys[3].keystroke, 0x3C00);
+  EXPECT_TRUE(options.keys[4].is_pause);
+  EXPECT_FALSE(options.keys[4].is_break);
   ASSERT_EQ(options.screenshots.size(), 2u);
   EXPECT_EQ(options.screenshots[0].path, "early.png");  // in time order
   EXPECT_EQ(options.screenshots[0].at_ms, 17'500u);

@@ -83,6 +83,16 @@ for shot in login credits; do
   [[ "$(head -c 8 "$artifacts/$shot.png" | od -An -tx1 | tr -d ' \n')" == "89504e470d0a1a0a" ]] || fail "$shot is not a PNG"
 done
 
+# The PC's Pause in the bar at 20 s: the screen stands as it was until the x at 25 s, which the
+# program never gets (the bar runs on after it).
+rm -f "$artifacts"/pause-*.png
+expect_code 0 "headless with Pause" "$nocarrier" --headless --key 20s=Pause --key 25s=x \
+  --screenshot-at 20.1s "$artifacts/pause-early.png" --screenshot-at 24.9s "$artifacts/pause-late.png" \
+  --screenshot-at 26s "$artifacts/pause-after.png" --screenshot-at 27s "$artifacts/pause-later.png"
+cmp -s "$artifacts/pause-early.png" "$artifacts/pause-late.png" || fail "Pause: the screen changed while paused"
+cmp -s "$artifacts/pause-after.png" "$artifacts/pause-later.png" && fail "Pause: the bar stood still after the key"
+grep -q "Pause" <("$nocarrier" --help) || fail "--help does not name Pause"
+
 # A document action headless: no terminal to lend a child, so COMSPEC is not run; the document is
 # shown in the built-in viewer (recorded as any other screen), the working folder's copy first,
 # and the keys scripted for it page and close it.

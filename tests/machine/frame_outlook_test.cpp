@@ -131,5 +131,31 @@ TEST(FrameOutlook, AStillStretchEndsAtAScheduledKeyAndAtABlinkButNotAtTheCursorB
   }
 }
 
+// Held by Pause the program changes nothing: the frames are still until a key, whatever the
+// program was doing (here a loop that writes the DAC, which is never still by itself).
+TEST(FrameOutlook, APauseIsStillUntilAKey) {
+  RecordingPacer pacer;
+  Machine pc(pacer);
+  HideCursor(pc);
+  ShowPage(pc, 'a');
+  pc.keys().PressPause(Milliseconds(100));
+  pc.keys().Press(0x3920, Milliseconds(600));
+  while (pc.now() < Milliseconds(800)) {
+    pc.Out(kDacWriteAddressPort, 200);
+    for (int i = 0; i < 3; ++i) pc.Out(kDacDataPort, 0);
+  }
+  int held = 0;
+  for (const Seen& seen : pacer.seen) {
+    // From the frame after the one the pause came in (which shows the writes before it).
+    const bool in_pause = seen.time > Milliseconds(100) + 2 * kDotsPerFrame && seen.time < Milliseconds(600);
+    if (!in_pause) continue;
+    ++held;
+    EXPECT_TRUE(seen.outlook.ends_at_key) << seen.time;
+    EXPECT_EQ(seen.outlook.still_until, Milliseconds(600)) << "the key due then ends it";
+  }
+  EXPECT_GE(held, 30);
+  EXPECT_LE(pacer.seen.back().outlook.still_until, pacer.seen.back().time) << "the loop goes on after it";
+}
+
 }  // namespace
 }  // namespace platform::machine::pc

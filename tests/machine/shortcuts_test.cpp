@@ -1,7 +1,8 @@
 // The machine's shortcuts (a wait run from one possible match to the next, a count of scanline
 // ends in one step, a wait for a key from one thing due to the next, a DAC entry's four OUTs in
 // one) are its own business: any sequence of accesses reads the same values at the same times
-// and publishes the same frames with them on as with every access made one by one.
+// and publishes the same frames with them on as with every access made one by one, Pause and
+// all.
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct Step {
     kMask,          // CLI
     kUnmask,        // STI
     kBeep,
-    kPress,  // a host key due `count` dots from now (Ctrl-Break for a `value` of 1)
+    kPress,  // a host key due `count` dots from now (Ctrl-Break for a `value` of 1, Pause for 2)
     kHalt,   // the host asks for a halt before the next access
   };
   Kind kind;
@@ -143,6 +144,8 @@ int Apply(Machine& pc, const Step& step) {
     case Step::Kind::kPress:
       if (step.value == 1) {
         pc.keys().PressBreak(pc.now() + step.count);
+      } else if (step.value == 2) {
+        pc.keys().PressPause(pc.now() + step.count);
       } else {
         pc.keys().Press(KeystrokeForCharacter(step.value), pc.now() + step.count);
       }
@@ -357,7 +360,7 @@ Sequence RandomSequence(std::uint64_t seed) {
         break;
       case Kind::kSpend: step.count = 1 + draw.Below(draw.Below(2) == 0 ? 2000 : 2 * kDotsPerFrame); break;
       case Kind::kPress:
-        step.value = static_cast<std::uint8_t>(draw.Below(6) == 0 ? 1 : 'a' + draw.Below(26));
+        step.value = static_cast<std::uint8_t>(draw.Below(6) == 0 ? 1 + draw.Below(2) : 'a' + draw.Below(26));
         step.count = draw.Below(4) == 0 ? 0 : draw.Below(3 * kDotsPerFrame);
         break;
       case Kind::kHalt:

@@ -20,6 +20,7 @@ std::vector<DecodedKey> Decode(KeyDecoder& decoder, const std::string& bytes) {
 }
 
 DecodedKey Key(std::uint16_t keystroke) { return {false, keystroke}; }
+DecodedKey Pause() { return {false, 0, text::HostControl::kNone, true}; }
 
 TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
   struct Case {
@@ -39,6 +40,11 @@ TEST(KeyDecoderTest, BytesBecomePcKeystrokes) {
       {"\t", Key(kKeyTab)},
       {"\x01", Key(0x1E01)},
       {"\x03", {true, 0}},
+      {"\x13", Pause()},         // Ctrl-S: Pause
+      {"\x1b[57362u", Pause()},  // the kitty keyboard protocol's Pause
+      {"\x1b[57362;1u", Pause()},
+      {"\x1b[57362;5u", {true, 0}},                                  // ... with Ctrl: Break
+      {"\x1b[57362;3u", {false, 0, text::HostControl::kHoldClock}},  // ... with Alt: the host's clock
       {"\x1b[A", Key(kKeyUp)},
       {"\x1b[B", Key(kKeyDown)},
       {"\x1b[D", Key(kKeyLeft)},

@@ -298,6 +298,34 @@ ctrl_c_in_the_hold() {
   expect_terminal_restored
 }
 
+# Ctrl-S is the PC's Pause: in the bar the screen stands as it is, nothing written, until the
+# next key, which the program does not get: the bar runs on, and a key after that ends it.
+pause_with_ctrl_s() {
+  start 80 25
+  wait_for "a SUX production" || return
+  sleep 1
+  tm send-keys C-s
+  sleep 0.5
+  local held held_size moving
+  held="$(tm capture-pane -p -e)"
+  held_size=$(output_size)
+  sleep 1.5
+  [[ "$(tm capture-pane -p -e)" == "$held" ]] || fail "the screen changed while paused"
+  [[ $(output_size) -eq $held_size ]] || fail "$(($(output_size) - held_size)) bytes written while paused"
+  tm send-keys x
+  sleep 0.5
+  moving="$(tm capture-pane -p -e)"
+  sleep 0.3
+  [[ "$(tm capture-pane -p -e)" != "$moving" ]] || fail "the bar did not run on after the key"
+  screen | grep -qF "Sysops Under eXile" && fail "the key that ended the pause reached the program"
+  tm send-keys y
+  wait_for "Sysops Under eXile" || return
+  sleep 0.5
+  tm send-keys C-c
+  expect_exit 255
+  expect_terminal_restored
+}
+
 bells() { [[ -f "$work/bells" ]] && wc -l < "$work/bells" || echo 0; }
 
 # The console's BEL (Ctrl-G echoed at the entry) and the full keyboard buffer's beep (keys typed
@@ -932,6 +960,7 @@ run_case "whole show at 100x30" whole_show 100 30 "$speed"
 run_case "Ctrl-C at the menu" ctrl_c_at_the_menu
 run_case "Ctrl-C in the bar, then in the hold" ctrl_c_in_the_bar_then_the_hold
 run_case "Ctrl-C in the hold" ctrl_c_in_the_hold
+run_case "Ctrl-S in the bar: the PC's Pause" pause_with_ctrl_s
 run_case "beeps" beeps "" rings
 run_case "beeps with --mute" beeps --mute silent
 run_case "leaving with 0" leaving_with_0

@@ -31,8 +31,11 @@ TEST(PageKeysTest, NamedKeysAndCtrlLettersGoThroughTheHostTable) {
       {"F1", {}, {Kind::kKeystroke, 0x3B00}},
       {"F10", {}, {Kind::kKeystroke, 0x4400}},
       {"F12", {}, {Kind::kKeystroke, 0x8600}},
-      {"Pause", {}, {Kind::kBreak, 0}},
-      {"Cancel", {true, false}, {Kind::kBreak, 0}},
+      {"Pause", {}, {Kind::kPause, 0}},
+      {"Pause", {true, false}, {Kind::kBreak, 0}},
+      {"Cancel", {true, false}, {Kind::kBreak, 0}},  // Ctrl+Pause in a browser
+      {"NumLock", {true, false}, {Kind::kPause, 0}},
+      {"NumLock", {}, {}},
       {"c", {true, false}, {Kind::kBreak, 0}},
       {"C", {true, false}, {Kind::kBreak, 0}},  // with Shift too
       {"a", {true, false}, {Kind::kKeystroke, 0x1E01}},

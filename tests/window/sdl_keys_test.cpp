@@ -34,8 +34,10 @@ TEST(SdlKeysTest, KeysWithoutTextGiveTheirBiosKeystrokes) {
       {SDLK_a, KMOD_LCTRL, {Kind::kKeystroke, 0x1E01}},
       {SDLK_z, KMOD_RCTRL, {Kind::kKeystroke, 0x2C1A}},
       {SDLK_c, KMOD_LCTRL, {Kind::kBreak, 0}},
-      {SDLK_PAUSE, KMOD_NONE, {Kind::kBreak, 0}},
+      {SDLK_PAUSE, KMOD_NONE, {Kind::kPause, 0}},
       {SDLK_PAUSE, KMOD_LCTRL, {Kind::kBreak, 0}},
+      {SDLK_NUMLOCKCLEAR, KMOD_RCTRL, {Kind::kPause, 0}},
+      {SDLK_NUMLOCKCLEAR, KMOD_NONE, {}},
       {SDLK_RETURN, KMOD_LALT, {Kind::kToggleFullScreen, 0}},
       // Typed text arrives as text input, not here.
       {SDLK_a, KMOD_NONE, {}},

@@ -113,7 +113,7 @@ TEST_F(WindowBackEndTest, KeyEventsBecomeKeystrokesInOrder) {
 TEST_F(WindowBackEndTest, ASecondBreakWhileTheFirstIsPendingHaltsAtOnce) {
   PushKeyDown(SDLK_c, KMOD_LCTRL);
   PushText("5");
-  PushKeyDown(SDLK_PAUSE);
+  PushKeyDown(SDLK_PAUSE, KMOD_LCTRL);
   RunOverPushedEvents();
   EXPECT_EQ(KeysPressed(), (std::vector<std::uint16_t>{0, 0x0635})) << "the second break is no key";
   EXPECT_EQ(halt_.code(), 255);

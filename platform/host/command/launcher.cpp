@@ -283,7 +283,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   // The script's keys, and the log of the viewer's that a seek back plays again.
   std::vector<machine::HostKey> script;
   for (const run::ScheduledKey& key : options.keys) {
-    script.push_back({machine::Milliseconds(key.at_ms), key.keystroke, key.is_break});
+    script.push_back(run::HostKeyOf(key));
     pc->keys().Press(script.back());
   }
   seek::KeyLog key_log(script);

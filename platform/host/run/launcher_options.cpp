@@ -34,7 +34,7 @@ const char kLauncherUsage[] =
     "  --key TIME=KEY             press KEY at virtual TIME; KEY is a character or\n"
     "                             one of Enter, Esc, Backspace, Tab, Space, F1-F12,\n"
     "                             Up, Down, Left, Right, PageUp, PageDown, Home,\n"
-    "                             End, Break (in any case)\n"
+    "                             End, Break, Pause (in any case)\n"
     "  --screenshot-at TIME FILE  write the frame shown at virtual TIME as a PNG\n"
     "                             (implies --headless; the run ends after the last\n"
     "                             screenshot)\n"
@@ -88,6 +88,8 @@ const char kLauncherUsage[] =
     "Ctrl-C (in the window also Ctrl-Break) is the PC's Ctrl-Break. A second one\n"
     "while the first is pending ends the show at once (exit code 255). In the\n"
     "terminal Ctrl-Z suspends the show; fg resumes it.\n"
+    "Pause (in the terminal also Ctrl-S) is the PC's Pause: the program stops where\n"
+    "it is, the screen as it stands, until the next key, which it does not get.\n"
     "\n"
     "Keys of the window and the terminal that act on the show from outside the PC\n"
     "(none reaches its keyboard; none in a --kiosk):\n"
@@ -169,6 +171,10 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
     key.is_break = true;
     return true;
   }
+  if (name.size() > 1 && SameName(name, "Pause")) {
+    key.is_pause = true;
+    return true;
+  }
   for (const Named& named : kNamed) {
     if (name.size() > 1 && SameName(name, named.name)) {
       key.keystroke = named.keystroke;
@@ -190,6 +196,14 @@ bool ParseKey(const std::string& name, ScheduledKey& key) {
 }
 
 }  // namespace
+
+machine::HostKey HostKeyOf(const ScheduledKey& key) {
+  return {machine::Milliseconds(key.at_ms), key.keystroke, key.is_break, key.is_pause};
+}
+
+void PressScheduledKeys(const std::vector<ScheduledKey>& keys, machine::KeyController& controller) {
+  for (const ScheduledKey& key : keys) controller.Press(HostKeyOf(key));
+}
 
 bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& options, std::string& error) {
   bool headless = false;

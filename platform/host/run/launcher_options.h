@@ -9,6 +9,7 @@
 
 #include "platform/host/run/graphics_mode.h"
 #include "platform/machine/clock.h"
+#include "platform/machine/key_controller.h"
 
 namespace platform::host::run {
 
@@ -22,7 +23,13 @@ struct ScheduledKey {
   std::uint64_t at_ms = 0;  // virtual time
   std::uint16_t keystroke = 0;
   bool is_break = false;
+  bool is_pause = false;
 };
+
+// The key as the machine's keyboard controller holds it, due at its time.
+machine::HostKey HostKeyOf(const ScheduledKey& key);
+// Into the machine's keyboard controller.
+void PressScheduledKeys(const std::vector<ScheduledKey>& keys, machine::KeyController& controller);
 
 struct Screenshot {
   std::uint64_t at_ms = 0;  // the first frame that begins at or after this virtual time

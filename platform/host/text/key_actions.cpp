@@ -46,7 +46,9 @@ KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers) {
     case NamedKey::kPageDown: return Keystroke(keys::kKeyPageDown);
     case NamedKey::kInsert: return Keystroke(keys::kKeyInsert);
     case NamedKey::kDelete: return Keystroke(keys::kKeyDelete);
-    case NamedKey::kPause: return {KeyAction::Kind::kBreak};
+    case NamedKey::kPause: return {modifiers.ctrl ? KeyAction::Kind::kBreak : KeyAction::Kind::kPause};
+    case NamedKey::kBreak: return {KeyAction::Kind::kBreak};
+    case NamedKey::kNumLock: return {modifiers.ctrl ? KeyAction::Kind::kPause : KeyAction::Kind::kNone};
     default: break;
   }
   return Keystroke(keys::FunctionKeystroke(static_cast<int>(key) - static_cast<int>(NamedKey::kF1) + 1));

@@ -1,9 +1,9 @@
 #pragma once
 
-// What a key pressed on the host means to the PC: a BIOS keystroke, Ctrl-Break, the display's
-// own full-screen toggle, or one of the host's controls (which the PC never sees). One table for every display that
-// gets key-down events and typed text (the window, the browser page); each maps its own key codes onto the named keys
-// here.
+// What a key pressed on the host means to the PC: a BIOS keystroke, Ctrl-Break, Pause, the
+// display's own full-screen toggle, or one of the host's controls (which the PC never sees). One
+// table for every display that gets key-down events and typed text (the window, the browser page);
+// each maps its own key codes onto the named keys here.
 
 #include <array>
 #include <cstdint>
@@ -14,7 +14,8 @@
 namespace platform::host::text {
 
 struct KeyAction {
-  enum class Kind { kNone, kKeystroke, kBreak, kToggleFullScreen, kHostControl };
+  // The page's script knows these by number.
+  enum class Kind { kNone, kKeystroke, kBreak, kToggleFullScreen, kHostControl, kPause };
   Kind kind = Kind::kNone;
   std::uint16_t keystroke = 0;
   HostControl control = HostControl::kNone;
@@ -37,7 +38,9 @@ enum class NamedKey {
   kPageDown,
   kInsert,
   kDelete,
-  kPause,  // Break on a PC keyboard
+  kPause,    // Pause/Break on a PC keyboard: Pause, with Ctrl Break
+  kBreak,    // a key that is Break alone (the browser's Cancel: Ctrl+Pause)
+  kNumLock,  // Pause with Ctrl
   kF1,
   kF2,
   kF3,
@@ -57,8 +60,9 @@ struct KeyModifiers {
   bool alt = false;
 };
 
-// Enter, Backspace, Esc, Tab, F1-F12 and the cursor block as their keystrokes; Pause as break;
-// Alt+Enter toggles full screen; the host controls' keys (host_control.h) as those.
+// Enter, Backspace, Esc, Tab, F1-F12 and the cursor block as their keystrokes; Pause as Pause and
+// Ctrl+Pause as break, as on a PC, and Ctrl+NumLock as Pause too; Alt+Enter toggles full screen;
+// the host controls' keys (host_control.h) as those.
 KeyAction NamedKeyAction(NamedKey key, KeyModifiers modifiers);
 
 // Ctrl with the letter key `letter` ('a' to 'z'): Ctrl-C is break, the others type their control

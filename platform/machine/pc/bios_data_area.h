@@ -2,6 +2,7 @@
 
 // The BIOS data area at 0040:0000, as far as this machine uses it.
 //   0040:0017  keyboard shift flags
+//   0040:0018  more shift flags: bit 3, Pause is holding the machine
 //   0040:001A  keyboard buffer head: offset of the next keystroke to read
 //   0040:001C  keyboard buffer tail: offset where the next keystroke goes
 //   0040:001E  keyboard buffer, 16 words up to 003Dh (one always stays free: 15 keystrokes)
@@ -17,6 +18,8 @@
 
 namespace platform::machine::pc {
 
+inline constexpr std::uint16_t kBdaShiftFlags2 = 0x18;
+inline constexpr std::uint8_t kShiftFlags2Pause = 0x08;
 inline constexpr std::uint16_t kBdaKeyboardHead = 0x1A;
 inline constexpr std::uint16_t kBdaKeyboardTail = 0x1C;
 inline constexpr std::uint16_t kBdaKeyboardBufferStart = 0x1E;

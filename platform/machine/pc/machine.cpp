@@ -53,11 +53,12 @@ FrameOutlook Machine::OutlookAfter(const Frame& frame, Dots publish_time) const 
   }
   if (!frame.unchanged) return outlook;
   Dots until = 0;
-  if (spending_until_ > publish_time) {
-    until = spending_until_;  // no access before its end
-  } else if (key_wait_ == KeyWait::kWaiting && interrupts_enabled_) {
+  if (paused_ || (key_wait_ == KeyWait::kWaiting && interrupts_enabled_)) {
+    // Held by Pause, or a loop that only tests for a key: only a key changes anything.
     until = FrameOutlook::kForever;
     outlook.ends_at_key = true;
+  } else if (spending_until_ > publish_time) {
+    until = spending_until_;  // no access before its end
   }
   if (until <= publish_time) return outlook;
   // Read before the queue: a key pressed after this shows in the count.
@@ -170,7 +171,14 @@ void Machine::WaitForKeystroke() {
 void Machine::DeliverKeys() {
   HostKey key;
   while (keys_.MaybeDue(now_) && keys_.TakeDue(now_, key)) {
-    if (key.is_break) {
+    if (paused_) {
+      // The key after Pause ends it and is not stored; Ctrl-Break breaks as well.
+      SetPaused(false);
+      if (!key.is_break) continue;
+    }
+    if (key.is_pause) {
+      SetPaused(true);
+    } else if (key.is_break) {
       // The keyboard interrupt on Ctrl-Break, as the PC BIOS has it: the buffer is emptied, the
       // data area's break bit set, INT 1Bh called (the program's handler notes a pending break),
       // and then a 0000h keystroke stored, which is what a program waiting for a key sees.
@@ -184,7 +192,27 @@ void Machine::DeliverKeys() {
   }
 }
 
-void Machine::CatchUpWithWork() {
+void Machine::SetPaused(bool paused) {
+  paused_ = paused;
+  const std::uint8_t flags = bda_.byte(kBdaShiftFlags2);
+  bda_.set_byte(kBdaShiftFlags2,
+                static_cast<std::uint8_t>(paused ? flags | kShiftFlags2Pause : flags & ~kShiftFlags2Pause));
+}
+
+void Machine::HoldWhilePaused() {
+  const Dots held_from = now_;
+  while (paused_) {
+    // The clock runs on (frames begin and are published) to whatever falls due next, and keys
+    // enter: interrupts are enabled in the handler's loop.
+    const Dots next = NextDue();
+    if (next > now_) Advance(next - now_);
+    DoWhatIsDue();
+  }
+  // A busy wait the program was in counts on where it stopped.
+  if (spending_until_ != 0) spending_until_ += now_ - held_from;
+}
+
+void Machine::DoWhatIsDue() {
   const int halt = halt_.code();
   if (halt != HaltRequest::kNone) throw ProgramTerminated{halt};
   if (now_ >= time_limit_) throw VirtualTimeLimitReached{};
@@ -194,21 +222,23 @@ void Machine::CatchUpWithWork() {
   if (interrupts_enabled_) DeliverKeys();
 }
 
-void Machine::RunUntil(Dots time) {
-  while (now_ < time) {
-    // After an access every event and due key up to now has happened, so each step moves on.
-    Dots step = std::min(time, next_event_);
-    if (interrupts_enabled_) step = std::min(step, std::max(keys_.EarliestDue(), now_ + 1));
-    step = std::min(step, std::max(time_limit_, now_ + 1));
-    Advance(step - now_);
-    BeginAccess();
-  }
+void Machine::CatchUpWithWork() {
+  DoWhatIsDue();
+  HoldWhilePaused();
 }
 
 void Machine::Spend(Dots duration) {
   BeginAccess();
   spending_until_ = now_ + duration;
-  RunUntil(spending_until_);
+  // Its end moves on by a pause on the way.
+  while (now_ < spending_until_) {
+    // After an access every event and due key up to now has happened, so each step moves on.
+    Dots step = std::min(spending_until_, next_event_);
+    if (interrupts_enabled_) step = std::min(step, std::max(keys_.EarliestDue(), now_ + 1));
+    step = std::min(step, std::max(time_limit_, now_ + 1));
+    Advance(step - now_);
+    BeginAccess();
+  }
   spending_until_ = 0;
 }
 
@@ -267,7 +297,10 @@ void Machine::SetInterruptFlag(bool enabled) {
   BeginAccess();
   interrupts_enabled_ = enabled;
   // Keys held back while interrupts were masked enter right after STI, in order.
-  if (enabled) DeliverKeys();
+  if (enabled) {
+    DeliverKeys();
+    HoldWhilePaused();
+  }
   Advance(kInterruptFlagCost);
 }
 

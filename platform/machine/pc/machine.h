@@ -194,7 +194,15 @@ class Machine {
   void CatchUp() {
     if (FallsDue(now_)) CatchUpWithWork();
   }
+  // What CatchUp does: a halt or the time limit ends the program, frames begin and are published,
+  // due keys enter, and Pause holds the program there.
   [[gnu::noinline]] void CatchUpWithWork();
+  void DoWhatIsDue();
+  // Pause (a host key): the keyboard interrupt sets the flag in the data area and loops until
+  // the next key, which ends it and is not stored. The program is held where it was; the
+  // clock, the frames and the keys go on.
+  void SetPaused(bool paused);
+  void HoldWhilePaused();
   // The blue OUT of a DAC entry comes this long after the index OUT.
   static constexpr Dots kLastDacOut = 3 * kPortWriteCost;
   [[gnu::noinline]] void WriteDacEntryWithWork(std::uint8_t index, std::uint8_t red, std::uint8_t green,
@@ -255,8 +263,6 @@ class Machine {
   void Publish(const Frame& frame);
   // What can be said, at its publication, of the frames after `frame`.
   FrameOutlook OutlookAfter(const Frame& frame, Dots publish_time) const;
-  // Moves the clock to `time` (not before now), with every frame event and key on the way.
-  void RunUntil(Dots time);
 
   Pacer& pacer_;
   VgaCard card_;
@@ -273,6 +279,7 @@ class Machine {
   std::uint64_t frames_published_ = 0;  // frames whose display end has passed
   Dots attention_at_ = 0;               // the earlier of next_event_ and time_limit_
   bool interrupts_enabled_ = true;
+  bool paused_ = false;  // held in the keyboard interrupt by Pause
   bool break_pressed_ = false;
   std::uint32_t beep_count_ = 0;
   HaltRequest halt_;

@@ -195,6 +195,8 @@ void PlainTextBackEnd::Suspend() {
 void PlainTextBackEnd::Deliver(const terminal::DecodedKey& key) {
   if (key.is_break) {
     break_keys_.Press(*port_);
+  } else if (key.is_pause) {
+    port_->keys.PressPause();
   } else if (keys_from_terminal_ && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
     Suspend();
   } else {

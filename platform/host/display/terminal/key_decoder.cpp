@@ -16,6 +16,8 @@ using namespace platform::machine;
 constexpr char kEscape = 0x1B;
 constexpr char kCtrlC = 0x03;
 constexpr char kCtrlS = 0x13;
+// The kitty keyboard protocol's number for Pause (CSI 57362 u).
+constexpr int kKittyPause = 57362;
 constexpr std::uint8_t kBell = 0x07;
 constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
 // A control sequence longer than this is not a key: what came of it is dropped.
@@ -31,6 +33,7 @@ struct Step {
   std::uint16_t keystroke = 0;  // 0 with a length: nothing for the PC
   bool is_break = false;
   text::HostControl control = text::HostControl::kNone;
+  bool is_pause = false;
 };
 
 constexpr Step NeedMore() { return {}; }
@@ -55,6 +58,8 @@ text::HostControl ControlOfSequence(std::uint8_t final_byte, int number, int mod
   if (number == 24 && modifier == kCtrlModifier) return HostControl::kFaster;
   return HostControl::kNone;
 }
+constexpr Step Break(std::size_t length) { return {length, 0, true}; }
+constexpr Step Pause(std::size_t length) { return {length, 0, false, text::HostControl::kNone, true}; }
 
 std::uint8_t Byte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
 
@@ -104,7 +109,8 @@ Step DecodeCharacter(std::string_view bytes) {
 // A key that is one byte, or a UTF-8 character.
 Step DecodePlain(std::string_view bytes) {
   const std::uint8_t byte = Byte(bytes, 0);
-  if (byte == kCtrlC) return {1, 0, true};
+  if (byte == kCtrlC) return Break(1);
+  if (byte == kCtrlS) return Pause(1);
   if (byte == 0x7F) return Key(1, kKeyBackspace);
   if (byte < 0x80) return Key(1, KeystrokeForCharacter(byte));  // 0Dh Enter, 08h Backspace, Ctrl+letter
   return DecodeCharacter(bytes);
@@ -221,6 +227,10 @@ Step DecodeControlSequence(std::string_view bytes, KeyDecoderState& state) {
     return Drop(length);
   }
   const int modifier = count >= 2 ? values[1] : 1;
+  if (final_byte == 'u' && count <= 2 && values[0] == kKittyPause) {
+    if (modifier == kAltModifier) return Control(length, text::HostControl::kHoldClock);
+    return modifier == kCtrlModifier ? Break(length) : Pause(length);  // Ctrl+Pause is Break
+  }
   if (count == 2) {
     if (const text::HostControl control = ControlOfSequence(final_byte, values[0], modifier);
         control != text::HostControl::kNone)
@@ -363,6 +373,7 @@ std::optional<DecodedKey> KeyDecoder::Next() {
     start_ += step.length;
     if (step.is_break) return DecodedKey{true, 0};
     if (step.control != text::HostControl::kNone) return DecodedKey{false, 0, step.control};
+    if (step.is_pause) return DecodedKey{false, 0, text::HostControl::kNone, true};
     if (step.keystroke != 0) return DecodedKey{false, step.keystroke};
   }
   return std::nullopt;

@@ -2,8 +2,9 @@
 
 // Host key bytes to PC keystrokes: printable characters (UTF-8) as the keys that type them,
 // Enter, Backspace (DEL and ^H), Esc, Tab, the function, cursor and editing keys as extended
-// keystrokes (ASCII 0 and the scan code), Ctrl-C as Ctrl-Break. The bytes are pushed in by the
-// caller, which owns the reading.
+// keystrokes (ASCII 0 and the scan code), Ctrl-C as Ctrl-Break, Ctrl-S (the terminal's own key to
+// stop output) and the kitty keyboard protocol's Pause key as the PC's Pause (its Ctrl+Pause as
+// Ctrl-Break). The bytes are pushed in by the caller, which owns the reading.
 //
 // The sequences understood are the ones terminals of the xterm and VT families send (CSI and
 // SS3 forms, the rxvt and Linux console variants), whatever TERM says. Everything else that
@@ -28,9 +29,10 @@ namespace platform::host::display::terminal {
 
 struct DecodedKey {
   bool is_break = false;        // Ctrl-C: Ctrl-Break on the PC
-  std::uint16_t keystroke = 0;  // when not a break or a control
+  std::uint16_t keystroke = 0;  // when not a break, a pause or a control
   // A host control's key (Alt+Left, Ctrl+F5, ...), for the host: no keystroke of the PC's.
   text::HostControl control = text::HostControl::kNone;
+  bool is_pause = false;  // Ctrl-S, Pause: the PC's Pause
   bool operator==(const DecodedKey&) const = default;
 };
 

@@ -605,6 +605,8 @@ TerminalBackEnd::Wakes TerminalBackEnd::DrainWakePipe() {
 void TerminalBackEnd::Deliver(const DecodedKey& key) {
   if (key.control != text::HostControl::kNone) {
     Act(key.control);
+  } else if (key.is_pause) {
+    port_->keys.PressPause();
   } else if (!key.is_break && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
     Suspend();
   } else if (!key.is_break) {

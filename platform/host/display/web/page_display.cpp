@@ -51,6 +51,7 @@ text::KeyAction::Kind PageDisplay::KeyDown(std::string_view key, text::KeyModifi
   switch (page_key.action.kind) {
     case text::KeyAction::Kind::kKeystroke: keys_.Press(page_key.action.keystroke); break;
     case text::KeyAction::Kind::kBreak: keys_.PressBreak(); break;
+    case text::KeyAction::Kind::kPause: keys_.PressPause(); break;
     case text::KeyAction::Kind::kToggleFullScreen:
     case text::KeyAction::Kind::kHostControl:
     case text::KeyAction::Kind::kNone: break;

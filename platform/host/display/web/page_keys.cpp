@@ -13,20 +13,21 @@ struct PageNamedKey {
 
 // The key values of the UI Events standard.
 constexpr PageNamedKey kNamedKeys[] = {
-    {"Enter", text::NamedKey::kEnter},    {"Backspace", text::NamedKey::kBackspace},
-    {"Escape", text::NamedKey::kEscape},  {"Tab", text::NamedKey::kTab},
-    {"ArrowUp", text::NamedKey::kUp},     {"ArrowDown", text::NamedKey::kDown},
-    {"ArrowLeft", text::NamedKey::kLeft}, {"ArrowRight", text::NamedKey::kRight},
-    {"Home", text::NamedKey::kHome},      {"End", text::NamedKey::kEnd},
-    {"PageUp", text::NamedKey::kPageUp},  {"PageDown", text::NamedKey::kPageDown},
-    {"Insert", text::NamedKey::kInsert},  {"Delete", text::NamedKey::kDelete},
-    {"Pause", text::NamedKey::kPause},    {"Cancel", text::NamedKey::kPause},  // Ctrl+Pause reports Cancel
-    {"F1", text::NamedKey::kF1},          {"F2", text::NamedKey::kF2},
-    {"F3", text::NamedKey::kF3},          {"F4", text::NamedKey::kF4},
-    {"F5", text::NamedKey::kF5},          {"F6", text::NamedKey::kF6},
-    {"F7", text::NamedKey::kF7},          {"F8", text::NamedKey::kF8},
-    {"F9", text::NamedKey::kF9},          {"F10", text::NamedKey::kF10},
-    {"F11", text::NamedKey::kF11},        {"F12", text::NamedKey::kF12},
+    {"Enter", text::NamedKey::kEnter},     {"Backspace", text::NamedKey::kBackspace},
+    {"Escape", text::NamedKey::kEscape},   {"Tab", text::NamedKey::kTab},
+    {"ArrowUp", text::NamedKey::kUp},      {"ArrowDown", text::NamedKey::kDown},
+    {"ArrowLeft", text::NamedKey::kLeft},  {"ArrowRight", text::NamedKey::kRight},
+    {"Home", text::NamedKey::kHome},       {"End", text::NamedKey::kEnd},
+    {"PageUp", text::NamedKey::kPageUp},   {"PageDown", text::NamedKey::kPageDown},
+    {"Insert", text::NamedKey::kInsert},   {"Delete", text::NamedKey::kDelete},
+    {"Pause", text::NamedKey::kPause},     {"Cancel", text::NamedKey::kBreak},  // Ctrl+Pause reports Cancel
+    {"NumLock", text::NamedKey::kNumLock}, {"F1", text::NamedKey::kF1},
+    {"F2", text::NamedKey::kF2},           {"F3", text::NamedKey::kF3},
+    {"F4", text::NamedKey::kF4},           {"F5", text::NamedKey::kF5},
+    {"F6", text::NamedKey::kF6},           {"F7", text::NamedKey::kF7},
+    {"F8", text::NamedKey::kF8},           {"F9", text::NamedKey::kF9},
+    {"F10", text::NamedKey::kF10},         {"F11", text::NamedKey::kF11},
+    {"F12", text::NamedKey::kF12},
 };
 
 bool IsOneCharacter(std::string_view key) {

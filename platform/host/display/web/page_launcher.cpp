@@ -162,17 +162,6 @@ bool TakePageOptions(int argc, char** argv, std::vector<const char*>& rest, std:
   return true;
 }
 
-void PressScheduledKeys(const std::vector<run::ScheduledKey>& keys) {
-  for (const run::ScheduledKey& key : keys) {
-    const machine::Dots due = machine::Milliseconds(key.at_ms);
-    if (key.is_break) {
-      page_run->machine.keys().PressBreak(due);
-    } else {
-      page_run->machine.keys().Press(key.keystroke, due);
-    }
-  }
-}
-
 int RunOnce(run::ProgramMain program) {
   const int exit_code = run::RunProgram(program);
   page_run->machine.PublishFinalScreen();
@@ -214,9 +203,9 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
     page_run = std::make_unique<PageRun>(page_speed, first ? holds_ms : std::vector<std::uint64_t>{});
     page_run->pacer.RunFreeUntil(machine::Milliseconds(choice.start_ms));
     if (first) {
-      PressScheduledKeys(options.keys);
+      run::PressScheduledKeys(options.keys, page_run->machine.keys());
     } else if (choice.demo) {
-      PressScheduledKeys(demo.keys);
+      run::PressScheduledKeys(demo.keys, page_run->machine.keys());
     }
     AttachMachine(page_run->machine, page_run->dos);
     const int exit_code = RunOnce(program);

@@ -26,6 +26,7 @@ constexpr SdlNamedKey kNamedKeys[] = {
     {SDLK_INSERT, text::NamedKey::kInsert},
     {SDLK_DELETE, text::NamedKey::kDelete},
     {SDLK_PAUSE, text::NamedKey::kPause},
+    {SDLK_NUMLOCKCLEAR, text::NamedKey::kNumLock},
     {SDLK_F1, text::NamedKey::kF1},
     {SDLK_F2, text::NamedKey::kF2},
     {SDLK_F3, text::NamedKey::kF3},

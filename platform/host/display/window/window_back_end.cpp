@@ -497,6 +497,7 @@ void WindowBackEnd::Press(const KeyAction& action, machine::HostPort& port) {
   if (action.kind == KeyAction::Kind::kHostControl) Act(action.control);
   if (action.kind == KeyAction::Kind::kKeystroke) port.keys.Press(action.keystroke);
   if (action.kind == KeyAction::Kind::kBreak) break_keys_.Press(port);
+  if (action.kind == KeyAction::Kind::kPause) port.keys.PressPause();
 }
 
 void WindowBackEnd::ShowControlsInTitle() {

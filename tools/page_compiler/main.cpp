@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     tools::page_compiler::WritePageTextSource(parsed_pages, source_names, source);
   } else {
     std::vector<pages::PageImage> images;
+    images.reserve(parsed_pages.size());
     for (const auto& parsed : parsed_pages) images.push_back(parsed.image);
     tools::page_compiler::WritePageStoreSource(images, names, source);
   }

@@ -63,10 +63,10 @@ measure() {  # measure BUILD_INDEX PHASE SECONDS
       printf "%s|our CPU %%|%.3f\n", p, 100 * o / 1e9 / e
       printf "%s|tmux CPU %%|%.3f\n", p, 100 * t / 1e9 / e }'
     # Threads matched by id; each named by its name, or by its place when unnamed. Frames reach
-    # the terminal from the main thread or, while it sleeps, from the program thread; both also
-    # write one byte at a time to the main thread's wake pipe, which the main thread alone reads
-    # (its reads in a phase are that pipe's bytes, no key being typed then): those bytes and
-    # writes are taken off.
+    # the terminal from the program thread, what the terminal did not take at once from the main
+    # thread (earlier builds drew on either); both also write one byte at a time to the main
+    # thread's wake pipe, which the main thread alone reads (its reads in a phase are that pipe's
+    # bytes, no key being typed then): those bytes and writes are taken off.
     awk -v e="$elapsed" -v p="$build|$phase" '
       NR == FNR { before[$1] = $3; wchar[$1] = $4; syscw[$1] = $5; rchar[$1] = $6; next }
       ($1 in before) {

@@ -1,7 +1,8 @@
 // The real-time pacer on a clock of the test's own: how it sleeps (one sleep a still stretch,
 // none with a deadline for a pause or a wait for a key), and how pausing, keys and interrupting
-// reach a sleeping program thread. When frames are published is the pacing policy's, played
-// through both pacers in pacing_test.cpp.
+// reach a sleeping program thread, and the display's work done on that thread between frames.
+// When frames are published is the pacing policy's, played through both pacers in
+// pacing_test.cpp.
 
 #include "platform/host/run/real_time_pacer.h"
 
@@ -13,6 +14,7 @@
 #include <limits>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform::host::run {
@@ -209,6 +211,96 @@ TEST(RealTimePacer, AKeyDuringAStillDelayDoesNotCutItShort) {
   pacer.WakeForKey();
   program.join();
   EXPECT_EQ(clock.sleeps(), (Sleeps{milliseconds(500), milliseconds(500)}));
+}
+
+// A display's work: counts its turns and may want the next one at a time of its own.
+class CountedWork final : public ProgramThreadWork {
+ public:
+  explicit CountedWork(TimePoint next = kNotUntilAsked) : next_(next) {}
+  TimePoint DoWork() override {
+    done_.fetch_add(1);
+    return std::exchange(next_, kNotUntilAsked);
+  }
+  int done() const { return done_.load(); }
+
+ private:
+  std::atomic<int> done_{0};
+  TimePoint next_;
+};
+
+TEST(RealTimePacer, TheWorkIsDoneBeforeEverySleepAndOnlyThen) {
+  FakeClock clock;
+  run::RealTimePacer pacer(1.0, clock);
+  CountedWork work;
+  pacer.SetWork(&work);
+  pacer.BeforePublish(0, {});  // no sleep: the schedule is set
+  EXPECT_EQ(work.done(), 0);
+  pacer.BeforePublish(Milliseconds(20), {});
+  pacer.BeforePublish(Milliseconds(40), StillUntil(Milliseconds(1000)));
+  EXPECT_EQ(work.done(), 2);
+  clock.Advance(seconds(2));
+  pacer.BeforePublish(Milliseconds(1020), {});  // late: no sleep, no work
+  EXPECT_EQ(work.done(), 2);
+  pacer.SetWork(nullptr);
+  pacer.BeforePublish(Milliseconds(1040), {});
+  EXPECT_EQ(work.done(), 2);
+}
+
+// A frame held back to keep a display's rate is due before the program thread would wake.
+TEST(RealTimePacer, ASleepEndsWhereTheWorkIsDueAgainAndGoesOnToItsEnd) {
+  FakeClock clock;
+  run::RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  CountedWork work(clock.Now() + milliseconds(5));
+  pacer.SetWork(&work);
+  pacer.BeforePublish(Milliseconds(20), StillUntil(Milliseconds(1000)));
+  EXPECT_EQ(clock.sleeps(), (Sleeps{milliseconds(5), milliseconds(1000)}));
+  EXPECT_EQ(work.done(), 2);
+}
+
+TEST(RealTimePacer, AskedForWorkASleepingProgramThreadDoesItAtOnceAndSleepsOn) {
+  struct Case {
+    const char* what;
+    bool paused;
+    machine::FrameOutlook outlook;
+  };
+  KeyWait key_wait;
+  for (const Case& c : {Case{"in a wait for a key", false, key_wait.Outlook()},
+                        Case{"in a still delay", false, StillUntil(Milliseconds(500))}, Case{"paused", true, {}}}) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock(/*holds_sleeps=*/true);
+    run::RealTimePacer pacer(1.0, clock);
+    pacer.BeforePublish(0, {});
+    CountedWork work;
+    pacer.SetWork(&work);
+    if (c.paused) pacer.SetPaused(true);
+    std::atomic<bool> published{false};
+    std::thread program([&] {
+      pacer.BeforePublish(Milliseconds(20), c.outlook);
+      published = true;
+    });
+    clock.WaitForSleepers(1);
+    EXPECT_EQ(work.done(), 1);
+    pacer.AskForWork();
+    clock.WaitForSleepers(2);  // asleep again
+    EXPECT_EQ(work.done(), 2);
+    EXPECT_FALSE(published);
+    pacer.Interrupt();
+    program.join();
+  }
+}
+
+TEST(RealTimePacer, WorkAskedForWhileTheProgramRunsIsDoneBeforeItsNextFrame) {
+  FakeClock clock;
+  run::RealTimePacer pacer(1.0, clock);
+  pacer.BeforePublish(0, {});
+  CountedWork work;
+  pacer.SetWork(&work);
+  clock.Advance(milliseconds(30));  // behind: the frame goes without a sleep
+  pacer.AskForWork();
+  pacer.BeforePublish(Milliseconds(20), {});
+  EXPECT_EQ(work.done(), 1);
+  EXPECT_TRUE(clock.sleeps().empty());
 }
 
 }  // namespace

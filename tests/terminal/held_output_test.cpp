@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <string>
+#include <thread>
 
 namespace platform::host::display::terminal {
 namespace {
@@ -65,22 +67,74 @@ TEST(HeldOutputTest, TheRestOfACutFrameComesBeforeAnyLaterFrame) {
   std::string reached = pipe.ReadAll();
   EXPECT_EQ(output.WriteOrHold(pipe.in(), "second"), HeldOutput::Result::kHeld);
   EXPECT_EQ(pipe.ReadAll(), "");  // nothing of the second before the first's rest
-  const std::string rest = output.Take();
+  std::size_t written = 0;
+  EXPECT_EQ(output.WriteHeld(pipe.in(), written), HeldOutput::Result::kWritten);
   EXPECT_TRUE(output.empty());
-  EXPECT_EQ(write(pipe.in(), rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   reached += pipe.ReadAll();
   EXPECT_EQ(reached, std::string(pipe.capacity() - 4, '.') + "first frame" + "second");
-  // Held bytes taken out: the next frame is written at once again.
+  // Nothing held any more: the next frame is written at once again.
   EXPECT_EQ(output.WriteOrHold(pipe.in(), "third"), HeldOutput::Result::kWritten);
   EXPECT_EQ(pipe.ReadAll(), "third");
 }
 
-TEST(HeldOutputTest, AFullDescriptorHoldsTheWholeFrame) {
+// A frame larger than what the terminal buffers: what it takes goes, the rest is written as it
+// takes more, and `written` counts what went.
+TEST(HeldOutputTest, HeldBytesGoOutAsFarAsTheDescriptorTakesThem) {
+  SmallPipe pipe;
+  HeldOutput output;
+  const std::string frame(pipe.capacity() + 1000, 'x');
+  EXPECT_EQ(output.WriteOrHold(pipe.in(), frame), HeldOutput::Result::kHeld);
+  std::size_t written = 1;
+  EXPECT_EQ(output.WriteHeld(pipe.in(), written), HeldOutput::Result::kHeld);  // still full
+  EXPECT_EQ(written, 0u);
+  std::string reached = pipe.ReadAll();
+  EXPECT_EQ(output.WriteHeld(pipe.in(), written), HeldOutput::Result::kWritten);
+  EXPECT_EQ(written, frame.size() - reached.size());
+  reached += pipe.ReadAll();
+  EXPECT_EQ(reached, frame);
+}
+
+// One thread draws and never waits, another waits for the descriptor and writes what is held:
+// every frame arrives whole and in order.
+TEST(HeldOutputTest, AWriterAndAWaiterOnTwoThreadsKeepTheOrder) {
+  SmallPipe pipe;
+  HeldOutput output;
+  constexpr int kFrames = 2000;
+  const auto frame = [](int n) {
+    return "<" + std::to_string(n) + std::string(static_cast<std::size_t>(n % 97), '.') + ">";
+  };
+  std::string expected;
+  for (int n = 0; n < kFrames; ++n) expected += frame(n);
+  std::atomic<bool> drawn{false};
+  std::string reached;
+  std::thread waiter([&] {
+    for (;;) {
+      const bool last = drawn.load();
+      std::size_t written = 0;
+      output.WriteHeld(pipe.in(), written);
+      reached += pipe.ReadAll();
+      if (last && output.empty()) return;
+    }
+  });
+  for (int n = 0; n < kFrames; ++n) EXPECT_NE(output.WriteOrHold(pipe.in(), frame(n)), HeldOutput::Result::kFailed);
+  drawn = true;
+  waiter.join();
+  reached += pipe.ReadAll();
+  EXPECT_EQ(reached, expected);
+}
+
+TEST(HeldOutputTest, GivenUpBytesAreDroppedAndNoneAreTakenAfter) {
   SmallPipe pipe;
   HeldOutput output;
   pipe.Fill(pipe.capacity());
   EXPECT_EQ(output.WriteOrHold(pipe.in(), "frame"), HeldOutput::Result::kHeld);
-  EXPECT_EQ(output.Take(), "frame");
+  output.GiveUp();
+  EXPECT_TRUE(output.empty());
+  pipe.ReadAll();
+  std::size_t written = 0;
+  EXPECT_EQ(output.WriteHeld(pipe.in(), written), HeldOutput::Result::kFailed);
+  EXPECT_EQ(output.WriteOrHold(pipe.in(), "next"), HeldOutput::Result::kFailed);
+  EXPECT_EQ(pipe.ReadAll(), "");
 }
 
 TEST(HeldOutputTest, ADescriptorThatFailsHoldsNothing) {

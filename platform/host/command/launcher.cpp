@@ -43,6 +43,7 @@
 #include "platform/host/run/demo_script.h"
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
+#include "platform/host/run/program_thread_work.h"
 #include "platform/host/seek/key_log.h"
 #include "platform/host/seek/seek_gate.h"
 #include "platform/host/seek/seek_pacer.h"
@@ -100,7 +101,7 @@ std::unique_ptr<record::RecordingSession> StartRecording(const run::LauncherOpti
                                                     isatty(STDERR_FILENO) ? stderr : nullptr);
 }
 
-std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& options) {
+std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& options, run::ProgramThreadWorker& pacer) {
   switch (options.display) {
     // NOLINTNEXTLINE(bugprone-branch-clone): clang-tidy 14 takes the two different calls for clones.
     case run::Display::kWindow: return display::window::MakeWindowBackEnd(!options.mute);
@@ -111,7 +112,8 @@ std::unique_ptr<display::BackEnd> MakeBackEnd(const run::LauncherOptions& option
   display::terminal::CallerSettings caller;
   caller.caller = options.kiosk;
   caller.stall_limit = std::chrono::milliseconds(options.stall_limit_ms);
-  return display::terminal::MakeTerminalBackEnd(!options.mute, options.graphics, caller);
+  // The terminal's frames are drawn on the program thread; the pacer does its work between them.
+  return display::terminal::MakeTerminalBackEnd(!options.mute, options.graphics, pacer, caller);
 }
 
 // The emulated PC lent to the built-in viewer while the program waits for it in EXEC: its screen
@@ -289,7 +291,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   seek::KeyLog key_log(script);
   pc->keys().SetTakenObserver(&key_log);
 
-  std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options);
+  std::unique_ptr<display::BackEnd> back_end = MakeBackEnd(options, viewer_pacer);
   const controls::Captures captures{screen, live_recording,
                                     options.display == run::Display::kWindow ? ".webp" : ".cast"};
   controls::ViewerControls viewer_controls(viewer_pacer, seek_pacer, options.file_hotkeys ? &captures : nullptr);

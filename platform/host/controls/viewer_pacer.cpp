@@ -17,6 +17,7 @@ std::unique_ptr<run::RealTimePacer> ViewerPacer::MakePacer() const {
   pacer->SetCursorBlinkShown(cursor_blink_shown_);
   if (display_paused_ || held_) pacer->SetPaused(true);
   if (halted_) pacer->Interrupt();
+  pacer->SetWork(work_);
   return pacer;
 }
 
@@ -31,6 +32,8 @@ void ViewerPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook&
   if (renew_.exchange(false)) {
     std::lock_guard lock(mutex_);
     pacer_ = MakePacer();
+    // Work asked of the pacer that was is the new one's.
+    if (work_ != nullptr) pacer_->AskForWork();
   }
   pacer_->BeforePublish(time, outlook);
 }
@@ -80,6 +83,17 @@ void ViewerPacer::SetSpeed(double speed) {
 double ViewerPacer::speed() const {
   std::lock_guard lock(mutex_);
   return speed_;
+}
+
+void ViewerPacer::SetWork(run::ProgramThreadWork* work) {
+  std::lock_guard lock(mutex_);
+  work_ = work;
+  pacer_->SetWork(work);
+}
+
+void ViewerPacer::AskForWork() {
+  std::lock_guard lock(mutex_);
+  pacer_->AskForWork();
 }
 
 }  // namespace platform::host::controls

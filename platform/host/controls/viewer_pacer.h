@@ -5,11 +5,13 @@
 // small), and a wake that makes the program thread go on at once (a seek asked for) without
 // halting it. The pacer that keeps real time is made afresh for a new speed and after a wake,
 // on the program thread, anchored at the frame it is made for; nothing of the show is skipped.
+// A display's work on the program thread (ProgramThreadWorker) goes to every pacer made.
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
+#include "platform/host/run/program_thread_work.h"
 #include "platform/host/run/real_time_pacer.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/pacer.h"
@@ -24,7 +26,10 @@ inline constexpr double kFastestSpeed = 64;
 double HalvedSpeed(double speed);
 double DoubledSpeed(double speed);
 
-class ViewerPacer final : public machine::Pacer, public machine::PacerControl, public machine::KeyWaker {
+class ViewerPacer final : public machine::Pacer,
+                          public machine::PacerControl,
+                          public machine::KeyWaker,
+                          public run::ProgramThreadWorker {
  public:
   ViewerPacer(double speed, bool cursor_blink_shown);
 
@@ -42,6 +47,8 @@ class ViewerPacer final : public machine::Pacer, public machine::PacerControl, p
   bool held() const;
   void SetSpeed(double speed);
   double speed() const;
+  void SetWork(run::ProgramThreadWork* work) override;
+  void AskForWork() override;
 
  private:
   std::unique_ptr<run::RealTimePacer> MakePacer() const;  // with the lock held
@@ -56,6 +63,7 @@ class ViewerPacer final : public machine::Pacer, public machine::PacerControl, p
   bool display_paused_ = false;
   bool held_ = false;
   bool halted_ = false;
+  run::ProgramThreadWork* work_ = nullptr;
 };
 
 }  // namespace platform::host::controls

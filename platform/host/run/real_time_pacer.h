@@ -4,20 +4,25 @@
 // pacing policy says (pacing_policy.h): before each frame is published the program thread
 // sleeps until the frame is due, one system call a sleep, or through a still stretch at once;
 // a key ends a sleep through a wait for one. A back end can pause virtual time (a terminal too
-// small to show the screen); a halt interrupts every sleep.
+// small to show the screen), and have work of its own done on the program thread before each
+// sleep (ProgramThreadWorker); a halt interrupts every sleep.
 
 #include <atomic>
 #include <cstdint>
 
 #include "platform/host/run/pacer_clock.h"
 #include "platform/host/run/pacing_policy.h"
+#include "platform/host/run/program_thread_work.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/pacer.h"
 #include "platform/machine/pacer_control.h"
 
 namespace platform::host::run {
 
-class RealTimePacer final : public machine::Pacer, public machine::PacerControl, public machine::KeyWaker {
+class RealTimePacer final : public machine::Pacer,
+                            public machine::PacerControl,
+                            public machine::KeyWaker,
+                            public ProgramThreadWorker {
  public:
   explicit RealTimePacer(double speed = 1.0, PacerClock& clock = SteadyPacerClock());
 
@@ -33,9 +38,13 @@ class RealTimePacer final : public machine::Pacer, public machine::PacerControl,
   void SetPaused(bool paused) override;
   void Interrupt() override;
   void WakeForKey() override { WakeProgram(); }
+  void SetWork(ProgramThreadWork* work) override { work_.store(work, std::memory_order_release); }
+  void AskForWork() override;
 
  private:
   void WakeProgram();
+  // One sleep of the program thread, the work done first (it may end the sleep sooner).
+  void Sleep(std::uint32_t seen, PacerClock::TimePoint until);
 
   PacerClock& clock_;
 
@@ -44,6 +53,8 @@ class RealTimePacer final : public machine::Pacer, public machine::PacerControl,
   std::atomic<bool> paused_{false};
   std::atomic<bool> interrupted_{false};
   std::atomic<bool> resumed_{false};  // unpaused since the program thread last looked
+  std::atomic<ProgramThreadWork*> work_{nullptr};
+  std::atomic<bool> work_asked_{false};
 
   PacingPolicy policy_;  // program thread only
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,7 @@
 #include "platform/host/picture/scanline_colours.h"
 #include "platform/host/picture/vga_font.h"
 #include "platform/host/picture/vga_renderer.h"
+#include "platform/host/run/program_thread_work.h"
 #include "platform/host/text/break_keys.h"
 #include "platform/machine/exit_codes.h"
 
@@ -58,34 +60,48 @@ constexpr auto kHaltedWriteWait = std::chrono::milliseconds(250);
 // before the show says it does not fit.
 constexpr int kResizeWaitMs = 400;
 
-enum class Holder { kPresentation, kChild };
+// What the loop asks of the program thread, as bits.
+enum Request : unsigned {
+  kRequestSize = 1,      // the terminal was resized (and the first screen is drawn whole)
+  kRequestSuspend = 2,   // the suspend key, or SIGTSTP
+  kRequestContinue = 4,  // going on after a stop from outside: the shell may have changed the modes
+  kRequestFrame = 8,     // the terminal took what was held up: the newest frame is due
+};
+// What the program thread writes to the loop's wake pipe, beside the signal handlers' bytes.
+constexpr char kWakeReading = 'r';  // the keys are to be read no more, or again
+constexpr char kWakeHeld = 'o';     // bytes wait for the terminal to take them
+constexpr char kWakeEnded = 'e';    // the program has ended
+constexpr char kWakeStop = 's';     // the terminal is left as found: the job may stop
 
-class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
+// One thread draws: the program thread, from Run's start until the program ends, at each frame
+// that changes the screen (WakeForFrame) and between frames (DoWork, which the pacer does before
+// it waits and when the loop asks), where it also serves what the loop saw: a resize, a suspend,
+// a continuation, a terminal that took what was held up. The loop (Run, the main thread) reads
+// keys and the wake pipe, writes what the terminal did not take at once and stops the job for a
+// suspend; it never draws.
+// Once the program thread has ended the main thread closes the display (the last screen, the
+// way out).
+class TerminalBackEnd final : public BackEnd, private machine::FrameWaker, private run::ProgramThreadWork {
  public:
-  TerminalBackEnd(bool bell, run::GraphicsMode graphics, CallerSettings caller)
-      : bell_(bell), graphics_mode_(graphics), caller_(caller) {}
+  TerminalBackEnd(bool bell, run::GraphicsMode graphics, run::ProgramThreadWorker& worker, CallerSettings caller)
+      : graphics_mode_(graphics), worker_(worker), caller_(caller), bell_(bell) {}
   bool Open() override;
   void Run(machine::HostPort& port) override;
   int OpenFailureExitCode() const override { return open_failure_exit_code_; }
   void Close() override;
-  void HandDisplayToChild() override { ChangeHolder(Holder::kChild); }
-  void TakeDisplayBack() override { ChangeHolder(Holder::kPresentation); }
+  void HandDisplayToChild() override;
+  void TakeDisplayBack() override;
   void ShowChildFailure(const char* path, int error) override;
 
  private:
-  // Program thread: asks the main loop to hand the terminal over and waits until it has.
-  void ChangeHolder(Holder holder);
-  // Program thread: a frame to draw. Drawn right here where the loop is asleep and may draw it
-  // at once (sparing the loop's wake-up); otherwise one byte in the wake pipe until the loop
-  // takes frames again.
-  void WakeForFrame() override;
-  // Program thread: draws the newest frame unless the loop is busy or has more to do than draw
-  // it. False where the loop is to be woken (it draws, or writes what the terminal did not take).
-  bool PresentOnProgramThread();
-  // Main thread, the loop's parts.
-  // At the start: a terminal smaller than the screen is asked to grow to it, and given a moment.
+  // In Open: a terminal smaller than the screen is asked to grow to it, and given a moment.
   void AskToFit();
-  void ServeHolderChange();
+  // Program thread.
+  void WakeForFrame() override;
+  TimePoint DoWork() override { return Serve(false); }
+  // What the loop asked for, then the newest frame where one is due (at once where `ending`);
+  // returns when it is due otherwise.
+  TimePoint Serve(bool ending);
   void UpdateSize();
   void Present(const machine::Frame& frame);
   // The screen as the VGA picture, where the terminal shows images.
@@ -93,72 +109,104 @@ class TerminalBackEnd final : public BackEnd, private machine::FrameWaker {
   // The picture deleted and, with `as_cells`, the last screen drawn as text cells in its place,
   // for the scrollback and for whoever has the terminal next.
   void LeavePicture(bool as_cells);
-  // Before the terminal goes to others or the show ends: out of palette mode.
+  // Before the terminal goes to others or the show ends, or shows a message: out of palette mode.
   void LeavePalette();
-  struct Wakes {
-    bool resized = false, suspend = false, continued = false;
-  };
-  Wakes DrainWakePipe();
+  // The terminal as it was found, for others (the palette, raw mode).
+  void LeaveTerminal();
   void Suspend();
   void Resume();
+  void SetPausedForSize(bool paused);
+  void ApplyPause();
+  void SetRowBelow(int row);
+  int RowBelow() const { return row_below_.load(std::memory_order_relaxed); }
+
+  // Program thread or, while it waits for the terminal, any: what the terminal does not take at
+  // once is held for the loop.
+  void Write(std::string_view bytes);
+  // Waits until the terminal has taken what is held: as long as it takes, or, where the program
+  // is halted, until it has taken nothing for kHaltedWriteWait.
+  void DrainHeld();
+  // Writes what the terminal takes of the held bytes now; the same rules for giving them up.
+  // True once none are held. `stalled_since`: since when the terminal took nothing.
+  bool WriteHeldOut(std::chrono::steady_clock::time_point& stalled_since);
+  // A terminal that takes nothing is waited for only so long: once the program is halted, and a
+  // caller's always.
+  bool WaitsLimited() const { return caller_limited() || (port_ != nullptr && port_->halt.pending()); }
+  bool caller_limited() const { return caller_.caller && caller_.stall_limit.count() > 0; }
+  void LoseOutput();
+  void GiveUpOutput();  // the program is halted and the terminal does not read
+
+  // The loop (main thread).
+  void Ask(unsigned request);
+  void WakeLoop(char byte) const { (void)!write(wake_pipe_[1], &byte, 1); }
+  // Does what the program thread waits for: reading keys no more (a child takes the terminal)
+  // or again, and stopping the job (the terminal left as found). Whether keys are read.
+  bool ServeProgramThread();
+  void ServeWakes();
+  // Empties the wake pipe; what it held is done already (a resize or a continuation after a stop
+  // of our own).
+  void DropWakes();
+  void AskToSuspend();
   // True when bytes came.
   bool ReadKeys();
   void DecodeKeys(const char* bytes, std::size_t count);
   void Deliver(const DecodedKey& key);
-  // On the program thread, what the terminal does not take at once is left to the loop.
-  void Write(const std::string& bytes);
-  void LoseOutput();
-  void GiveUpOutput();  // the program is halted and the terminal does not read
-  void SetPausedForSize(bool paused);
-  void ApplyPause();
-  int RowBelow() const { return fits_ ? screen_->writer().RowBelowScreen() : message_rows_; }
 
+  // Set in Open, read by all.
   bool opened_ = false;
   int open_failure_exit_code_ = machine::kOutputFailedExitCode;
   int wake_pipe_[2] = {-1, -1};
-  std::atomic<bool> frame_wake_pending_{false};
   ColourDepth depth_ = ColourDepth::kTrueColour;
   TerminalAbilities abilities_;
-  std::string typed_during_probe_;
-  std::optional<KeyDecoder> decoder_;
-  text::BreakKeys break_keys_;
+  graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
+  int suspend_character_ = -1;
+  run::GraphicsMode graphics_mode_;
+  run::ProgramThreadWorker& worker_;
+  CallerSettings caller_;
+  machine::HostPort* port_ = nullptr;  // set before the waker and the work
+
+  // The program thread's (and the main thread's once it has ended).
   std::optional<CellScreen> screen_;
   TerminalBell bell_;
-  run::GraphicsMode graphics_mode_;
-  CallerSettings caller_;
-  graphics::PictureProtocol protocol_ = graphics::PictureProtocol::kCells;
   PictureEnvironment picture_environment_;
   std::optional<graphics::PictureSender> picture_;
   bool picture_shown_ = false;  // the terminal holds our image
   int screen_column_ = 0;       // where the 80x25 screen sits (0-based)
   int screen_row_ = 0;
   int terminal_rows_ = machine::kTextRows;
-  machine::HostPort* port_ = nullptr;
-
   std::unique_ptr<machine::Frame> shown_frame_ = std::make_unique<machine::Frame>();
   bool has_shown_ = false;
   std::string output_;
-
   bool fits_ = true;
   int message_rows_ = 0;
-  bool paused_for_size_ = false;
   bool suspended_ = false;
-  int suspend_character_ = -1;
+  bool child_has_terminal_ = false;
   bool needs_redraw_ = true;
-  bool output_lost_ = false;
-  bool input_lost_ = false;
-  std::optional<std::chrono::steady_clock::time_point> key_pending_since_;
+  bool frame_pending_ = false;  // a frame that changes the screen waits to be drawn
   std::chrono::steady_clock::time_point next_present_{};
 
-  // Held by the loop except while it sleeps, and by the program thread while it draws a frame:
-  // everything above is the holder's.
+  // The loop's.
+  std::string typed_during_probe_;
+  std::optional<KeyDecoder> decoder_;
+  text::BreakKeys break_keys_;
+  bool input_lost_ = false;
+  std::optional<std::chrono::steady_clock::time_point> key_pending_since_;
+
+  // Between the two.
+  std::atomic<unsigned> requests_{0};
+  std::atomic<bool> output_lost_{false};
+  std::atomic<bool> paused_for_size_{false};
+  std::atomic<bool> child_holds_{false};  // the terminal is a child's
+  std::atomic<int> row_below_{machine::kTextRows};
+  HeldOutput held_;
+  // What the program thread waits for the loop to do: stop reading keys, or stop the job (on the
+  // main thread: a stop signal that this process sends itself reaches that thread, and the stop
+  // has to have happened before the terminal is taken back).
   std::mutex mutex_;
   std::condition_variable changed_;
-  Holder holder_ = Holder::kPresentation;  // main thread writes
-  Holder wanted_holder_ = Holder::kPresentation;
-  bool output_waits_ = false;  // the terminal's descriptor blocks: the program thread never draws
-  bool on_program_thread_ = false;
-  HeldOutput unwritten_;  // what the program thread's writes left, for the loop
+  bool reading_wanted_ = true;
+  bool loop_reads_ = true;
+  bool stop_wanted_ = false;
 };
 
 bool TerminalBackEnd::Open() {
@@ -197,7 +245,6 @@ bool TerminalBackEnd::Open() {
     close(wake_pipe_[1]);
     return false;
   }
-  output_waits_ = (fcntl(TerminalOutput(), F_GETFL) & O_NONBLOCK) == 0;
   depth_ = DetectColourDepth();
   decoder_.emplace();
   // A control character: the low byte of no other keystroke. A caller has no job to suspend.
@@ -309,11 +356,25 @@ void TerminalBackEnd::LeavePalette() {
   SetPaletteChanged(false);
 }
 
+void TerminalBackEnd::LeaveTerminal() {
+  if (output_lost_) return;
+  LeavePalette();
+  // The leaving bytes go straight to the terminal: what is held goes first.
+  DrainHeld();
+  if (!output_lost_) LeaveRawMode(RowBelow(), true);
+}
+
 void TerminalBackEnd::Close() {
   if (!opened_) return;
-  if (holder_ == Holder::kPresentation && !output_lost_) {
-    LeavePalette();
-    LeaveRawMode(RowBelow(), true);
+  if (!child_has_terminal_ && !output_lost_ && port_ != nullptr) {
+    // The program's last frame, where the program thread did not get to draw it.
+    DrainHeld();
+    if (fits_ && !output_lost_) {
+      const machine::Frame* frame = port_->frames.TakeNewer();
+      if (frame == nullptr && needs_redraw_) frame = port_->frames.current();
+      if (frame != nullptr) Present(*frame);
+    }
+    LeaveTerminal();
   }
   SetPausedForSize(false);
   ReleaseTerminal();
@@ -322,40 +383,74 @@ void TerminalBackEnd::Close() {
   opened_ = false;
 }
 
-void TerminalBackEnd::ChangeHolder(Holder holder) {
-  std::unique_lock lock(mutex_);
-  wanted_holder_ = holder;
-  const char byte = 'h';
-  (void)!write(wake_pipe_[1], &byte, 1);
-  changed_.wait(lock, [&] { return holder_ == holder; });
+void TerminalBackEnd::HandDisplayToChild() {
+  // The loop leaves standard input alone from here on, so every key typed now is the child's.
+  {
+    std::unique_lock lock(mutex_);
+    reading_wanted_ = false;
+    WakeLoop(kWakeReading);
+    changed_.wait(lock, [&] { return !loop_reads_; });
+  }
+  // Cooked mode, colours reset, cursor visible.
+  LeaveTerminal();
+  child_has_terminal_ = true;
+  child_holds_.store(true);
+}
+
+void TerminalBackEnd::TakeDisplayBack() {
+  child_holds_.store(false);
+  child_has_terminal_ = false;
+  // The child may have seen a resize that the presentation did not; a continuation or a resize
+  // asked for meanwhile is served by this.
+  requests_.fetch_and(~unsigned{kRequestSize | kRequestContinue});
+  if (!output_lost_) {
+    EnterRawMode();
+    UpdateSize();
+  }
+  needs_redraw_ = true;
+  screen_->writer().Invalidate();
+  {
+    std::lock_guard lock(mutex_);
+    reading_wanted_ = true;
+  }
+  WakeLoop(kWakeReading);
 }
 
 void TerminalBackEnd::WakeForFrame() {
-  // A wake already asked for: the loop takes the newest frame when it comes to it.
-  if (frame_wake_pending_.load(std::memory_order_acquire)) return;
-  if (PresentOnProgramThread()) return;
-  if (frame_wake_pending_.exchange(true, std::memory_order_acq_rel)) return;
-  const char byte = 'f';
-  (void)!write(wake_pipe_[1], &byte, 1);
+  frame_pending_ = true;
+  if (!port_->program_end.ended()) {
+    Serve(false);
+    return;
+  }
+  // The program's end: its last frame now, then the loop may go.
+  Serve(true);
+  WakeLoop(kWakeEnded);
 }
 
-bool TerminalBackEnd::PresentOnProgramThread() {
-  std::unique_lock lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return false;  // the loop is awake, and looks for frames before it sleeps
-  // Anything but drawing cells on a terminal that takes them is the loop's: a redraw, a picture,
-  // a screen too small, a child's terminal, the end, and frames faster than the display.
-  if (holder_ != Holder::kPresentation || !fits_ || output_lost_ || output_waits_ || needs_redraw_ ||
-      protocol_ != graphics::PictureProtocol::kCells || !unwritten_.empty() || port_->program_end.ended() ||
-      std::chrono::steady_clock::now() < next_present_) {
-    return false;
+run::ProgramThreadWork::TimePoint TerminalBackEnd::Serve(bool ending) {
+  // While a child has the terminal, what was asked waits for the terminal to come back.
+  if (child_has_terminal_) return kNotUntilAsked;
+  if (requests_.load(std::memory_order_relaxed) != 0) {
+    const unsigned requests = requests_.exchange(0, std::memory_order_acquire);
+    if ((requests & kRequestSuspend) != 0) {
+      Suspend();
+    } else if ((requests & kRequestContinue) != 0) {
+      Resume();
+    } else if ((requests & kRequestSize) != 0) {
+      UpdateSize();
+    }
   }
+  // Nothing is drawn while the terminal is another's or has not taken what it was given: once it
+  // has, the loop asks for the newest frame.
+  if (output_lost_ || !held_.empty() || !fits_) return kNotUntilAsked;
+  if (!frame_pending_ && !needs_redraw_) return kNotUntilAsked;
+  // Frames faster than the display (a speed above 1) are drawn at most every kMinPresentInterval.
+  if (!ending && !needs_redraw_ && std::chrono::steady_clock::now() < next_present_) return next_present_;
   const machine::Frame* frame = port_->frames.TakeNewer();
-  if (frame != nullptr) {
-    on_program_thread_ = true;
-    Present(*frame);
-    on_program_thread_ = false;
-  }
-  return unwritten_.empty() && !output_lost_;
+  if (frame == nullptr && needs_redraw_) frame = port_->frames.current();
+  frame_pending_ = false;
+  if (frame != nullptr) Present(*frame);
+  return kNotUntilAsked;
 }
 
 void TerminalBackEnd::ShowChildFailure(const char* path, int error) {
@@ -376,60 +471,44 @@ void TerminalBackEnd::ShowChildFailure(const char* path, int error) {
   }
 }
 
-void TerminalBackEnd::ServeHolderChange() {
-  if (wanted_holder_ == holder_) return;
-  if (wanted_holder_ == Holder::kChild) {
-    // Cooked mode, colours reset, cursor visible, and no more reading: the main loop leaves
-    // standard input alone from here on, so every key typed now is the child's.
-    if (!output_lost_) {
-      LeavePalette();
-      LeaveRawMode(RowBelow(), true);
-    }
-  } else {
-    if (!output_lost_) {
-      EnterRawMode();
-      UpdateSize();  // the child may have seen a resize that the presentation did not
-    }
-    needs_redraw_ = true;
-    screen_->writer().Invalidate();
-  }
-  holder_ = wanted_holder_;
-  changed_.notify_all();
-}
-
 void TerminalBackEnd::SetPausedForSize(bool paused) {
-  if (paused == paused_for_size_) return;
-  paused_for_size_ = paused;
+  if (paused == paused_for_size_.load()) return;
+  paused_for_size_.store(paused);
   ApplyPause();
 }
 
 void TerminalBackEnd::ApplyPause() {
-  if (port_ != nullptr && port_->pacer != nullptr) port_->pacer->SetPaused(paused_for_size_ || suspended_);
+  if (port_ != nullptr && port_->pacer != nullptr) port_->pacer->SetPaused(paused_for_size_.load() || suspended_);
+}
+
+void TerminalBackEnd::SetRowBelow(int row) {
+  row_below_.store(row, std::memory_order_relaxed);
+  SetRowBelowScreen(row);
 }
 
 void TerminalBackEnd::Suspend() {
   // As vim and less do: the terminal as it was found, then the job stops; virtual time stands
   // still meanwhile, so the show goes on from where it was rather than racing to catch up.
-  // A child program that has the terminal is stopped instead, as by its own suspend key: the
-  // wait for it then stops this process too, and continues the child when we go on.
-  if (holder_ == Holder::kChild && child::StopChildProcess()) return;
-  const bool ours = holder_ == Holder::kPresentation && !output_lost_;
-  if (ours) {
-    LeavePalette();
-    LeaveRawMode(RowBelow(), true);
-  }
+  const bool ours = !output_lost_;
+  LeaveTerminal();
   suspended_ = true;
   ApplyPause();
-  StopJob();
+  {
+    std::unique_lock lock(mutex_);
+    stop_wanted_ = true;
+    WakeLoop(kWakeStop);
+    changed_.wait(lock, [&] { return !stop_wanted_; });
+  }
   suspended_ = false;
   ApplyPause();
   // The continuation and any resize while stopped are served by the resumption.
-  DrainWakePipe();
+  requests_.fetch_and(~unsigned{kRequestSize | kRequestContinue});
   if (ours) Resume();
 }
 
 void TerminalBackEnd::Resume() {
   // The shell had the terminal meanwhile: raw mode again, and everything drawn anew.
+  if (output_lost_) return;
   EnterRawMode();
   UpdateSize();
   screen_->writer().Invalidate();
@@ -459,13 +538,13 @@ void TerminalBackEnd::UpdateSize() {
     screen_->writer().SetOrigin((columns - machine::kTextColumns) / 2, (rows - machine::kTextRows) / 2);
     screen_->writer().SetTerminalSize(columns, rows);
     needs_redraw_ = true;
-    SetRowBelowScreen(screen_->writer().RowBelowScreen());
+    SetRowBelow(screen_->writer().RowBelowScreen());
     SetPausedForSize(false);
     return;
   }
   // Virtual time stands still until the screen fits again, so nothing of the show is missed.
   SetPausedForSize(true);
-  if (!output_lost_) LeavePalette();
+  LeavePalette();
   screen_->writer().Invalidate();
   const std::string message =
       "\x1b[0m\x1b[H\x1b[2J\x1b[?25h"
@@ -475,8 +554,8 @@ void TerminalBackEnd::UpdateSize() {
       "Please make the terminal larger; the show goes on from where it stopped.\r\n"
       "(Ctrl-C ends it.)\r\n";
   message_rows_ = 3;
-  SetRowBelowScreen(message_rows_);
-  if (!output_lost_) Write(message);
+  SetRowBelow(message_rows_);
+  Write(message);
 }
 
 void TerminalBackEnd::Present(const machine::Frame& frame) {
@@ -520,86 +599,128 @@ void TerminalBackEnd::PresentPicture(const machine::Frame& frame) {
   next_present_ = taken + kMinPictureInterval;
 }
 
-void TerminalBackEnd::Write(const std::string& bytes) {
-  if (on_program_thread_) {
-    if (!output_lost_ && unwritten_.WriteOrHold(TerminalOutput(), bytes) == HeldOutput::Result::kFailed) LoseOutput();
-    return;
+void TerminalBackEnd::Write(std::string_view bytes) {
+  if (output_lost_) return;
+  switch (held_.WriteOrHold(TerminalOutput(), bytes)) {
+    case HeldOutput::Result::kWritten: break;
+    case HeldOutput::Result::kHeld: WakeLoop(kWakeHeld); break;
+    case HeldOutput::Result::kFailed: LoseOutput(); break;
   }
-  // The rest of a frame the program thread drew goes first.
-  if (!unwritten_.empty()) Write(unwritten_.Take());
-  const int terminal = TerminalOutput();
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
+}
+
+bool TerminalBackEnd::WriteHeldOut(std::chrono::steady_clock::time_point& stalled_since) {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point stalled_since = Clock::time_point::max();  // once halted: since no byte went
-  Clock::time_point taken_last = Clock::time_point::max();     // a caller's: since no byte went
-  while (left > 0 && !output_lost_) {
-    const ssize_t written = write(terminal, data, left);
-    if (written > 0) {
-      data += written;
-      left -= static_cast<std::size_t>(written);
-      stalled_since = Clock::time_point::max();  // a slow terminal is not a stalled one
-      taken_last = Clock::time_point::max();
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      // A caller who stopped reading is dropped after the bound, and the show ends.
-      if (caller_.caller && caller_.stall_limit.count() > 0) {
-        taken_last = std::min(taken_last, Clock::now());
-        if (Clock::now() - taken_last >= caller_.stall_limit) {
-          GiveUpOutput();
-          if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
-          return;
-        }
-      }
-      // A terminal that does not read holds the frames back while the program runs; once the
-      // program is halted (a signal, a break) they are given up after a short wait, so that a
-      // stalled terminal cannot hold the process.
-      if (port_ != nullptr && port_->halt.pending()) {
-        const Clock::time_point now = Clock::now();
-        stalled_since = std::min(stalled_since, now);
-        if (now - stalled_since >= kHaltedWriteWait) {
-          GiveUpOutput();
-          return;
-        }
-      }
-      pollfd out{terminal, POLLOUT, 0};
-      poll(&out, 1, kStalledPollMs);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else {
-      LoseOutput();
-    }
+  std::size_t written = 0;
+  const HeldOutput::Result result = held_.WriteHeld(TerminalOutput(), written);
+  if (result == HeldOutput::Result::kFailed) {
+    LoseOutput();
+    return true;
+  }
+  if (result == HeldOutput::Result::kWritten) return true;
+  // A terminal that does not read holds the frames back while the program runs; once the
+  // program is halted (a signal, a break) they are given up after a short wait, so that a
+  // stalled terminal cannot hold the process. A slow terminal is not a stalled one.
+  const Clock::time_point now = Clock::now();
+  if (written > 0) {
+    stalled_since = Clock::time_point::max();
+    return false;
+  }
+  stalled_since = std::min(stalled_since, now);
+  if (port_ != nullptr && port_->halt.pending() && now - stalled_since >= kHaltedWriteWait) {
+    GiveUpOutput();
+    return true;
+  }
+  // A caller who stopped reading is dropped after the bound, and the show ends.
+  if (caller_limited() && now - stalled_since >= caller_.stall_limit) {
+    GiveUpOutput();
+    if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
+    return true;
+  }
+  return false;
+}
+
+void TerminalBackEnd::DrainHeld() {
+  std::chrono::steady_clock::time_point stalled_since = std::chrono::steady_clock::time_point::max();
+  while (!output_lost_ && !held_.empty()) {
+    if (WriteHeldOut(stalled_since)) return;
+    pollfd out{TerminalOutput(), POLLOUT, 0};
+    poll(&out, 1, kStalledPollMs);
   }
 }
 
 void TerminalBackEnd::GiveUpOutput() {
   // What can still get through: the escape sequence cut off cancelled, the modes and settings.
-  output_lost_ = true;
+  if (output_lost_.exchange(true)) return;
+  held_.GiveUp();
   LeaveRawMode(RowBelow(), true, true);
-  SetPausedForSize(false);
 }
 
 void TerminalBackEnd::LoseOutput() {
   // The terminal is gone (EPIPE, EIO): restore what can be restored and end the program.
-  output_lost_ = true;
+  if (output_lost_.exchange(true)) return;
+  held_.GiveUp();
   LeaveRawMode(RowBelow(), false);
-  SetPausedForSize(false);
   if (port_ != nullptr) port_->RequestHalt(machine::kBreakExitCode);
 }
 
-TerminalBackEnd::Wakes TerminalBackEnd::DrainWakePipe() {
-  Wakes wakes;
+void TerminalBackEnd::Ask(unsigned request) {
+  requests_.fetch_or(request, std::memory_order_release);
+  worker_.AskForWork();
+}
+
+bool TerminalBackEnd::ServeProgramThread() {
+  std::lock_guard lock(mutex_);
+  if (loop_reads_ != reading_wanted_) {
+    loop_reads_ = reading_wanted_;
+    changed_.notify_all();
+  }
+  if (stop_wanted_) {
+    StopJob();
+    // The continuation, and any resize while stopped, are served by the resumption.
+    DropWakes();
+    stop_wanted_ = false;
+    changed_.notify_all();
+  }
+  return loop_reads_ && !input_lost_;
+}
+
+void TerminalBackEnd::DropWakes() {
+  char bytes[64];
+  while (read(wake_pipe_[0], bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes)) {
+  }
+}
+
+void TerminalBackEnd::AskToSuspend() {
+  // A child program that has the terminal is stopped instead, as by its own suspend key: the
+  // wait for it then stops this process too, and continues the child when we go on. Before or
+  // after one runs, the job stops as it is (the program thread waits for the child, and the
+  // pacer starts afresh after it).
+  if (child_holds_.load()) {
+    if (!child::StopChildProcess()) {
+      StopJob();
+      DropWakes();
+    }
+    return;
+  }
+  Ask(kRequestSuspend);
+}
+
+void TerminalBackEnd::ServeWakes() {
   char bytes[64];
   ssize_t count;
   // A read that does not fill the buffer has emptied the pipe: no second read to learn that.
   do {
     count = read(wake_pipe_[0], bytes, sizeof bytes);
     for (ssize_t i = 0; i < count; ++i) {
-      wakes.resized |= bytes[i] == kWakeResized;
-      wakes.suspend |= bytes[i] == kWakeSuspend;
-      wakes.continued |= bytes[i] == kWakeContinued;
+      switch (bytes[i]) {
+        case kWakeResized: Ask(kRequestSize); break;
+        case kWakeSuspend: AskToSuspend(); break;
+        // Stopped from outside (SIGSTOP): the shell may have had the terminal.
+        case kWakeContinued: Ask(kRequestContinue); break;
+        default: break;  // a wake of the program thread's: looked at below
+      }
     }
   } while (count == static_cast<ssize_t>(sizeof bytes));
-  return wakes;
 }
 
 void TerminalBackEnd::Deliver(const DecodedKey& key) {
@@ -608,13 +729,12 @@ void TerminalBackEnd::Deliver(const DecodedKey& key) {
   } else if (key.is_pause) {
     port_->keys.PressPause();
   } else if (!key.is_break && suspend_character_ >= 0 && (key.keystroke & 0xFF) == suspend_character_) {
-    Suspend();
+    AskToSuspend();
   } else if (!key.is_break) {
     port_->keys.Press(key.keystroke);
-  } else if (paused_for_size_) {
+  } else if (paused_for_size_.load()) {
     // The program cannot see the break while virtual time stands still: end it from here.
     port_->RequestHalt(machine::kBreakExitCode);
-    SetPausedForSize(false);
   } else {
     break_keys_.Press(*port_);
   }
@@ -641,65 +761,40 @@ bool TerminalBackEnd::ReadKeys() {
 }
 
 void TerminalBackEnd::Run(machine::HostPort& port) {
-  std::unique_lock lock(mutex_);
+  using Clock = std::chrono::steady_clock;
   port_ = &port;
-  // The loop sleeps until there is something to do: a frame to draw, a key, a resize or a hand-
-  // over (the wake pipe), or the end of the wait for the rest of an escape sequence.
+  // The program thread draws from here on: the terminal's size first, and the screen whole.
+  requests_.fetch_or(kRequestSize);
   port.frames.SetWaker(this, false);
-  UpdateSize();
+  worker_.SetWork(this);
+  worker_.AskForWork();
   // Keys typed while the terminal answered the probe come first.
   DecodeKeys(typed_during_probe_.data(), typed_during_probe_.size());
   typed_during_probe_.clear();
+  // The loop sleeps until there is something to do: a key, a wake (a resize, a suspend, a
+  // hand-over, bytes held up, the end), a terminal that takes held bytes, or the end of the wait
+  // for the rest of an escape sequence.
+  Clock::time_point stalled_since = Clock::time_point::max();
   for (;;) {
-    if (!unwritten_.empty()) Write({});  // the rest of a frame the program thread drew
-    ServeHolderChange();
-    const bool ended = port.program_end.ended();
-    using Clock = std::chrono::steady_clock;
+    const bool reading = ServeProgramThread();
+    if (port.program_end.ended()) break;
+    const bool holding = !held_.empty() && !output_lost_;
+    int timeout_ms = holding && WaitsLimited() ? kStalledPollMs : -1;
     const Clock::time_point now = Clock::now();
-    int timeout_ms = -1;
-    if (holder_ == Holder::kPresentation && fits_ && !output_lost_) {
-      if (now < next_present_ && !ended && !needs_redraw_) {
-        // Too soon after the last frame: the next one is drawn when the interval is over. Until
-        // then newer frames need not wake the loop.
-        timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(next_present_ - now).count());
-      } else {
-        // Cleared before taking: a frame published from here on wakes the loop again.
-        frame_wake_pending_.store(false, std::memory_order_release);
-        const machine::Frame* frame = port.frames.TakeNewer();
-        if (frame == nullptr && needs_redraw_) frame = port.frames.current();
-        if (frame != nullptr) Present(*frame);
-      }
-    } else {
-      frame_wake_pending_.store(false, std::memory_order_release);
-    }
-    if (ended) break;
-
-    const bool reading = holder_ == Holder::kPresentation && !input_lost_;
     if (reading && key_pending_since_) {
       const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(now - *key_pending_since_);
       const int left = std::max(decoder_->PendingWaitMs() - static_cast<int>(waited.count()), 0);
       timeout_ms = timeout_ms < 0 ? left : std::min(timeout_ms, left);
     }
-    pollfd fds[2] = {{wake_pipe_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    // Asleep, the program thread may draw frames itself.
-    lock.unlock();
-    const int ready = poll(fds, reading ? 2 : 1, timeout_ms);
-    lock.lock();
+    pollfd fds[3] = {
+        {wake_pipe_[0], POLLIN, 0}, {holding ? TerminalOutput() : -1, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}};
+    const int ready = poll(fds, reading ? 3 : 2, timeout_ms);
     if (ready < 0) continue;  // EINTR: a signal, most likely SIGWINCH
-    if ((fds[0].revents & POLLIN) != 0) {
-      const Wakes wakes = DrainWakePipe();
-      const bool ours = holder_ == Holder::kPresentation && !output_lost_;
-      if (wakes.suspend) {
-        Suspend();
-      } else if (wakes.continued && ours) {
-        Resume();  // stopped from outside (SIGSTOP), and the shell may have changed the modes
-      } else if (wakes.resized && ours) {
-        UpdateSize();
-      }
-    }
+    if ((fds[0].revents & POLLIN) != 0) ServeWakes();
+    if (holding && WriteHeldOut(stalled_since) && !output_lost_) Ask(kRequestFrame);
     if (!reading) continue;
     // The wait for the rest of a sequence or a control string counts from its last byte.
-    if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadKeys()) key_pending_since_.reset();
+    if ((fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0 && ReadKeys()) key_pending_since_.reset();
     // A lone Esc, or the start of a sequence that never came whole: after the wait it is taken
     // as it is.
     if (key_pending_since_ &&
@@ -712,15 +807,16 @@ void TerminalBackEnd::Run(machine::HostPort& port) {
       key_pending_since_ = Clock::now();
     }
   }
+  worker_.SetWork(nullptr);
   port.frames.SetWaker(nullptr, false);
-  SetPausedForSize(false);
 }
 
 }  // namespace
 
 std::unique_ptr<platform::host::display::BackEnd> MakeTerminalBackEnd(bool bell, run::GraphicsMode graphics,
+                                                                      run::ProgramThreadWorker& worker,
                                                                       CallerSettings caller) {
-  return std::make_unique<TerminalBackEnd>(bell, graphics, caller);
+  return std::make_unique<TerminalBackEnd>(bell, graphics, worker, caller);
 }
 
 }  // namespace platform::host::display::terminal

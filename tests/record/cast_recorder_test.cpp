@@ -15,6 +15,7 @@
 #include "platform/host/record/recording_format.h"
 #include "tests/harness/frames.h"
 #include "tests/record/demo_run.h"
+#include "tests/terminal/test_frames.h"
 
 namespace {
 
@@ -177,6 +178,62 @@ TEST(CastRecording, ReplayedInATerminalShowsEveryFramesCellsAtItsTime) {
   }
   EXPECT_GT(compared, 900u);
   EXPECT_GT(bar_frames, 30u);
+}
+
+// Played in a terminal taller than the show (asciinema play in a shell), the cast ends as the
+// terminal display does: the prompt that comes next goes below the screen, in the terminal's
+// own colours and cursor.
+TEST(CastRecording, EndsWithTheCursorBelowTheScreenInTheTerminalsOwnShapeAndColours) {
+  ScratchDirectory directory;
+  auto file = std::make_unique<OutputFile>();
+  std::string error;
+  ASSERT_TRUE(file->Open(directory / "end.cast", error)) << error;
+  CastRecorder recorder(std::move(file), std::nullopt);
+  auto frame = platform::host::display::terminal::MakeFrame('x', 0x1E);
+  frame->cursor_enabled = true;
+  frame->cursor_cell = 5 * 80 + 10;
+  ASSERT_TRUE(recorder.AddFrame(*frame, 0));
+  ASSERT_TRUE(recorder.Finish(platform::machine::Milliseconds(1000))) << recorder.error();
+
+  struct Props {
+    bool visible = false;
+    int shape = 0;
+  } props;
+  std::unique_ptr<VTerm, VTermDeleter> vt(vterm_new(30, 80));
+  vterm_set_utf8(vt.get(), 1);
+  VTermScreen* screen = vterm_obtain_screen(vt.get());
+  static const VTermScreenCallbacks callbacks = [] {
+    VTermScreenCallbacks c{};
+    c.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+      auto* p = static_cast<Props*>(user);
+      if (prop == VTERM_PROP_CURSORVISIBLE) p->visible = value->boolean != 0;
+      if (prop == VTERM_PROP_CURSORSHAPE) p->shape = value->number;
+      return 1;
+    };
+    return c;
+  }();
+  vterm_screen_set_callbacks(screen, &callbacks, &props);
+  vterm_screen_reset(screen, 1);
+  const Cast cast = ParseCast(record_test::ReadFile(directory / "end.cast"));
+  ASSERT_EQ(cast.events.size(), 2u);
+  VTermState* state = vterm_obtain_state(vt.get());
+  VTermPos position;
+  const auto play = [&](const CastEvent& event) { vterm_input_write(vt.get(), event.data.data(), event.data.size()); };
+  play(cast.events[0]);
+  vterm_state_get_cursorpos(state, &position);
+  ASSERT_EQ(position.row * 80 + position.col, 5 * 80 + 10) << "the show's cursor";
+  ASSERT_EQ(props.shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  play(cast.events[1]);
+  vterm_state_get_cursorpos(state, &position);
+  EXPECT_EQ(position.row, 25);
+  EXPECT_EQ(position.col, 0);
+  EXPECT_TRUE(props.visible);
+  EXPECT_EQ(props.shape, VTERM_PROP_CURSORSHAPE_BLOCK);
+  VTermValue colour;
+  vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &colour);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_FG(&colour.color));
+  vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &colour);
+  EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&colour.color));
 }
 
 TEST(CastRecording, CarriesATimestampOnlyWhenGivenOne) {

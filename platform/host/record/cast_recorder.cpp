@@ -9,10 +9,6 @@ namespace {
 constexpr std::size_t kFlushBytes = 1 << 16;
 constexpr std::uint64_t kMicrosecondsPerSecond = 1'000'000;
 
-// After the last frame the player's terminal keeps the screen; the colours are reset so that
-// a terminal playing the cast is not left in the show's last colour.
-constexpr std::string_view kLastEventData = "\x1b[0m";
-
 void AppendNumber(std::uint64_t value, std::string& out) {
   char digits[24];
   out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -84,8 +80,12 @@ bool CastRecorder::AddFrame(const machine::Frame& frame, machine::Dots time) {
 void CastRecorder::AddMarker(machine::Dots time, std::string_view name) { AppendEvent(time, "m", name); }
 
 bool CastRecorder::Finish(machine::Dots end) {
-  // The last event marks the end, so that the cast lasts as long as the recording.
-  AppendEvent(end, "o", kLastEventData);
+  // The last event marks the end, so that the cast lasts as long as the recording. The player's
+  // terminal keeps the screen and goes on below it, as after the terminal display: not in the
+  // show's last colour, nor with its cursor.
+  update_.clear();
+  writer_.AppendEnd(update_);
+  AppendEvent(end, "o", update_);
   std::string error;
   if (!Flush()) return false;
   if (!file_->Commit(error)) return Fail(error);

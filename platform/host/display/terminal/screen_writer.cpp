@@ -399,6 +399,13 @@ void ScreenWriter::AppendLeavingPalette(bool redraw, std::string& out) {
   valid_ = false;
 }
 
+void ScreenWriter::AppendEnd(std::string& out) const {
+  out += "\x1b[0m\x1b[";
+  AppendNumber(RowBelowScreen(), out);
+  out += ";1H\r\n\x1b[0 q";
+  out += kShowCursor;
+}
+
 bool ScreenWriter::Repeatable(const TerminalCell& cell) const {
   return repeat_ == Repeat::kAny || (repeat_ == Repeat::kAscii && cell.glyph() < 0x80);
 }

@@ -88,6 +88,11 @@ class ScreenWriter {
 
   // The terminal row (0-based) just below the screen: where the prompt goes after the end.
   int RowBelowScreen() const { return origin_row_ + machine::kTextRows; }
+  // The end, for whatever writes next (a prompt): colours reset, the cursor shown at the start of
+  // the row below the screen (the screen's last row and one line further: a screen that fills
+  // the terminal scrolls up by a line) in the terminal's own shape. The terminal display ends
+  // so as well (its way out is terminal_modes.cpp's, ready for a signal).
+  void AppendEnd(std::string& out) const;
 
  private:
   // What the terminal is known to have: colours (unknown after a full redraw's reset) and the

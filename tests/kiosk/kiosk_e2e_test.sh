@@ -39,8 +39,23 @@ expect_screen() {  # text, seconds, what
   wait_for "$1" "$2" || fail "$3: '$1' not shown; the pane:
 $(screen)"
 }
-# The kiosk processes of this test's server (children of its telnetds).
-kiosk_pids() { pgrep -f -- "^$nocarrier --kiosk" || true; }
+# The kiosk processes of this case's server (below its telnetds): the cases run side by side, and
+# the other cases' shows are the same program.
+kiosk_pids() {
+  local pid
+  for pid in $(pgrep -f -- "^$nocarrier --kiosk"); do
+    below "$pid" "$server_pid" && echo "$pid"
+  done
+  return 0
+}
+below() {  # below PID ANCESTOR: true when ANCESTOR is PID's parent, or its parent's, ...
+  local at="$1"
+  while [[ -n "$at" && "$at" -gt 1 ]]; do
+    at="$(sed 's/.*) //' "/proc/$at/stat" 2> /dev/null | awk '{print $2}')"
+    [[ "$at" == "$2" ]] && return 0
+  done
+  return 1
+}
 # True once process PID has ended (gone, or a zombie whose parent has gone too), within SECONDS.
 ended_within() {
   local pid="$1" deadline

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyDecoder decoder;
   DocumentView view("sux1.dat", Lines(line_count));
   const auto press = [&](const DecodedKey& key) {
-    if (key.is_pause) return;  // the machine's, not the viewer's
+    // Pause is the machine's, and a caller has no host controls: neither reaches the viewer.
+    if (key.is_pause || key.control != platform::host::text::HostControl::kNone) return;
     if (!key.is_break && key.keystroke == 0) std::abort();
     if (!view.Press(key.is_break ? kBreakKeystroke : key.keystroke)) view = DocumentView("sux1.dat", Lines(line_count));
     CheckTop(view);

@@ -1,6 +1,7 @@
 // Terminal key bytes in random reads, two ways.
-// As they are: no fault, no key the PC lacks (but the host controls'), at most a short sequence
-// held back, and the same keys whichever way the bytes are split (no flush between the reads).
+// As they are: no fault, no key the PC lacks (but Pause and the host controls'), at most a short
+// sequence held back, and the same keys whichever way the bytes are split (no flush between the
+// reads).
 // As a model's stream: the input chooses keys of a table, each with the keystroke it must give,
 // and puts the terminal's answers between them (control strings of every kind and form, with
 // random text and either terminator, the reports the probe asks for, and pastes that carry
@@ -68,6 +69,7 @@ struct TableKey {
 
 constexpr DecodedKey Key(std::uint16_t keystroke) { return {false, keystroke}; }
 constexpr DecodedKey Control(HostControl control) { return {false, 0, control}; }
+constexpr DecodedKey Pause() { return {false, 0, HostControl::kNone, true}; }
 
 // Keys as terminals send them, with what the PC gets for each.
 const TableKey kKeys[] = {
@@ -95,6 +97,8 @@ const TableKey kKeys[] = {
     {"\x1b[1;3D", Control(HostControl::kPreviousChapter)},
     {"\x1b[15;5~", Control(HostControl::kScreenshot)},
     {"\x1b\x13", Control(HostControl::kHoldClock)},
+    {"\x13", Pause()},
+    {"\x1b[57362u", Pause()},
 };
 
 // Keys that a paste types: its text.

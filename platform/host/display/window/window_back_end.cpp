@@ -16,6 +16,7 @@
 #include "platform/host/display/window/sdl_keys.h"
 #include "platform/host/display/window/window_picture.h"
 #include "platform/host/display/window/x11_errors.h"
+#include "platform/host/display/window/x11_surface.h"
 #include "platform/host/display/window/x11_wait.h"
 #include "platform/host/picture/frame_appearance.h"
 #include "platform/host/picture/vga_font.h"
@@ -92,9 +93,10 @@ bool DrawsOnGpu(SDL_Renderer* renderer) {
 // event of the window, a frame that changes what it shows (the frame slot's waker), the child's
 // screen changing, the display handed back. Nothing wakes it while the show holds a still screen.
 //
-// Without a GPU the window's own pixels (SDL's window surface: shared memory with the X server)
-// get only the rows of the picture that changed, scaled by WindowPicture, and only those rows
-// are presented; a cursor blink is a few rows. With a GPU a renderer's texture gets the changed
+// Without a GPU the window's own pixels (on X11 an X11Surface, memory shared with the X server
+// and put without a round trip; elsewhere SDL's window surface) get only the rows of the picture
+// that changed, scaled by WindowPicture, and only those rows are presented; a cursor blink is a
+// few rows. With a GPU a renderer's texture gets the changed
 // rows and the GPU scales and presents the rest.
 constexpr const char* kTitle = "nocarrier";
 
@@ -143,6 +145,8 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   // The whole window again: after it opens, is exposed or resized, or is taken back.
   void PresentAll();
   void PresentTexture();
+  // Shows the `count` areas of the window surface in the window.
+  void UpdateWindowSurface(const SDL_Rect* areas, int count);
   // The window surface, laid out for its size; null when there is none.
   SDL_Surface* WindowSurface();
   void RequestClose(machine::HostPort& port);
@@ -171,9 +175,10 @@ class WindowBackEnd final : public BackEnd, private machine::FrameWaker {
   bool shown_any_ = false;
   std::atomic<bool> child_running_{false};
   std::atomic<bool> redraw_{false};
-  X11Wait x11_wait_;       // on X11: the loop's sleep and Wake
-  X11Errors x11_errors_;   // on X11: the window closed or the display lost from outside
-  Uint32 wake_event_ = 0;  // elsewhere: SDL's event type of Wake, 0 before the window opens
+  X11Wait x11_wait_;        // on X11: the loop's sleep and Wake
+  X11Errors x11_errors_;    // on X11: the window closed or the display lost from outside
+  X11Surface x11_surface_;  // on X11 without a GPU: the window's pixels, put without a round trip
+  Uint32 wake_event_ = 0;   // elsewhere: SDL's event type of Wake, 0 before the window opens
   std::atomic<bool> wake_pending_{false};
   Uint64 next_present_ = 0;  // SDL ticks before which a newer frame waits
   machine::Frame shown_{};   // the frame on the screen, for skipping frames that look the same
@@ -293,6 +298,7 @@ bool WindowBackEnd::Open() {
   SDL_SetWindowMinimumSize(window_, kLogicalWidth / 2, kLogicalHeight / 2);
   SDL_StartTextInput();
   x11_errors_.Open(window_);
+  if (draws_into_surface_) x11_surface_.Open(window_);
   if (!x11_wait_.Open(window_)) {
     wake_event_ = SDL_RegisterEvents(1);
     if (wake_event_ == static_cast<Uint32>(-1)) wake_event_ = 0;
@@ -549,7 +555,7 @@ void WindowBackEnd::Draw(const machine::Frame& frame, const picture::ImageBands&
         areas[static_cast<std::size_t>(count++)] = {0, band.first, kPictureWidth, band.end - band.first};
     }
     // One put of each band's rows, and one round trip to the X server for them all.
-    if (count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), count);
+    if (count > 0) UpdateWindowSurface(areas.data(), count);
     return;
   }
   for (int i = 0; i < bands.count; ++i) {
@@ -560,9 +566,13 @@ void WindowBackEnd::Draw(const machine::Frame& frame, const picture::ImageBands&
 }
 
 SDL_Surface* WindowBackEnd::WindowSurface() {
-  // SDL makes the surface anew after a resize; the layout follows its size.
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface && (surface->w != layout_.width() || surface->h != layout_.height())) {
+  // The surface is made anew after a resize; the layout follows its size. A shared image that
+  // could not be made anew leaves SDL's surface, which holds nothing of the picture yet.
+  const bool shared = x11_surface_.open();
+  SDL_Surface* surface = shared ? x11_surface_.Surface() : nullptr;
+  const bool shared_lost = shared && surface == nullptr;
+  if (surface == nullptr) surface = SDL_GetWindowSurface(window_);
+  if (surface && (shared_lost || surface->w != layout_.width() || surface->h != layout_.height())) {
     layout_ = WindowLayout(surface->w, surface->h);
     window_pixels_stale_ = true;
     if (picture_in_window_ && on_screen_) picture_.Draw(*on_screen_);  // it was in the old surface alone
@@ -596,7 +606,15 @@ void WindowBackEnd::Present(const RowBand* rows, int count) {
     if (!written.empty())
       areas[static_cast<std::size_t>(written_count++)] = {written.x, written.y, written.w, written.h};
   }
-  if (written_count > 0) SDL_UpdateWindowSurfaceRects(window_, areas.data(), written_count);
+  if (written_count > 0) UpdateWindowSurface(areas.data(), written_count);
+}
+
+void WindowBackEnd::UpdateWindowSurface(const SDL_Rect* areas, int count) {
+  if (x11_surface_.open()) {
+    x11_surface_.Put(areas, count);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window_, areas, count);
+  }
 }
 
 void WindowBackEnd::PresentAll() {
@@ -610,7 +628,8 @@ void WindowBackEnd::PresentAll() {
   if (!picture_in_window_) picture_.ScaleAll(layout_, TargetOf(surface));
   window_pixels_stale_ = false;
   picture_in_window_ = layout_.one_to_one();
-  SDL_UpdateWindowSurface(window_);
+  const SDL_Rect whole{0, 0, surface->w, surface->h};
+  UpdateWindowSurface(&whole, 1);
 }
 
 void WindowBackEnd::PresentTexture() {
@@ -629,6 +648,7 @@ void WindowBackEnd::PresentTexture() {
 void WindowBackEnd::Close() {
   speaker_.Close();
   x11_wait_.Close();
+  x11_surface_.Close(x11_errors_.display_lost());
   if (x11_errors_.display_lost()) {
     // SDL's teardown waits for the X server's answers, which will never come; the process is
     // about to end, and takes the rest with it.

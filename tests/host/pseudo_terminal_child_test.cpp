@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/child/process_group_end.h"
 #include "platform/host/child/terminal_signals_ignored.h"
 
 extern char** environ;
@@ -121,8 +120,9 @@ TEST(PseudoTerminalChild, AHangUpEndsTheChildAndAllItStarted) {
     child.HangUp();
     child.Wait();
     EXPECT_TRUE(child.Ended());
-    EXPECT_LT(Clock::now() - start,
-              std::chrono::milliseconds(2 * kGroupEndGraceMilliseconds) + std::chrono::seconds(2));
+    // Long before the children's own end at 30 s: the hang-up's signals ended them, however busy
+    // the machine is (the graces between the signals are half a second each).
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(20));
     if (left > 0) {
       for (int i = 0; i < 100 && Alive(left); ++i) usleep(10'000);
       EXPECT_FALSE(Alive(left)) << "what the child started is still running";

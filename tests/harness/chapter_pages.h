@@ -13,6 +13,7 @@ namespace harness {
 
 inline std::vector<platform::host::chapters::ChapterPage> ChapterPagesByName() {
   std::vector<platform::host::chapters::ChapterPage> pages;
+  pages.reserve(pages::kPageList.size());
   for (const pages::PageListEntry& entry : pages::kPageList)
     pages.push_back({entry.display_name, pages::PageStore[entry.id]});
   return pages;
@@ -20,6 +21,7 @@ inline std::vector<platform::host::chapters::ChapterPage> ChapterPagesByName() {
 
 inline std::vector<std::string> ChapterNames(const std::vector<platform::host::chapters::Chapter>& chapters) {
   std::vector<std::string> names;
+  names.reserve(chapters.size());
   for (const auto& chapter : chapters) names.push_back(chapter.name);
   return names;
 }

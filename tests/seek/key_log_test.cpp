@@ -16,6 +16,7 @@ using platform::machine::HostKey;
 
 std::vector<std::pair<Dots, std::uint16_t>> DuesAndKeys(const std::vector<HostKey>& keys) {
   std::vector<std::pair<Dots, std::uint16_t>> out;
+  out.reserve(keys.size());
   for (const HostKey& key : keys) out.emplace_back(key.due, key.keystroke);
   return out;
 }

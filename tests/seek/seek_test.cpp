@@ -40,7 +40,7 @@ using platform::machine::Milliseconds;
 
 // The launcher's composition, with a free-running pacer standing for real time.
 struct SeekingShow {
-  explicit SeekingShow(std::vector<HostKey> script) : log(script) {
+  explicit SeekingShow(const std::vector<HostKey>& script) : log(script) {
     seek_pacer.Attach(machine.keys(), machine.halt());
     machine.AddFrameSink(finder);
     machine.AddFrameSink(probe);
@@ -87,6 +87,7 @@ struct SeekingShow {
 
 std::vector<HostKey> Script(const std::vector<std::pair<std::uint64_t, char>>& keys) {
   std::vector<HostKey> script;
+  script.reserve(keys.size());
   for (const auto& [at_ms, character] : keys)
     script.push_back(
         {Milliseconds(at_ms),

@@ -7,6 +7,8 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <cstdint>
+
 namespace platform::host::display::window {
 
 namespace {
@@ -66,7 +68,8 @@ bool X11Surface::MakeImage(int width, int height) {
   void* memory = shmat(shared->shmid, nullptr, 0);
   // Marked for removal at once: it goes when the server and this process have let go of it.
   shmctl(shared->shmid, IPC_RMID, nullptr);
-  if (memory == reinterpret_cast<void*>(-1)) return false;
+  // shmat reports a failure as the address -1.
+  if (reinterpret_cast<std::intptr_t>(memory) == -1) return false;
   shared->shmaddr = image->data = static_cast<char*>(memory);
   shared->readOnly = False;
   // The one round trip: a server that cannot reach this memory (another machine's) refuses it.

@@ -204,6 +204,21 @@ TEST(ReducedMotionFilter, SwitchedOnInAFadeHoldsTheScreenFromBeforeAndOffPassesE
   EXPECT_TRUE(run.passed.back().unchanged);
 }
 
+TEST(ReducedMotionFilter, AfterARestartTheNextFrameShowsAsAFirstFrameDoes) {
+  // A seek back: the frames come from another moment of the show, not the screen held last.
+  FilterRun run;
+  run.FeedStill('A', 0, kStillFramesToSettle);
+  run.Feed('B', 10);
+  EXPECT_EQ(run.passed.back().character, 'A');
+  run.filter.Restart();
+  run.Feed('C', 20);
+  EXPECT_EQ(run.passed.back().character, 'C');
+  EXPECT_EQ(run.passed.back().level, 20);
+  EXPECT_FALSE(run.passed.back().unchanged);
+  run.Feed('C', 30);  // colours on their way from there are held as ever
+  EXPECT_EQ(run.passed.back().level, 20);
+}
+
 TEST(ReducedMotionFilter, TheProgramsLastScreenShowsAtOnce) {
   FilterRun run;
   run.FeedStill('A', 0, 2);

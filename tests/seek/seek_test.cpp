@@ -161,9 +161,11 @@ TEST_F(Seeking, BackRunsAgainToAChapterAndShowsWhatTheRunWithoutItDoes) {
   const struct {
     std::uint64_t asked_ms;
     std::size_t chapter;  // of the plain run's
+    bool chosen;          // from a list of the chapters behind, not the one before
   } cases[] = {
-      {50'000, 6},  // 3.9 s into the tour's login scene: back to its start
-      {16'000, 0},  // 1 s into the title, its colours half faded: back to the login
+      {50'000, 6, false},  // 3.9 s into the tour's login scene: back to its start
+      {16'000, 0, false},  // 1 s into the title, its colours half faded: back to the login
+      {70'000, 2, true},   // from the tour, the introduction chosen
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.asked_ms);
@@ -172,7 +174,11 @@ TEST_F(Seeking, BackRunsAgainToAChapterAndShowsWhatTheRunWithoutItDoes) {
     show.probe.on_frame = [&](const Frame& frame) {
       if (!asked && frame.start_time >= Milliseconds(c.asked_ms)) {
         asked = true;
-        show.seek_pacer.Request(seek::SeekRequest::kPreviousChapter);
+        if (c.chosen) {
+          show.seek_pacer.RequestBackTo(plain_chapters().chapters()[c.chapter].start);
+        } else {
+          show.seek_pacer.Request(seek::SeekRequest::kPreviousChapter);
+        }
       }
     };
     EXPECT_EQ(show.Run(), 0);

@@ -15,6 +15,7 @@ import { Browser } from './cdp.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..', '..');
 const nocarrier = resolve(process.env.NOCARRIER || join(root, 'build/app/nocarrier'));
+const nativeFrame = resolve(process.env.NATIVE_FRAME || join(root, 'build/tests/web/web_native_frame'));
 const site = resolve(process.env.SITE || join(root, 'build-web/site'));
 const artifacts = resolve(process.env.ARTIFACTS || join(root, 'build/test-artifacts/web'));
 const kWidth = 736;
@@ -48,6 +49,15 @@ function NativeFrames(keys, holdsMs, name, options = []) {
   holdsMs.forEach((ms, i) => args.push('--screenshot-at', `${ms}ms`, files[i]));
   execFileSync(nocarrier, args, { cwd: join(root, 'documents'), stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
   return files.map((file) => execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 }));
+}
+
+// The native frame of a visitor's run at `atDots`, with the keys of the page's key log at the
+// virtual times the page's machine took them, as RGB bytes.
+function NativeFrameOfVisit(keys, atDots, name) {
+  const file = join(artifacts, `${name}-native.png`);
+  execFileSync(nativeFrame, [String(atDots), file, ...keys.map(([dots, keystroke, isBreak]) => `${dots}:${keystroke}:${isBreak}`)],
+    { stdio: ['ignore', 'ignore', 'inherit'], timeout: 60000 });
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 24 });
 }
 
 async function CanvasRgba(page) {
@@ -441,9 +451,9 @@ describe('the player bar', () => {
   });
 
   it("lists the demo's chapters and plays the one chosen from its start", limit, async () => {
-    const page = await OpenPage('');
+    const page = await OpenPage('?demo');
     await page.waitFor(`document.getElementById('chapters').options.length > 1`, { what: 'the chapter list' });
-    const chapters = await page.evaluate(`[...document.getElementById('chapters').options].slice(1).map((o) => [Number(o.value), o.textContent])`);
+    const chapters = await page.evaluate(`[...document.getElementById('chapters').options].slice(1).map((o) => [Number(o.dataset.ms), o.textContent])`);
     const names = chapters.map(([, text]) => text.replace(/^\d+:\d\d /, ''));
     assert.deepEqual(names.slice(0, 5), ['Login', 'Title', 'Introduction', 'Menu', 'Tour 1']);
     assert.deepEqual(names.slice(-3), ['Menu', 'Epilogue', 'Credits']);
@@ -473,5 +483,171 @@ describe('the player bar', () => {
     await page.send('Page.reload', { ignoreCache: false });
     await page.waitFor(`${status('firstFrameMs')} !== null && ${drawnMs} > 500`, { what: 'the page, offline' });
     assert.equal(await page.evaluate(`document.getElementById('poster')`), null);
+  });
+});
+
+describe('reduced motion', () => {
+  const limit = { timeout: 120000 };
+  // The title's fade and the raster bar over the title.
+  const holdsMs = [15500, 16000, 18000, 18300];
+  const query = '?speed=4&' + holdsMs.map((ms) => `hold=${ms}ms`).join('&');
+  const pressed = `document.getElementById('reduce-motion').getAttribute('aria-pressed')`;
+
+  async function PageWithMotion(preference, search) {
+    const page = await browser.newPage();
+    await page.emulateMedia([{ name: 'prefers-reduced-motion', value: preference }]);
+    await page.open(address + search);
+    return page;
+  }
+  async function HeldCanvases(page) {
+    const canvases = [];
+    for (let i = 0; i < holdsMs.length; ++i) {
+      await WaitForHold(page, i + 1, holdsMs[i]);
+      canvases.push(await CanvasRgba(page));
+      await page.evaluate('nocarrierResume()');
+    }
+    return canvases;
+  }
+
+  it("follows the system's preference: through the fade and the bar the canvas holds the native settled picture", limit, async () => {
+    const native = NativeFrames([], holdsMs, 'still', ['--reduce-motion']);
+    assert.ok(native[0].equals(native[1]) && native[2].equals(native[3]), 'the native pictures hold still');
+    const page = await PageWithMotion('reduce', query);
+    const canvases = await HeldCanvases(page);
+    canvases.forEach((canvas, i) => assert.equal(Difference(canvas, native[i]), null, `at ${holdsMs[i]} ms`));
+    assert.equal(await page.evaluate(pressed), 'true');
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('moves without it; the toggle in the bar turns it on from the keyboard and is kept for the next visit', limit, async () => {
+    const page = await PageWithMotion('no-preference', query);
+    let again = null;
+    try {
+      const canvases = await HeldCanvases(page);
+      assert.ok(!canvases[0].equals(canvases[1]), 'the fade moves');
+      assert.ok(!canvases[2].equals(canvases[3]), 'the bar moves');
+      assert.equal(await page.evaluate(pressed), 'false');
+
+      // The bar goes on; the toggle, labelled and in the bar, pressed with Enter, holds it still.
+      const toggle = await page.evaluate(`(() => {
+        const toggle = document.getElementById('reduce-motion');
+        return { inBar: toggle.closest('#player') !== null, label: toggle.textContent.trim() };
+      })()`);
+      assert.deepEqual(toggle, { inBar: true, label: 'reduce motion' });
+      await page.evaluate(`document.getElementById('reduce-motion').focus()`);
+      await page.press('Enter');
+      assert.equal(await page.evaluate(pressed), 'true');
+      const fromMs = await page.evaluate(status('drawnFrameMs'));
+      await page.waitFor(`${status('drawnFrameMs')} > ${fromMs + 300}`, { what: 'the bar going on' });
+      const first = await CanvasRgba(page);
+      const firstMs = await page.evaluate(status('drawnFrameMs'));
+      await page.waitFor(`${status('drawnFrameMs')} > ${firstMs + 500}`, { what: 'the bar going on' });
+      assert.ok(first.equals(await CanvasRgba(page)), 'the bar as the still title');
+
+      // Kept: the next visit plays with it on though the system asks for motion.
+      again = await browser.newPage();
+      await again.emulateMedia([{ name: 'prefers-reduced-motion', value: 'no-preference' }]);
+      await again.open(address + '?speed=4');
+      await again.waitFor(`${status('firstFrameMs')} !== null`, { what: 'the first frame' });
+      assert.equal(await again.evaluate(pressed), 'true');
+      assert.equal(await again.evaluate(status('reduceMotion')), true);
+      assert.deepEqual(page.errors, []);
+      assert.deepEqual(again.errors, []);
+    } finally {
+      // The other tests' visits follow their system again.
+      await page.evaluate(`localStorage.removeItem('nocarrier-reduce-motion')`).catch(() => {});
+    }
+  });
+});
+
+describe("the chapters of the visitor's own run", () => {
+  const drawnMs = status('drawnFrameMs');
+  const chaptersNow = `[...document.getElementById('chapters').options].slice(1).map((o) =>
+    ({ name: o.textContent.replace(/^\\d+:\\d\\d /, ''), ms: Number(o.dataset.ms), dots: Number(o.dataset.dots) }))`;
+  const Names = (chapters) => chapters.map((chapter) => chapter.name);
+  const WaitForChapters = (page, names) => page.waitFor(
+    `JSON.stringify(${chaptersNow}.map((c) => c.name)) === ${JSON.stringify(JSON.stringify(names))} && ${chaptersNow}`,
+    { what: `the chapters ${names.join(', ')}` });
+  const Click = (page, id) => page.evaluate(`document.getElementById('${id}').click()`);
+  async function Choose(page, index) {
+    await page.evaluate(`(() => {
+      const list = document.getElementById('chapters');
+      list.selectedIndex = ${index + 1};
+      list.dispatchEvent(new Event('change'));
+    })()`);
+  }
+
+  it('lists them as they come and goes back to one with the keys typed before it, as the native frame at its start', { timeout: 180000 }, async () => {
+    const page = await OpenPage('?speed=4');
+    // The raster bar ended with a key, the introduction with a digit and 15 blanks, one more
+    // than the keyboard holds (a beep), the menu with Enter: the first document.
+    await page.waitFor(`${drawnMs} > 17000`, { what: 'the raster bar' });
+    await page.press('x');
+    const [, , intro] = await WaitForChapters(page, ['Login', 'Title', 'Introduction']);
+    await page.waitFor(`${drawnMs} > ${intro.ms + 1000}`, { what: 'the introduction' });
+    await Click(page, 'pause');
+    for (const key of ['1', ...' '.repeat(15)]) await page.press(key);
+    await Click(page, 'pause');
+    await page.waitFor(`${status('beeps')} === 1`, { what: 'the beep of a full keyboard' });
+    const [, , , menu] = await WaitForChapters(page, ['Login', 'Title', 'Introduction', 'Menu']);
+    // Once the menu has taken what the keyboard holds: an Enter before would find it full.
+    await page.waitFor(`${drawnMs} > ${menu.ms + 3000}`, { what: 'the menu' });
+    await page.press('Enter');
+    await page.waitFor(`${status('documentName')} === 'sux1.dat'`, { what: 'the document viewer' });
+    await page.press('Escape');
+    const before = await WaitForChapters(page, ['Login', 'Title', 'Introduction', 'Menu', 'Document sux1.dat', 'Menu']);
+    assert.ok(before.every((chapter, i) => i === 0 || chapter.dots >= before[i - 1].dots), 'in the order of the show');
+
+    // Paused, the menu shown again after the document: the run from its start, free through the
+    // document (not shown again) and the beep (not sounded again), stops at the chapter's start.
+    await Click(page, 'pause');
+    await Choose(page, 5);
+    await page.waitFor(`${status('seeks')} === 1 && ${drawnMs} === ${before[5].ms}`, { what: "the menu's second start" });
+    const keys = await page.evaluate('nocarrierTypedKeys()');
+    assert.equal(keys.length, 18, 'x, 1, 15 blanks and Enter');
+    let canvas = await CanvasRgba(page);
+    let difference = Difference(canvas, NativeFrameOfVisit(keys, before[5].dots, 'visit-menu'));
+    if (difference) SaveCanvas(canvas, join(artifacts, 'visit-menu-page.png'));
+    assert.equal(difference, null, "at the menu's second start");
+    assert.deepEqual(await page.evaluate(status('documentsShown')), ['sux1.dat']);
+    assert.equal(await page.evaluate(status('beeps')), 1);
+    assert.deepEqual(Names(await page.evaluate(chaptersNow)), Names(before), 'the chapters found again on the way');
+
+    // Further back, to the introduction, with reduced motion on: the keys typed after its start
+    // are forgotten, and the first frame there shows as a run's first frame does (not the
+    // screen held from before).
+    await Click(page, 'reduce-motion');
+    await Choose(page, 2);
+    await page.waitFor(`${status('seeks')} === 2 && ${drawnMs} === ${intro.ms}`, { what: "the introduction's start" });
+    const keysThen = await page.evaluate('nocarrierTypedKeys()');
+    assert.deepEqual(keysThen, keys.slice(0, 1), 'the x of the raster bar only');
+    canvas = await CanvasRgba(page);
+    difference = Difference(canvas, NativeFrameOfVisit(keysThen, intro.dots, 'visit-intro'));
+    if (difference) SaveCanvas(canvas, join(artifacts, 'visit-intro-page.png'));
+    assert.equal(difference, null, "at the introduction's start");
+    assert.deepEqual(Names(await page.evaluate(chaptersNow)), ['Login', 'Title', 'Introduction']);
+    await Click(page, 'reduce-motion');
+    await page.evaluate(`localStorage.removeItem('nocarrier-reduce-motion')`);
+
+    // Played on from there, the visitor's next key takes the show on.
+    await Click(page, 'pause');
+    await page.waitFor(`${drawnMs} > ${intro.ms + 1000}`, { what: 'the introduction playing' });
+    await page.press('q');
+    await WaitForChapters(page, ['Login', 'Title', 'Introduction', 'Menu']);
+    assert.deepEqual(page.errors, []);
+  });
+
+  it('goes back to one after the program ended, and plays on from there', { timeout: 120000 }, async () => {
+    const page = await OpenPage('?speed=4');
+    await page.waitFor(`${drawnMs} > 3000`, { what: 'the login' });
+    await page.press('c', { ctrl: true });
+    assert.equal(await page.waitFor(`${status('exitCode')} !== null && nocarrierStatus().exitCode + 1`) - 1, 255);
+    const [login] = await WaitForChapters(page, ['Login']);
+    await Choose(page, 0);
+    await page.waitFor(`${status('seeks')} === 1 && ${status('exitCode')} === null && ${drawnMs} > ${login.ms + 2000}`,
+      { what: 'the run again from the login' });
+    assert.ok(!(await page.evaluate(`document.getElementById('ended').classList.contains('shown')`)), 'play again is gone');
+    assert.deepEqual(await page.evaluate('nocarrierTypedKeys()'), [], 'the break is forgotten');
+    assert.deepEqual(page.errors, []);
   });
 });

@@ -173,6 +173,12 @@ export class Page {
     await this.send('Emulation.setTouchEmulationEnabled', mobile ? { enabled: true, maxTouchPoints: 1 } : { enabled: false });
   }
 
+  // CSS media features as the page sees them, e.g. [{ name: 'prefers-reduced-motion', value: 'reduce' }];
+  // set before open() for the page's first look.
+  async emulateMedia(features) {
+    await this.send('Emulation.setEmulatedMedia', { features });
+  }
+
   // A finger's tap at the middle of the element `selector` names.
   async tap(selector) {
     const [x, y] = await this.evaluate(`(() => {

@@ -100,16 +100,34 @@ TEST_F(PageDisplayTest, OnlyTheNewestWaitingFrameIsDrawnOverWhatTheCanvasShows) 
   EXPECT_TRUE(Shows(*newest));
 }
 
-TEST_F(PageDisplayTest, EachBeepIsToldOnceWhetherOrNotThePictureChanges) {
+TEST_F(PageDisplayTest, EachBeepIsToldOnceWhetherOrNotThePictureChangesButNoneOfFramesNeverGiven) {
   auto frame = TextFrame('A');
+  auto next = [&] {
+    ++frame->number;
+    display_.OnFrame(*frame);
+  };
   display_.OnFrame(*frame);
   frame->beep_count = 1;
-  display_.OnFrame(*frame);
-  display_.OnFrame(*frame);
+  next();
+  next();
   frame->beep_count = 2;
   frame->text[0] = 'B';
+  next();
+  EXPECT_EQ(beeps, 2);
+
+  // The machine ran free to a moment sought: the beeps on the way are not sounded when the
+  // display is given frames again, nor those after a restart of the machine.
+  frame->number += 500;
+  frame->beep_count = 5;
   display_.OnFrame(*frame);
   EXPECT_EQ(beeps, 2);
+  frame->beep_count = 6;
+  next();
+  EXPECT_EQ(beeps, 3);
+  frame->number = 40;
+  frame->beep_count = 1;
+  display_.OnFrame(*frame);
+  EXPECT_EQ(beeps, 3);
 }
 
 TEST_F(PageDisplayTest, KeysReachTheKeyboardAndTellThePageWhatTheyWere) {

@@ -119,14 +119,35 @@ TEST(WebPacerTest, ANewSpeedTakesOverFromTheNextFrame) {
   EXPECT_DOUBLE_EQ(clock.now_ms, 1125);
 }
 
-TEST(WebPacerTest, RunsFreeToTheMomentSoughtAndInRealTimeFromThere) {
+// A seek or a restart is taken at the next frame: a wake lets the frame waited for go at once,
+// from a wait for a key nobody presses as from a pause, and the schedule goes on from there.
+TEST(WebPacerTest, AWakePublishesTheFrameWaitedForAtOnce) {
   FakeClock clock;
   WebPacer pacer(clock, 1.0);
-  pacer.RunFreeUntil(Milliseconds(40'000));
-  for (std::uint64_t ms = 0; ms < 40'000; ms += 14) pacer.BeforePublish(Milliseconds(ms), {});
-  EXPECT_TRUE(clock.yields.empty());
-  pacer.BeforePublish(Milliseconds(40'006), {});  // the first frame from the moment on: anchors
-  pacer.BeforePublish(Milliseconds(40'020), {});
+  pacer.BeforePublish(Milliseconds(0), {});
+  std::atomic<std::uint32_t> presses{0};
+  machine::FrameOutlook key_wait;
+  key_wait.still_until = machine::FrameOutlook::kForever;
+  key_wait.ends_at_key = true;
+  key_wait.key_presses = &presses;
+  clock.on_yield = [&] {
+    if (clock.yields.size() == 5) pacer.Wake();
+  };
+  pacer.BeforePublish(Milliseconds(14), key_wait);
+  EXPECT_EQ(clock.yields.size(), 5u);
+
+  pacer.SetPaused(true);
+  clock.yields.clear();
+  clock.on_yield = [&] {
+    if (clock.yields.size() == 3) pacer.Wake();
+  };
+  pacer.BeforePublish(Milliseconds(28), {});
+  EXPECT_EQ(clock.yields, (std::vector<double>(3, WebPacer::kStandingYieldMilliseconds)));
+
+  pacer.SetPaused(false);
+  clock.on_yield = nullptr;
+  clock.yields.clear();
+  pacer.BeforePublish(Milliseconds(42), {});
   EXPECT_EQ(clock.yields, (std::vector<double>{14}));
 }
 

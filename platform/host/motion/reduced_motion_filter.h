@@ -31,6 +31,13 @@ class ReducedMotionFilter final : public machine::FrameSink {
   // the middle of a fade holds the screen from before the fade. On from the start.
   void SetEnabled(bool enabled) { enabled_ = enabled; }
   bool enabled() const { return enabled_; }
+  // The frames start again from another moment (a seek back ran the machine again from its
+  // start): the next one has nothing to have moved from, as the first had not.
+  void Restart() {
+    seen_any_ = false;
+    shown_passed_ = false;
+    raw_passed_ = false;
+  }
 
   void OnFrame(const machine::Frame& frame) override;
 

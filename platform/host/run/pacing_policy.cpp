@@ -30,10 +30,6 @@ PacingPolicy::Step PacingPolicy::AnchorAt(HostTime now, machine::Dots time) {
 
 PacingPolicy::Step PacingPolicy::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook, HostTime now,
                                                bool standing) {
-  if (time < free_until_) {
-    anchored_ = false;  // real time begins at the moment sought
-    return {};
-  }
   if (standing) {
     anchored_ = false;  // virtual time stands still: it goes on from the host's now
     waiting_through_still_ = false;

@@ -13,7 +13,7 @@
 // Where the machine says the screen stays as it is (a delay, a wait for a key), the pacer
 // waits once to the end of that instead of frame by frame; a key ends a wait for one.
 // Above speed 1 a frame due within a display frame goes without waiting, so that a pacer
-// waits at most about once a display frame. Frames before a moment sought go without waiting.
+// waits at most about once a display frame.
 
 #include <chrono>
 
@@ -46,8 +46,6 @@ class PacingPolicy {
   // From the next frame on; the virtual time reached so far stays.
   void SetSpeed(double speed);
   double speed() const { return speed_; }
-  // The frames before `time` go without waiting; the schedule anchors at the first after it.
-  void RunFreeUntil(machine::Dots time) { free_until_ = time; }
 
   // Before publishing the frame whose display ends at `time`; `standing` while virtual time
   // stands still (the pacer is paused, the page hidden).
@@ -68,7 +66,6 @@ class PacingPolicy {
 
   double speed_;
   bool cursor_blink_shown_ = false;
-  machine::Dots free_until_ = 0;
   bool anchored_ = false;
   HostTime anchor_host_{};
   machine::Dots anchor_virtual_ = 0;

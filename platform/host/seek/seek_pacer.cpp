@@ -21,11 +21,17 @@ void SeekPacer::TakeRequest() {
   const SeekRequest request = request_.exchange(SeekRequest::kNone);
   if (request == SeekRequest::kNextChapter) {
     gate_.SeekNextChapter(kLongestSeekOn);
-  } else if (request == SeekRequest::kPreviousChapter && !restart_target_) {
-    const std::optional<machine::Dots> target = PreviousChapterStart(chapters_.chapters(), gate_.shown().value_or(0));
-    // A halt asked for already (a break, a closed window) goes first.
-    if (target && halt_->RequestUnlessPending(kSeekBackHalt)) restart_target_ = target;
+    return;
   }
+  if (restart_target_) return;
+  std::optional<machine::Dots> target;
+  if (request == SeekRequest::kPreviousChapter) {
+    target = PreviousChapterStart(chapters_.chapters(), gate_.shown().value_or(0));
+  } else if (request == SeekRequest::kBackToTime) {
+    target = back_to_.load();
+  }
+  // A halt asked for already (a break, a closed window) goes first.
+  if (target && halt_->RequestUnlessPending(kSeekBackHalt)) restart_target_ = target;
 }
 
 void SeekPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) {

@@ -30,7 +30,7 @@ inline constexpr machine::Dots kLongestSeekOn = machine::Milliseconds(20'000);
 // it when `now` is within kPreviousChapterWindow of that start; nullopt when no chapter began.
 std::optional<machine::Dots> PreviousChapterStart(const std::vector<chapters::Chapter>& chapters, machine::Dots now);
 
-enum class SeekRequest { kNone, kPreviousChapter, kNextChapter };
+enum class SeekRequest { kNone, kPreviousChapter, kNextChapter, kBackToTime };
 
 class SeekPacer final : public machine::Pacer {
  public:
@@ -46,6 +46,12 @@ class SeekPacer final : public machine::Pacer {
   // Any thread: the viewer asks for a seek, taken at the next frame (the caller wakes the
   // program thread if its pacer sleeps).
   void Request(SeekRequest request) { request_.store(request); }
+  // Any thread: back to `target` (a chapter the viewer chose from a list of those behind), as
+  // back to the previous chapter goes.
+  void RequestBackTo(machine::Dots target) {
+    back_to_.store(target);
+    request_.store(SeekRequest::kBackToTime);
+  }
   // Program thread, after the run ended: the time a seek back goes to, if the run ended for one.
   std::optional<machine::Dots> TakeRestartTarget();
 
@@ -61,6 +67,7 @@ class SeekPacer final : public machine::Pacer {
   const machine::KeyController* keys_ = nullptr;
   machine::HaltRequest* halt_ = nullptr;
   std::atomic<SeekRequest> request_{SeekRequest::kNone};
+  std::atomic<machine::Dots> back_to_{0};  // kBackToTime's target
   std::optional<machine::Dots> restart_target_;
   bool was_seeking_ = false;
 };

@@ -9,13 +9,17 @@ int RunSeeking(SeekingRun& run, const std::function<int()>& run_program, const s
     if (!target || exit_code != kSeekBackHalt) return exit_code;
     // A halt asked for since (a break, a closed window) replaced the seek's, and ends the run.
     if (!run.halt.Withdraw(kSeekBackHalt)) return run.halt.code();
-    restart();
-    run.keys.Clear();
-    for (const machine::HostKey& key : run.log.KeysUpTo(*target)) run.keys.Press(key);
-    run.log.Restart(*target);
-    run.chapters.Restart();
-    run.gate.SeekTo(*target);
+    RestartAt(run, *target, restart);
   }
+}
+
+void RestartAt(SeekingRun& run, machine::Dots target, const std::function<void()>& restart) {
+  restart();
+  run.keys.Clear();
+  for (const machine::HostKey& key : run.log.KeysUpTo(target)) run.keys.Press(key);
+  run.log.Restart(target);
+  run.chapters.Restart();
+  run.gate.SeekTo(target);
 }
 
 }  // namespace platform::host::seek

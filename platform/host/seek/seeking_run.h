@@ -29,4 +29,9 @@ struct SeekingRun {
 // the exit code of the last run.
 int RunSeeking(SeekingRun& run, const std::function<int()>& run_program, const std::function<void()>& restart);
 
+// Program thread, between runs: the machine back at its start, and the next run set to go free
+// to `target` with the script's keys and the viewer's up to it (a seek back; also after the
+// program ended, where the page offers its chapters still).
+void RestartAt(SeekingRun& run, machine::Dots target, const std::function<void()>& restart);
+
 }  // namespace platform::host::seek

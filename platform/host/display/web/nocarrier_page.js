@@ -29,6 +29,21 @@
   let demo = search.has('demo') || linkMs !== null;
   if (demo) options.push('--demo');
   if (linkMs) options.push('--start-at', linkMs + 'ms');
+
+  // Reduced motion (fades as cuts, the raster bar as the still title): as the visitor last chose
+  // it on this site, else as their system asks (prefers-reduced-motion).
+  const kReduceMotionKey = 'nocarrier-reduce-motion';
+  const reduceMotionQuery = matchMedia('(prefers-reduced-motion: reduce)');
+  function StoredReduceMotion() {
+    try {
+      const stored = localStorage.getItem(kReduceMotionKey);
+      return stored === 'on' ? true : stored === 'off' ? false : null;
+    } catch {
+      return null;  // storage refused (a private window, a sandboxed frame)
+    }
+  }
+  let reduceMotion = StoredReduceMotion() ?? reduceMotionQuery.matches;
+  if (reduceMotion) options.push('--reduce-motion');
   Module['arguments'] = options;
 
   const byId = (id) => document.getElementById(id);
@@ -47,6 +62,9 @@
     runs: 1,             // runs started on this page
     copiedLink: null,    // the last link "copy link" made
     firstDrawnFrameMs: null,  // virtual time of the first frame drawn
+    seeks: 0,            // seeks back to a chapter of the visitor's own run
+    beeps: 0,            // beeps the program sounded (or would have, muted)
+    reduceMotion: reduceMotion,
   };
   window.nocarrierStatus = () => Object.assign({}, status, {
     documentsShown: status.documentsShown.slice(),
@@ -55,6 +73,8 @@
     documentText: status.documentName ? byId('viewer-text').textContent : null,
   });
   window.nocarrierResume = () => { status.heldFrameMs = null; Module._nocarrier_resume(); Wake(); };
+  // The keys the visitor typed in this run, each with the virtual time (dots) it was taken at.
+  window.nocarrierTypedKeys = () => JSON.parse(Module.UTF8ToString(Module._nocarrier_typed_keys()));
 
   // The program's waits: a timer, cut short when the page has something for it. A wait shorter
   // than two refreshes ends at the start of the refresh that will show the frame: the program then
@@ -88,6 +108,7 @@
   let audio = null;
   let muted = false;
   function Beep() {
+    ++status.beeps;
     if (!audio || muted) return;
     const oscillator = audio.createOscillator();
     const gain = audio.createGain();
@@ -254,6 +275,15 @@
       status.heldFrameMs = frameMs;
       ++status.holds;
     },
+    // The chapters of the run, as the program shows them (found again when a run starts over).
+    chaptersCleared() {
+      ownChapters.length = 0;
+      if (!demo) ListChapters();
+    },
+    chapterFound(name, startDots, startMs) {
+      ownChapters.push({ name, startMs, startDots });
+      if (!demo) AddChapter(ownChapters[ownChapters.length - 1]);
+    },
   };
 
   // The page behind the viewer, out of reach while it is open. The touch keys stay: their Esc
@@ -308,17 +338,35 @@
     ShowTime();
     Wake();
   }
-  function Restart(asDemo, startMs) {
+  // A chapter chosen keeps the pause (the picture stops at the chapter's start); anything else
+  // plays.
+  function Restart(asDemo, startMs, keepPaused = false) {
     if (closeViewer) CloseViewer();
+    const listChanged = demo !== asDemo;
     demo = asDemo;
     status.demo = asDemo;
     byId('mode').value = asDemo ? 'demo' : 'own';
     byId('copy-link').disabled = !asDemo;
-    status.paused = false;
-    byId('pause').textContent = 'pause';
-    document.body.classList.remove('paused');
-    Module._nocarrier_restart(asDemo ? 1 : 0, startMs);
+    if (listChanged) ListChapters();
+    if (!keepPaused) {
+      status.paused = false;
+      byId('pause').textContent = 'pause';
+      document.body.classList.remove('paused');
+    }
+    Module._nocarrier_restart(asDemo ? 1 : 0, startMs, keepPaused ? 1 : 0);
     ++status.runs;
+    PlayOn();
+  }
+  // Back to a chapter of the visitor's own run: the program runs again from its start, free to
+  // the chapter with the keys typed before it (at the times they were taken).
+  function SeekBack(startDots) {
+    if (closeViewer) CloseViewer();
+    if (!Module._nocarrier_seek_back(startDots)) return;
+    ++status.seeks;
+    PlayOn();
+  }
+  // The program goes on: after its end, it runs again.
+  function PlayOn() {
     if (playAgain) {
       byId('ended').classList.remove('shown');
       status.exitCode = null;
@@ -335,33 +383,61 @@
     const player = byId('player');
     if (!document.body.matches(':hover, .touched, .paused') && !player.matches(':focus-within')) return;
     const second = Math.floor(Module._nocarrier_drawn_frame_ms() / 1000);
-    if (second === shownSecond) return;
+    if (second === shownSecond || second < 0) return;
     shownSecond = second;
     byId('time').textContent = FormatSeconds(second);
-    // The demo's chapter under way.
-    if (!demo) return;
+    // The chapter under way.
     const chapters = byId('chapters');
     for (let i = chapters.options.length - 1; i > 0; --i) {
-      if (Number(chapters.options[i].value) <= second * 1000 + 999) {
+      if (Number(chapters.options[i].dataset.ms) <= second * 1000 + 999) {
         if (chapters.selectedIndex !== i) chapters.selectedIndex = i;
         break;
       }
     }
   }
   const FormatSeconds = (second) => `${Math.floor(second / 60)}:${String(second % 60).padStart(2, '0')}`;
-  // The demo's chapters, found at build time by the native build in a recording of the demo.
-  function ListChapters() {
+  // The chapters listed: the demo's all (found at build time by the native build in a recording
+  // of the demo), or those of the visitor's own run so far (found as it plays, by the same finder).
+  let demoChapters = [];
+  const ownChapters = [];
+  function FetchDemoChapters() {
     fetch('demo-chapters.json')
       .then((response) => response.json())
       .then((chapters) => {
-        for (const chapter of chapters) {
-          const option = document.createElement('option');
-          option.value = String(Math.round(chapter.seconds * 1000));
-          option.textContent = `${FormatSeconds(Math.floor(chapter.seconds))} ${chapter.name}`;
-          byId('chapters').append(option);
-        }
+        demoChapters = chapters.map((chapter) => ({ name: chapter.name, startMs: Math.round(chapter.seconds * 1000) }));
+        if (demo) ListChapters();
       })
       .catch((error) => console.warn('no chapters:', error.message));
+  }
+  function AddChapter(chapter) {
+    const option = document.createElement('option');
+    option.dataset.ms = String(chapter.startMs);
+    if (chapter.startDots !== undefined) option.dataset.dots = String(chapter.startDots);
+    option.textContent = `${FormatSeconds(Math.floor(chapter.startMs / 1000))} ${chapter.name}`;
+    byId('chapters').append(option);
+  }
+  function ListChapters() {
+    const list = byId('chapters');
+    while (list.options.length > 1) list.options[1].remove();
+    list.selectedIndex = 0;
+    for (const chapter of demo ? demoChapters : ownChapters) AddChapter(chapter);
+    shownSecond = -1;
+    ShowTime();
+  }
+  function ChooseChapter(option) {
+    if (option.dataset.dots !== undefined) {
+      SeekBack(Number(option.dataset.dots));
+    } else {
+      Restart(true, Number(option.dataset.ms), true);
+    }
+  }
+  function SetReduceMotion(reduce) {
+    reduceMotion = reduce;
+    status.reduceMotion = reduce;
+    Module._nocarrier_set_reduce_motion(reduce ? 1 : 0);
+    byId('reduce-motion').setAttribute('aria-pressed', String(reduce));
+    document.body.classList.toggle('reduce-motion', reduce);
+    Wake();
   }
   // A link to the moment on the canvas, in the address bar and on the clipboard.
   async function CopyLink() {
@@ -411,9 +487,22 @@
     });
     byId('copy-link').addEventListener('click', CopyLink);
     byId('chapters').addEventListener('change', (event) => {
-      if (event.target.value) Restart(true, Number(event.target.value));
+      const option = event.target.selectedOptions[0];
+      if (option && option.dataset.ms !== undefined) ChooseChapter(option);
     });
-    ListChapters();
+    FetchDemoChapters();
+    // The visitor's choice is kept for their next visit; without one the page follows the system.
+    byId('reduce-motion').setAttribute('aria-pressed', String(reduceMotion));
+    document.body.classList.toggle('reduce-motion', reduceMotion);
+    byId('reduce-motion').addEventListener('click', () => {
+      SetReduceMotion(!reduceMotion);
+      try {
+        localStorage.setItem(kReduceMotionKey, reduceMotion ? 'on' : 'off');
+      } catch { /* not kept: storage refused */ }
+    });
+    reduceMotionQuery.addEventListener('change', () => {
+      if (StoredReduceMotion() === null) SetReduceMotion(reduceMotionQuery.matches);
+    });
     window.addEventListener('hashchange', () => {
       const ms = LinkMomentMs();
       if (ms !== null) Restart(true, ms);
@@ -440,13 +529,7 @@
         }
       });
     }
-    byId('play-again').addEventListener('click', () => {
-      byId('ended').classList.remove('shown');
-      status.exitCode = null;
-      const resolve = playAgain;
-      playAgain = null;
-      if (resolve) resolve();
-    });
+    byId('play-again').addEventListener('click', PlayOn);
     byId('screen').focus();
     LookAtRefresh(kRefreshFramesMeasured);
     // Offline after one visit, and installable.

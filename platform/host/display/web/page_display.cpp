@@ -15,8 +15,12 @@ PageDisplay::PageDisplay(machine::KeyController& keys, PageNotices notices)
       waiting_(std::make_unique<machine::Frame>()) {}
 
 void PageDisplay::OnFrame(const machine::Frame& frame) {
-  if (frame.beep_count > beep_count_) notices_.beep();
+  // Only the beeps of a frame that follows the last one given: those of frames the display was
+  // never given (the machine ran free to a moment sought) are not sounded.
+  if (has_seen_ && frame.number == last_number_ + 1 && frame.beep_count > beep_count_) notices_.beep();
   beep_count_ = frame.beep_count;
+  last_number_ = frame.number;
+  has_seen_ = true;
   const picture::ImageBands bands =
       has_drawn_ ? picture::ChangedImageBands(frame, *drawn_) : picture::ImageBands::Whole();
   if (bands.empty()) {

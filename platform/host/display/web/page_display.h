@@ -59,6 +59,8 @@ class PageDisplay final : public machine::FrameSink {
   picture::ImageBands waiting_bands_;  // where the waiting frame differs from the drawn one
   picture::ImageBands drawn_bands_;
   std::uint64_t drawn_frame_ms_ = 0;
+  bool has_seen_ = false;
+  std::uint64_t last_number_ = 0;
   std::uint32_t beep_count_ = 0;
 };
 

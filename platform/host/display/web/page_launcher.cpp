@@ -1,8 +1,10 @@
 // The nocarrier command in the browser: the program runs on the page's main thread and yields to
 // the browser in its pacer (asyncify keeps its stack meanwhile); as it yields, the page draws the
 // newest frame when the display can show it, and passes its keys on through the functions
-// exported below. When the
-// program has ended the page keeps its last screen and offers to play again.
+// exported below. The run is composed as the command's is: the chapters found in its frames, the
+// seek gate and pacer that run the machine free to a moment (a link's, a chapter's), the key log
+// that a seek back replays, and the reduced-motion filter before everything the visitor sees.
+// When the program has ended the page keeps its last screen and offers to play again.
 
 #include <emscripten.h>
 #include <unistd.h>
@@ -12,18 +14,26 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/dos/start.h"
+#include "platform/host/chapters/chapter_finder.h"
 #include "platform/host/display/web/document_host.h"
 #include "platform/host/display/web/page_clock.h"
 #include "platform/host/display/web/page_display.h"
 #include "platform/host/display/web/spoken_screen.h"
 #include "platform/host/display/web/web_pacer.h"
+#include "platform/host/motion/reduced_motion_filter.h"
 #include "platform/host/run/launch.h"
 #include "platform/host/run/launcher_options.h"
 #include "platform/host/run/program_run.h"
+#include "platform/host/seek/key_log.h"
+#include "platform/host/seek/seek_gate.h"
+#include "platform/host/seek/seek_pacer.h"
+#include "platform/host/seek/seeking_host_link.h"
+#include "platform/host/seek/seeking_run.h"
 #include "platform/machine/exit_codes.h"
 #include "platform/machine/pc/machine.h"
 
@@ -37,6 +47,9 @@ EM_JS(void, PageFrameWaiting, (), { Module.nocarrier.frameWaiting(); });
 EM_JS(void, PageBeep, (), { Module.nocarrier.beep(); });
 EM_JS(void, PageSpeakText, (const char* text), { Module.nocarrier.speak(UTF8ToString(text)); });
 EM_ASYNC_JS(void, PageSleep, (double milliseconds), { await Module.nocarrier.sleep(milliseconds); });
+EM_JS(void, PageChaptersCleared, (), { Module.nocarrier.chaptersCleared(); });
+EM_JS(void, PageChapterFound, (const char* name, double start_dots, double start_ms),
+      { Module.nocarrier.chapterFound(UTF8ToString(name), start_dots, start_ms); });
 
 namespace platform::host::display::web {
 
@@ -80,6 +93,15 @@ class BiosTypedAhead final : public web::TypedAheadKeys {
   machine::pc::KeyboardBuffer& buffer_;
 };
 
+// The chapters of the run as they begin, for the player bar's list of the visitor's own run.
+class PageChapters final : public chapters::ChapterListener {
+ public:
+  void OnChapter(const chapters::Chapter& chapter) override {
+    PageChapterFound(chapter.name.c_str(), static_cast<double>(chapter.start),
+                     static_cast<double>(machine::ToMilliseconds(chapter.start)));
+  }
+};
+
 // Holds the picture at chosen virtual times (the first frame that begins at or after each), so
 // that a test can compare the canvas with the native renderer's screenshot of the same frame.
 class Holds final : public machine::FrameSink {
@@ -99,86 +121,134 @@ class Holds final : public machine::FrameSink {
   std::size_t next_ = 0;
 };
 
+// How a run plays: the page's choices, kept from run to run.
+struct PageSettings {
+  double speed = 1.0;
+  bool reduce_motion = false;
+  bool paused = false;
+};
+
+// One run of the program, from the machine's start: the pacer the page's clock keeps, around it
+// the seek pacer, and the frames through the chapter finder and the seek gate to the
+// reduced-motion filter, and through that to what the visitor sees and hears.
 struct PageRun {
-  PageRun(double speed, std::vector<std::uint64_t> holds_ms)
-      : pacer(clock, speed),
-        machine(pacer),
+  PageRun(const PageSettings& settings, std::span<const chapters::ChapterPage> chapter_pages,
+          std::vector<machine::HostKey> script, std::vector<std::uint64_t> holds_ms)
+      : pacer(clock, settings.speed),
+        chapters(chapter_pages),
+        gate(chapters),
+        seek_pacer(pacer, gate, chapters),
+        machine(seek_pacer),
         holds(pacer, std::move(holds_ms)),
         typed_ahead(machine.keyboard_buffer()),
         dos(viewer, typed_ahead),
+        host_link(dos, chapters, &gate),
         display(machine.keys(), {&PageFrameWaiting, &PageBeep}),
-        spoken(&PageSpeak) {
-    machine.AddFrameSink(holds);
-    machine.AddFrameSink(display);
-    machine.AddFrameSink(spoken);
+        spoken(&PageSpeak),
+        log(script) {
+    pacer.SetPaused(settings.paused);
+    seek_pacer.Attach(machine.keys(), machine.halt());
+    chapters.SetListener(&chapter_listener);
+    machine.AddFrameSink(chapters);
+    machine.AddFrameSink(gate);
+    gate.AddSink(motion);
+    motion.SetEnabled(settings.reduce_motion);
+    motion.AddSink(holds);
+    motion.AddSink(display);
+    motion.AddSink(spoken);
+    for (const machine::HostKey& key : script) machine.keys().Press(key);
+    machine.keys().SetTakenObserver(&log);
   }
+
+  seek::SeekingRun Seeking() { return {seek_pacer, gate, log, chapters, machine.keys(), machine.halt()}; }
+  // Back to the machine's start, for a run from there (the page's chapters found again; the
+  // frames through the filter from another moment).
+  void Restart() {
+    machine.Restart();
+    motion.Restart();
+    PageChaptersCleared();
+  }
+
   BrowserClock clock;
   display::web::WebPacer pacer;
+  PageChapters chapter_listener;
+  chapters::ChapterFinder chapters;
+  seek::SeekGate gate;
+  seek::SeekPacer seek_pacer;
   machine::pc::Machine machine;
+  motion::ReducedMotionFilter motion;
   Holds holds;
   PageViewer viewer;
   BiosTypedAhead typed_ahead;
   display::web::DocumentHost dos;
+  seek::SeekingHostLink host_link;
   display::web::PageDisplay display;
   display::web::SpokenScreen spoken;
+  seek::KeyLog log;
 };
 
-// The run the page sees; kept after the program ended, for its last screen.
+// The run the page sees; kept after the program ended, for its last screen and its chapters.
 std::unique_ptr<PageRun> page_run;
+// The program runs (not ended, or ended and waiting to play again).
+bool program_running = false;
 
-// A run the page's player bar asks for: the viewer's own or the demonstration, from a moment on
-// (the machine running free up to it with the demonstration's keys: it is deterministic, so the
-// frames from there are the ones a viewer would have seen).
+// A run the page's player bar asks for: the viewer's own or the demonstration, from a moment on.
 struct RunChoice {
   bool demo = false;
   std::uint64_t start_ms = 0;
 };
 // Set by the page: the run going on halts, and the next one starts as chosen.
 std::optional<RunChoice> next_run;
+// Set by the page after the program ended: the run starts again and goes free to this time.
+std::optional<machine::Dots> back_after_end;
 // The halt of a run ended for the next one; not an exit code the page shows.
 constexpr int kRestartHalt = 256;
-// The player bar's speed, kept from run to run.
-double page_speed = 1.0;
+PageSettings page_settings;
 
-// The page's own options, split off from the launcher's: --hold TIME (any number) and
-// --start-at TIME.
-bool TakePageOptions(int argc, char** argv, std::vector<const char*>& rest, std::vector<std::uint64_t>& holds_ms,
-                     std::uint64_t& start_ms) {
+// The page's own option, split off from the launcher's: --hold TIME (any number).
+bool TakeHolds(int argc, char** argv, std::vector<const char*>& rest, std::vector<std::uint64_t>& holds_ms) {
   rest.push_back(argc > 0 ? argv[0] : "nocarrier");
   for (int i = 1; i < argc; ++i) {
-    const std::string option = argv[i];
-    if (option != "--hold" && option != "--start-at") {
+    if (std::string_view(argv[i]) != "--hold") {
       rest.push_back(argv[i]);
       continue;
     }
     std::uint64_t at_ms = 0;
     if (i + 1 >= argc || !run::ParseVirtualTime(argv[++i], at_ms)) return false;
-    if (option == "--hold") {
-      holds_ms.push_back(at_ms);
-    } else {
-      start_ms = at_ms;
-    }
+    holds_ms.push_back(at_ms);
   }
   return true;
 }
 
-int RunOnce(run::ProgramMain program) {
-  const int exit_code = run::RunProgram(program);
+std::vector<machine::HostKey> Script(const std::vector<run::ScheduledKey>& keys) {
+  std::vector<machine::HostKey> script;
+  script.reserve(keys.size());
+  for (const run::ScheduledKey& key : keys) script.push_back(run::HostKeyOf(key));
+  return script;
+}
+
+// The program on the page's run, to its end or a halt: through every seek back the visitor
+// asks for on the way.
+int RunPage(run::ProgramMain program) {
+  program_running = true;
+  seek::SeekingRun seeking = page_run->Seeking();
+  const int exit_code = seek::RunSeeking(
+      seeking, [&] { return run::RunProgram(program); }, [] { page_run->Restart(); });
   page_run->machine.PublishFinalScreen();
+  program_running = false;
   return exit_code;
 }
 
 }  // namespace
 
-int LaunchPage(int argc, char** argv, run::ProgramMain program) {
+int LaunchPage(int argc, char** argv, run::ProgramMain program, std::span<const chapters::ChapterPage> chapter_pages) {
   std::vector<const char*> launcher_argv;
   std::vector<std::uint64_t> holds_ms;
-  std::uint64_t start_ms = 0;
   run::LauncherOptions options;
   std::string error;
   bool parsed = false;
-  if (!TakePageOptions(argc, argv, launcher_argv, holds_ms, start_ms)) {
-    error = "--hold and --start-at want a virtual time";
+  if (!TakeHolds(argc, argv, launcher_argv, holds_ms)) {
+    error = "--hold wants a virtual time";
   } else {
     parsed = ParseLauncherOptions(static_cast<int>(launcher_argv.size()), launcher_argv.data(), options, error);
   }
@@ -193,25 +263,32 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
   }
   setenv("COMSPEC", kCommandInterpreter, 0);
   if (chdir(kDocumentFolder) != 0) std::fprintf(stderr, "nocarrier: no %s folder\n", kDocumentFolder);
-  page_speed = options.speed;
+  page_settings.speed = options.speed;
+  page_settings.reduce_motion = options.reduce_motion;
 
   // The first run is the address's (its keys and holds, a test's); a run played again is the same
   // kind as the one before, the viewer's own or the demonstration; the player bar chooses anew.
-  RunChoice choice{options.demo, start_ms};
+  RunChoice choice{options.demo, options.start_at_ms};
+  const std::vector<run::ScheduledKey> no_keys;
   for (bool first = true;; first = false) {
     page_run.reset();
-    page_run = std::make_unique<PageRun>(page_speed, first ? holds_ms : std::vector<std::uint64_t>{});
-    page_run->pacer.RunFreeUntil(machine::Milliseconds(choice.start_ms));
-    if (first) {
-      run::PressScheduledKeys(options.keys, page_run->machine.keys());
-    } else if (choice.demo) {
-      run::PressScheduledKeys(demo.keys, page_run->machine.keys());
-    }
-    AttachMachine(page_run->machine, page_run->dos);
-    const int exit_code = RunOnce(program);
-    if (!next_run) {
+    PageChaptersCleared();
+    const std::vector<machine::HostKey> script = Script(first ? options.keys : choice.demo ? demo.keys : no_keys);
+    page_run = std::make_unique<PageRun>(page_settings, chapter_pages, script,
+                                         first ? holds_ms : std::vector<std::uint64_t>{});
+    // From the moment chosen on, as --start-at: the machine runs free there with the keys known.
+    page_run->gate.SeekTo(machine::Milliseconds(choice.start_ms));
+    AttachMachine(page_run->machine, page_run->host_link);
+    int exit_code = RunPage(program);
+    while (!next_run) {
       PageProgramEnded(exit_code);
       PageWaitForPlayAgain();
+      if (!back_after_end) break;
+      // A chapter of the run that ended: the same run, from its start free to it.
+      seek::SeekingRun seeking = page_run->Seeking();
+      seek::RestartAt(seeking, *back_after_end, [] { page_run->Restart(); });
+      back_after_end.reset();
+      exit_code = RunPage(program);
     }
     if (next_run) {
       choice = *next_run;
@@ -226,9 +303,8 @@ int LaunchPage(int argc, char** argv, run::ProgramMain program) {
 
 namespace platform::host::run {
 
-// The page finds no chapters yet: the pages that begin them are for its player bar.
-int Launch(int argc, char** argv, ProgramMain program, std::span<const chapters::ChapterPage> /*chapter_pages*/) {
-  return display::web::LaunchPage(argc, argv, program);
+int Launch(int argc, char** argv, ProgramMain program, std::span<const chapters::ChapterPage> chapter_pages) {
+  return display::web::LaunchPage(argc, argv, program, chapter_pages);
 }
 
 }  // namespace platform::host::run
@@ -267,24 +343,63 @@ EMSCRIPTEN_KEEPALIVE void nocarrier_resume() {
   if (page_run) page_run->pacer.SetHeld(false);
 }
 EMSCRIPTEN_KEEPALIVE void nocarrier_set_paused(int paused) {
+  page::page_settings.paused = paused != 0;
   if (page_run) page_run->pacer.SetPaused(paused != 0);
 }
 // The player bar's speeds; anything else is ignored.
 EMSCRIPTEN_KEEPALIVE void nocarrier_set_speed(double speed) {
   if (!(speed >= 0.25 && speed <= 8)) return;
-  page::page_speed = speed;
+  page::page_settings.speed = speed;
   if (page_run) page_run->pacer.SetSpeed(speed);
 }
+// Reduced motion on or off, from the next frame on (and for the runs after).
+EMSCRIPTEN_KEEPALIVE void nocarrier_set_reduce_motion(int reduce) {
+  page::page_settings.reduce_motion = reduce != 0;
+  if (page_run) page_run->motion.SetEnabled(reduce != 0);
+}
 // Ends the run going on (the page wakes the program) and starts the next one: the demonstration
-// (demo 1) or the viewer's own, from `start_ms` of virtual time on (a link's: bounded as an option's).
-EMSCRIPTEN_KEEPALIVE void nocarrier_restart(int demo, double start_ms) {
+// (demo 1) or the viewer's own, from `start_ms` of virtual time on (a link's: bounded as an
+// option's); paused if the player bar is and `keep_paused` (a chapter chosen), else playing.
+EMSCRIPTEN_KEEPALIVE void nocarrier_restart(int demo, double start_ms, int keep_paused) {
   const double bounded_ms =
       start_ms > 0 ? std::min(start_ms, static_cast<double>(platform::host::run::kLatestVirtualTimeMs)) : 0;
   page::next_run = page::RunChoice{demo != 0, static_cast<std::uint64_t>(bounded_ms)};
+  if (keep_paused == 0) page::page_settings.paused = false;
   if (!page_run) return;
-  page_run->pacer.SetPaused(false);
-  page_run->pacer.SetHeld(false);
   page_run->machine.halt().Request(page::kRestartHalt);
+  page_run->pacer.Wake();
+}
+// Back to a moment of this run at or before the frame shown last (a chapter of the visitor's
+// own run, `start` in dots of virtual time), the player bar's pause kept: the run starts again
+// and goes free there with the script's keys and the visitor's up to it. Any other time is
+// ignored. Returns whether the seek was taken.
+EMSCRIPTEN_KEEPALIVE int nocarrier_seek_back(double start) {
+  if (!page_run || !(start >= 0)) return 0;
+  const std::optional<platform::machine::Dots> shown = page_run->gate.shown();
+  if (!shown || start > static_cast<double>(*shown)) return 0;
+  const auto target = static_cast<platform::machine::Dots>(start);
+  if (page::program_running) {
+    page_run->seek_pacer.RequestBackTo(target);
+    page_run->pacer.Wake();
+  } else {
+    page::back_after_end = target;
+  }
+  return 1;
+}
+// The keys the visitor typed in this run so far, each with the virtual time (dots) the machine
+// took it at, as JSON: [[dots, keystroke, 1 for a break], ...].
+EMSCRIPTEN_KEEPALIVE const char* nocarrier_typed_keys() {
+  static std::string json;
+  json = "[";
+  if (page_run) {
+    for (const platform::machine::HostKey& key : page_run->log.typed()) {
+      if (json.size() > 1) json += ',';
+      json +=
+          '[' + std::to_string(key.due) + ',' + std::to_string(key.keystroke) + ',' + (key.is_break ? '1' : '0') + ']';
+    }
+  }
+  json += ']';
+  return json.c_str();
 }
 
 }  // extern "C"

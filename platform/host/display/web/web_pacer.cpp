@@ -24,6 +24,11 @@ WebPacer::WebPacer(PageClock& clock, double speed) : clock_(clock), policy_(spee
 void WebPacer::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) {
   for (;;) {
     const double now = clock_.NowMilliseconds();
+    if (woken_) {
+      woken_ = false;
+      policy_.Reanchor(time, HostTimeOf(now));
+      return;
+    }
     const run::PacingPolicy::Step step = policy_.BeforePublish(time, outlook, HostTimeOf(now), Standing());
     if (step.publish) return;
     if (step.deadline == run::PacingPolicy::kNoDeadline) {

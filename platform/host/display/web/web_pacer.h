@@ -5,8 +5,9 @@
 // the frame is due, or through a still stretch in yields of at most a second (a key the page
 // passes on wakes the program sooner). While the tab is hidden, a test holds the picture or the
 // viewer's player bar pauses it, virtual time stands still, looked at every few yields. The
-// player bar also changes its speed and seeks: up to a chosen moment the machine runs free (the
-// same frames, at once), and from there in step with the clock.
+// player bar also changes its speed, and wakes the program for a seek: the frame waited for goes
+// at once, so that the seek is taken at the next one (a seek runs the machine free around this
+// pacer, seek/seek_pacer.h).
 
 #include "platform/host/display/web/page_clock.h"
 #include "platform/host/run/pacing_policy.h"
@@ -29,8 +30,9 @@ class WebPacer final : public machine::Pacer {
   // From the next frame on; the virtual time reached so far stays.
   void SetSpeed(double speed) { policy_.SetSpeed(speed); }
   double speed() const { return policy_.speed(); }
-  // The frames before `time` are published without waiting.
-  void RunFreeUntil(machine::Dots time) { policy_.RunFreeUntil(time); }
+  // The frame waited for now (or the next one) is published at once, even while the clock
+  // stands or the program waits for a key; the schedule goes on from there.
+  void Wake() { woken_ = true; }
 
   // How often a standing clock looks whether it may go on.
   static constexpr double kStandingYieldMilliseconds = 50;
@@ -44,6 +46,7 @@ class WebPacer final : public machine::Pacer {
   bool hidden_ = false;
   bool held_ = false;
   bool paused_ = false;
+  bool woken_ = false;
   run::PacingPolicy policy_;
 };
 

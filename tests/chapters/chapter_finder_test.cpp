@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pages/page_list.h"
+#include "pages/page_store.h"
 #include "platform/host/chapters/chapter_finder.h"
 #include "platform/host/run/demo_script.h"
 #include "platform/host/seek/seeking_host_link.h"
@@ -88,6 +90,25 @@ TEST(ChapterFinder, FindsTheMenuUnderAnEntryTypedAhead) {
   EXPECT_EQ(ChapterNames(finder.chapters()), Joined({{"LoginPage", "TitlePage", "IntroPage", "MenuPage"},
                                                      kTour,
                                                      {"MenuPage", "EpiloguePage", "CreditsPage"}}));
+}
+
+TEST(ChapterFinder, OnlyTheChapterPagesBeginChaptersAndEachItsOwn) {
+  // A table of two chapters, in another order than the pages', behind a blank page that is no
+  // page the host knows: the other pages go on in the chapter running, and the blackout's
+  // cleared screens begin none.
+  const std::array<std::uint8_t, platform::machine::kTextPageBytes> blank{};
+  const ChapterPage pages[] = {{"Blank", blank},
+                               {"The menu", pages::PageStore[pages::MenuPage]},
+                               {"The login", pages::PageStore[pages::LoginPage]}};
+  ChapterFinder finder(pages);
+  harness::Scenario run;
+  run.machine().AddFrameSink(finder);
+  for (const platform::host::run::DemoKey& key : platform::host::run::DemoKeys())
+    run.Press(platform::machine::KeystrokeForCharacter(static_cast<std::uint8_t>(key.character)), key.at_ms);
+  ASSERT_TRUE(run.Run(200'000).ended);
+  // The tour's second page goes on to the login page, the ninth back to the menu.
+  EXPECT_EQ(ChapterNames(finder.chapters()),
+            (std::vector<std::string>{"The login", "The menu", "The login", "The menu"}));
 }
 
 TEST(ChapterFinder, BeginsADocumentsChapterAtTheScreenItsChildStartsFrom) {

@@ -11,15 +11,15 @@
 #include "pages/page_list.h"
 #include "pages/page_store.h"
 #include "platform/host/text/code_page_437.h"
-#include "tests/screen_text/page_screens.h"
+#include "tests/harness/page_screens.h"
 
 namespace {
 
+using harness::ScreenOf;
 using platform::host::screen_text::PageLines;
 using platform::host::screen_text::ReadScreen;
 using platform::host::screen_text::ScreenBytes;
 using platform::host::screen_text::WithoutIndent;
-using screen_text_test::ScreenOf;
 
 TEST(ScreenReading, BlockLettersReadAsTheirWords) {
   struct Case {

@@ -14,8 +14,8 @@
 #include "pages/page_store.h"
 #include "platform/host/run/demo_script.h"
 #include "platform/machine/keystrokes.h"
+#include "tests/harness/page_screens.h"
 #include "tests/harness/scenario.h"
-#include "tests/screen_text/page_screens.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ using Kind = TranscriptEntry::Kind;
 
 // The page as the program stores it, read: what the transcript must hold for it.
 std::vector<std::string> StoredPageLines(pages::PageId page) {
-  const auto reading = ReadScreen(screen_text_test::ScreenOf(page));
+  const auto reading = ReadScreen(harness::ScreenOf(page));
   return {reading.lines.begin(), reading.lines.end()};
 }
 
@@ -138,10 +138,10 @@ TEST(Transcript, ARowIsWrittenOnceItSettlesOrTheTypingMovesOn) {
 }
 
 TEST(Transcript, APageIsWrittenInFullAndWhatWasTypedBeforeItFirst) {
-  const platform::machine::FrameState login = screen_text_test::FrameOf(pages::LoginPage);
+  const platform::machine::FrameState login = harness::FrameOf(pages::LoginPage);
   platform::machine::FrameState typed = login;
   typed.text[(18 * 80) * 2] = 'N';  // row 19, where "NO CARRIER" goes
-  const platform::machine::FrameState title = screen_text_test::FrameOf(pages::TitlePage);
+  const platform::machine::FrameState title = harness::FrameOf(pages::TitlePage);
   std::vector<TranscriptEntry> entries;
   Transcript transcript([&](const TranscriptEntry& entry) { entries.push_back(entry); });
   transcript.Add(login, 0);
@@ -172,7 +172,7 @@ TEST(Transcript, ARowIsWrittenAsSoonAsTheTypingMovesOn) {
 }
 
 TEST(Transcript, AnEntryTakenBackToThePagesOwnTextIsNoNewEntry) {
-  const platform::machine::FrameState menu = screen_text_test::FrameOf(pages::MenuPage);
+  const platform::machine::FrameState menu = harness::FrameOf(pages::MenuPage);
   platform::machine::FrameState typed = menu;
   typed.text[(17 * 80 + 74) * 2] = '5';  // column 75, row 18
   std::vector<std::string> lines;

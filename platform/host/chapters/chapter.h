@@ -23,7 +23,8 @@ struct Chapter {
 
 // A page that begins a chapter when the screen shows it: the chapter's name and the page's text
 // as the colour text buffer holds it. The composition root, which sees the program's pages, makes
-// the table; the host sees only bytes.
+// the table; the host sees only bytes, and takes them for the page of its own (known_pages) that
+// they show.
 struct ChapterPage {
   std::string_view name;
   std::span<const std::uint8_t, machine::kTextPageBytes> text;

@@ -1,28 +1,25 @@
 #pragma once
 
-// Finds the show's chapters in what it does: a frame that shows one of the chapter pages (all
-// but a few cells of it: the login's typed letters, the menu's entry) begins that page's chapter
-// unless it is the chapter already running; a child program begins the chapter of the document
-// its command names, from the last frame before it ran. A scripted run and a live one find the
-// same chapters at the same frames, since both come from the frames and the program's calls.
+// Finds the show's chapters in what it does: a frame that shows one of the chapter pages (the
+// page that is up as known_pages recognises it: the login's typed letters, the menu's entry
+// keep it) begins that page's chapter unless it is the chapter already running; a child program
+// begins the chapter of the document its command names, from the last frame before it ran. A
+// scripted run and a live one find the same chapters at the same frames, since both come from
+// the frames and the program's calls.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/host/chapters/chapter.h"
+#include "platform/host/known_pages/page_texts.h"
 #include "platform/machine/frame_sink.h"
 
 namespace platform::host::chapters {
-
-// A frame shows a page when at least this many of its 2000 cells hold the page's character and
-// attribute. The pages of the show have at most 1486 cells in common, and a page at most 1610
-// with a blank screen, while a page with the login's typing under way or the menu's entry typed
-// differs in a handful.
-inline constexpr int kPageMatchCells = 1900;
 
 // The name of the chapter of a child program (`arguments` as it gets them, null-terminated):
 // "Document " and the last word of its command ("sux1.dat" of "/C edit sux1.dat"), its printable
@@ -35,6 +32,7 @@ class ChapterFinder final : public machine::FrameSink {
   // The chapters kept: the oldest half goes when there are more (a show left running for days).
   static constexpr std::size_t kMaxChapters = 1 << 16;
 
+  // A chapter page that shows no page the host knows begins no chapter.
   explicit ChapterFinder(std::span<const ChapterPage> pages);
 
   void OnFrame(const machine::Frame& frame) override;
@@ -50,14 +48,15 @@ class ChapterFinder final : public machine::FrameSink {
   void SetListener(ChapterListener* listener) { listener_ = listener; }
 
  private:
-  // The page `frame` shows, or -1.
-  int PageShown(const machine::Frame& frame) const;
   void Begin(std::string_view name, std::uint64_t frame, machine::Dots start);
 
   std::span<const ChapterPage> pages_;
+  // For each page the host knows, the chapter page that shows it, or -1.
+  std::array<int, known_pages::kPageTextCount> chapter_page_of_;
   ChapterListener* listener_ = nullptr;
   std::vector<Chapter> chapters_;
-  int current_page_ = -1;  // the page of the chapter running, -1 for none or a document
+  int current_page_ = -1;       // the chapter page of the chapter running, -1 for none or a document
+  std::optional<int> page_up_;  // the known page the last frame looked at showed
   bool has_last_ = false;
   std::uint64_t last_frame_ = 0;
   machine::Dots last_start_ = 0;

@@ -1,11 +1,17 @@
 #include "platform/host/screen_text/screen_reading.h"
 
-#include "platform/host/screen_text/page_texts.h"
+#include "platform/host/known_pages/page_texts.h"
 #include "platform/host/text/code_page_437.h"
 
 namespace platform::host::screen_text {
 
 namespace {
+
+using known_pages::kArtSilent;
+using known_pages::kNotArt;
+using known_pages::kPageTextCount;
+using known_pages::kPageTexts;
+using known_pages::PageText;
 
 void Append(char32_t c, std::string& out) {
   char utf8[4];
@@ -71,7 +77,7 @@ std::array<ScreenLines, kPageTextCount> ReadPages() {
 
 ScreenReading ReadScreen(const ScreenBytes& screen, std::optional<int> likely) {
   ScreenReading reading;
-  reading.page = RecognisePage(screen, likely);
+  reading.page = known_pages::RecognisePage(screen, likely);
   reading.lines = ReadLines(screen, TextOf(reading.page));
   return reading;
 }

@@ -8,14 +8,15 @@
 #include <optional>
 #include <string>
 
-#include "platform/host/screen_text/page_recognition.h"
+#include "platform/host/known_pages/page_recognition.h"
 
 namespace platform::host::screen_text {
 
+using known_pages::ScreenBytes;
 using ScreenLines = std::array<std::string, machine::kTextRows>;
 
 struct ScreenReading {
-  std::optional<int> page;  // the page that is up, an index into kPageTexts
+  std::optional<int> page;  // the page that is up, an index into known_pages::kPageTexts
   ScreenLines lines;
 };
 

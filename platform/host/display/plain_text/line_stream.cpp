@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/host/screen_text/page_texts.h"
+#include "platform/host/known_pages/page_texts.h"
 
 namespace platform::host::display::plain_text {
 
@@ -54,7 +54,7 @@ void LineStream::OpenLine(const ScreenBytes& screen, int row, int column, std::s
   // is the prompt, and the typing follows it after one blank, however far the field is.
   int typed_from = column;
   if (page_) {
-    const std::string_view page = screen_text::kPageTexts[static_cast<std::size_t>(*page_)].characters;
+    const std::string_view page = known_pages::kPageTexts[static_cast<std::size_t>(*page_)].characters;
     for (int at = 0; at < column; ++at) {
       const int cell = machine::TextCell(at, row);
       if (static_cast<std::uint8_t>(page[static_cast<std::size_t>(cell)]) != screen[machine::CharacterOffset(cell)]) {

@@ -1,8 +1,8 @@
-#include "platform/host/screen_text/page_recognition.h"
+#include "platform/host/known_pages/page_recognition.h"
 
-#include "platform/host/screen_text/page_texts.h"
+#include "platform/host/known_pages/page_texts.h"
 
-namespace platform::host::screen_text {
+namespace platform::host::known_pages {
 
 namespace {
 
@@ -10,7 +10,7 @@ bool Blank(std::uint8_t character) { return character == 0x20 || character == 0x
 
 // The cells in which `screen` differs from the page, or -1 when a character of the page is not
 // on the screen.
-int CellsTypedOver(const ScreenBytes& screen, const PageText& page) {
+int CellsTypedOver(std::span<const std::uint8_t, machine::kTextPageBytes> screen, const PageText& page) {
   int typed_over = 0;
   for (int cell = 0; cell < machine::kTextCells; ++cell) {
     const auto on_page = static_cast<std::uint8_t>(page.characters[static_cast<std::size_t>(cell)]);
@@ -23,7 +23,8 @@ int CellsTypedOver(const ScreenBytes& screen, const PageText& page) {
 
 }  // namespace
 
-std::optional<int> RecognisePage(const ScreenBytes& screen, std::optional<int> likely) {
+std::optional<int> RecognisePage(std::span<const std::uint8_t, machine::kTextPageBytes> screen,
+                                 std::optional<int> likely) {
   if (likely && *likely >= 0 && *likely < kPageTextCount &&
       CellsTypedOver(screen, kPageTexts[static_cast<std::size_t>(*likely)]) >= 0) {
     return likely;
@@ -40,4 +41,4 @@ std::optional<int> RecognisePage(const ScreenBytes& screen, std::optional<int> l
   return best;
 }
 
-}  // namespace platform::host::screen_text
+}  // namespace platform::host::known_pages

@@ -1,17 +1,17 @@
 #pragma once
 
-// Screens of the program's own pages, for the screen-text tests.
+// Screens of the program's own pages, for the tests of the host's readings of them.
 
 #include <cstring>
 
 #include "pages/page_store.h"
-#include "platform/host/screen_text/page_recognition.h"
+#include "platform/host/known_pages/page_recognition.h"
 #include "platform/machine/frame.h"
 
-namespace screen_text_test {
+namespace harness {
 
-inline platform::host::screen_text::ScreenBytes ScreenOf(pages::PageId page) {
-  platform::host::screen_text::ScreenBytes screen;
+inline platform::host::known_pages::ScreenBytes ScreenOf(pages::PageId page) {
+  platform::host::known_pages::ScreenBytes screen;
   std::memcpy(screen.data(), pages::PageStore[page].data(), screen.size());
   return screen;
 }
@@ -22,4 +22,4 @@ inline platform::machine::FrameState FrameOf(pages::PageId page) {
   return frame;
 }
 
-}  // namespace screen_text_test
+}  // namespace harness

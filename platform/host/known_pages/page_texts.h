@@ -1,15 +1,15 @@
 #pragma once
 
 // The 15 pages as text, in the order of the page store, compiled from the page sources
-// (pages/art/*.page) by nocarrier-page-compile --text: the host's readers know the pages from
-// these, not from the program's own store, which is the presentation's.
+// (pages/art/*.page) by nocarrier-page-compile --text: the host knows the pages from these
+// alone, not from the program's own store, which is the presentation's.
 
 #include <array>
 #include <string_view>
 
 #include "platform/machine/text_mode.h"
 
-namespace platform::host::screen_text {
+namespace platform::host::known_pages {
 
 inline constexpr int kPageTextCount = 15;
 
@@ -26,4 +26,4 @@ struct PageText {
 
 extern const std::array<PageText, kPageTextCount> kPageTexts;
 
-}  // namespace platform::host::screen_text
+}  // namespace platform::host::known_pages

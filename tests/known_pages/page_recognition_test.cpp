@@ -1,7 +1,7 @@
 // Which page a screen shows: every page as itself, with what the show types into it, and
 // nothing for a screen that is no page.
 
-#include "platform/host/screen_text/page_recognition.h"
+#include "platform/host/known_pages/page_recognition.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 
 #include "pages/page_list.h"
 #include "pages/page_store.h"
-#include "platform/host/screen_text/page_texts.h"
-#include "tests/screen_text/page_screens.h"
+#include "platform/host/known_pages/page_texts.h"
+#include "tests/harness/page_screens.h"
 
 namespace {
 
-using platform::host::screen_text::kPageTexts;
-using platform::host::screen_text::RecognisePage;
-using platform::host::screen_text::ScreenBytes;
-using screen_text_test::ScreenOf;
+using harness::ScreenOf;
+using platform::host::known_pages::kPageTexts;
+using platform::host::known_pages::RecognisePage;
+using platform::host::known_pages::ScreenBytes;
 
 void Type(ScreenBytes& screen, int column, int row, std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {

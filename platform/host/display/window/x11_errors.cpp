@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <optional>
+
+#include "platform/host/display/window/x11_window.h"
 
 namespace platform::host::display::window {
 
@@ -38,20 +41,16 @@ void OnConnectionLostExit(Display* /*display*/, void* /*data*/) {}
 
 bool X11Errors::Open(SDL_Window* window) {
   Close();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      !info.info.x11.display) {
-    return false;
-  }
+  const std::optional<X11Window> x11 = X11WindowOf(window);
+  if (!x11) return false;
   window_destroyed.store(false, std::memory_order_release);
   connection_lost.store(false, std::memory_order_release);
-  taken_window.store(info.info.x11.window, std::memory_order_release);
+  taken_window.store(x11->window, std::memory_order_release);
   previous_error_handler = XSetErrorHandler(OnError);
   previous_io_error_handler = XSetIOErrorHandler(OnConnectionLost);
-  XSetIOErrorExitHandler(info.info.x11.display, OnConnectionLostExit, nullptr);
+  XSetIOErrorExitHandler(x11->display, OnConnectionLostExit, nullptr);
   handlers_taken = true;
-  display_ = info.info.x11.display;
+  display_ = x11->display;
   // The window's destruction comes as an X event SDL passes on only when asked.
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;

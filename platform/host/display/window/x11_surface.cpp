@@ -1,6 +1,5 @@
 #include "platform/host/display/window/x11_surface.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -8,6 +7,9 @@
 #include <sys/shm.h>
 
 #include <cstdint>
+#include <optional>
+
+#include "platform/host/display/window/x11_window.h"
 
 namespace platform::host::display::window {
 
@@ -24,22 +26,18 @@ int NoteRefusal(Display* /*display*/, XErrorEvent* /*error*/) {
 
 bool X11Surface::Open(SDL_Window* window) {
   Close();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      !info.info.x11.display) {
-    return false;
-  }
-  Display* display = info.info.x11.display;
+  const std::optional<X11Window> x11 = X11WindowOf(window);
+  if (!x11) return false;
+  Display* display = x11->display;
   XWindowAttributes attributes{};
-  if (!XShmQueryExtension(display) || !XGetWindowAttributes(display, info.info.x11.window, &attributes) ||
+  if (!XShmQueryExtension(display) || !XGetWindowAttributes(display, x11->window, &attributes) ||
       attributes.depth != 24 || attributes.visual == nullptr || attributes.visual->red_mask != 0xFF0000 ||
       attributes.visual->green_mask != 0x00FF00 || attributes.visual->blue_mask != 0x0000FF) {
     return false;
   }
   sdl_window_ = window;
   display_ = display;
-  window_ = info.info.x11.window;
+  window_ = x11->window;
   visual_ = attributes.visual;
   gc_ = XCreateGC(display, window_, 0, nullptr);
   return gc_ != nullptr;

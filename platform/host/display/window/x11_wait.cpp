@@ -1,6 +1,5 @@
 #include "platform/host/display/window/x11_wait.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -8,20 +7,19 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+
+#include "platform/host/display/window/x11_window.h"
 
 namespace platform::host::display::window {
 
 bool X11Wait::Open(SDL_Window* window) {
   Close();
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-      !info.info.x11.display) {
-    return false;
-  }
+  const std::optional<X11Window> x11 = X11WindowOf(window);
+  if (!x11) return false;
   wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   if (wake_fd_ < 0) return false;
-  display_ = info.info.x11.display;
+  display_ = x11->display;
   x_fd_ = ConnectionNumber(static_cast<Display*>(display_));
   return true;
 }

@@ -209,6 +209,46 @@ describe('the page on a phone', () => {
   });
 });
 
+describe('the picture at every size', () => {
+  // Phones upright and on their side, a laptop, a short desktop window: the bars wrap into more
+  // or fewer rows, and the picture takes what they leave.
+  const sizes = [
+    [360, 740, true],
+    [740, 360, true],
+    [320, 568, true],
+    [1280, 800, false],
+    [1000, 420, false],
+  ];
+
+  it('is whole, 4:3, as large as the room beside the bars allows, and under none of them', { timeout: 60000 }, async () => {
+    for (const [width, height, mobile] of sizes) {
+      const page = await browser.newPage();
+      await page.setViewport(width, height, { mobile });
+      await page.open(address);
+      await page.waitFor(`${status('firstFrameMs')} !== null`, { what: 'the first frame' });
+      const layout = await page.evaluate(`(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const bars = ['player', 'touch', 'credit'].map(box).filter((r) => r.height > 0);
+        return { screen: box('screen').toJSON(), stage: box('stage').toJSON(), bars: bars.map((r) => r.toJSON()),
+                 scrollHeight: document.documentElement.scrollHeight, scrollWidth: document.documentElement.scrollWidth };
+      })()`);
+      const where = `at ${width}x${height}`;
+      const { screen, stage } = layout;
+      assert.ok(layout.scrollHeight <= height && layout.scrollWidth <= width, `${where}: the page fits without scrolling`);
+      assert.ok(screen.top >= stage.top - 0.5 && screen.bottom <= stage.bottom + 0.5 &&
+                screen.left >= stage.left - 0.5 && screen.right <= stage.right + 0.5, `${where}: the picture inside its room`);
+      for (const bar of layout.bars) {
+        assert.ok(screen.bottom <= bar.top + 0.5 || screen.top >= bar.bottom - 0.5, `${where}: a bar over the picture`);
+      }
+      assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, `${where}: 4:3`);
+      assert.ok(Math.abs(screen.width - stage.width) < 1 || Math.abs(screen.height - stage.height) < 1,
+        `${where}: ${screen.width}x${screen.height} in a room of ${stage.width}x${stage.height}`);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    }
+  });
+});
+
 describe('keys typed ahead of the viewer', () => {
   it('an Esc typed while the program fades to the viewer closes it as it opens, and the next entry is clean', { timeout: 120000 }, async () => {
     // The first document chosen at 31 s, Esc during its blackout, then the second.

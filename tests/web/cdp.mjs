@@ -93,7 +93,7 @@ export class Browser {
   async newPage() {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
-    return new Page(this, sessionId);
+    return new Page(this, sessionId, targetId);
   }
 
   async close() {
@@ -114,9 +114,10 @@ export class Browser {
 }
 
 export class Page {
-  constructor(browser, sessionId) {
+  constructor(browser, sessionId, targetId) {
     this.browser = browser;
     this.sessionId = sessionId;
+    this.targetId = targetId;
     this.errors = [];
     this.failedRequests = [];  // "STATUS URL" of each answer that was an error
     this.crashed = false;
@@ -136,6 +137,11 @@ export class Page {
   }
 
   send(method, params) { return this.browser.send(method, params, this.sessionId); }
+
+  // The tab closed, its program with it.
+  async close() {
+    await this.browser.send('Target.closeTarget', { targetId: this.targetId });
+  }
 
   async open(url) {
     await this.send('Inspector.enable');

@@ -634,6 +634,11 @@ describe("the chapters of the visitor's own run", () => {
     await page.waitFor(`${drawnMs} > ${menu.ms + 3000}`, { what: 'the menu' });
     await page.press('Enter');
     await page.waitFor(`${status('documentName')} === 'sux1.dat'`, { what: 'the document viewer' });
+    // The pointer over the page shows the bar: the chapter under way is the document, though the
+    // picture stands while it is open.
+    await page.hover('#stage');
+    await page.waitFor(`document.getElementById('chapters').selectedOptions[0].textContent.endsWith(' Document sux1.dat')`,
+      { what: 'the document as the chapter under way' });
     await page.press('Escape');
     const before = await WaitForChapters(page, ['Login', 'Title', 'Introduction', 'Menu', 'Document sux1.dat', 'Menu']);
     assert.ok(before.every((chapter, i) => i === 0 || chapter.dots >= before[i - 1].dots), 'in the order of the show');

@@ -195,6 +195,15 @@ export class Page {
     await this.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   }
 
+  // The mouse moved to the middle of the element `selector` names.
+  async hover(selector) {
+    const [x, y] = await this.evaluate(`(() => {
+      const box = document.querySelector(${JSON.stringify(selector)}).getBoundingClientRect();
+      return [box.left + box.width / 2, box.top + box.height / 2];
+    })()`);
+    await this.send('Input.dispatchMouseEvent', { type: 'mouseMoved', x, y });
+  }
+
   // A key typed on the keyboard: `key` as KeyboardEvent.key ("x", "Enter", "Escape").
   async press(key, { ctrl = false } = {}) {
     const named = { Enter: [13, '\r'], Escape: [27, ''], Backspace: [8, ''], Tab: [9, ''], PageDown: [34, ''],

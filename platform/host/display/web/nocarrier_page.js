@@ -282,7 +282,9 @@
     },
     chapterFound(name, startDots, startMs) {
       ownChapters.push({ name, startMs, startDots });
-      if (!demo) AddChapter(ownChapters[ownChapters.length - 1]);
+      if (demo) return;
+      AddChapter(ownChapters[ownChapters.length - 1]);
+      RefreshTime();
     },
   };
 
@@ -395,6 +397,12 @@
       }
     }
   }
+  // The bar coming into sight, or a chapter found while the picture stands (a document open, the
+  // program ended): the time and the chapter under way written afresh, not left from before.
+  function RefreshTime() {
+    shownSecond = -1;
+    ShowTime();
+  }
   const FormatSeconds = (second) => `${Math.floor(second / 60)}:${String(second % 60).padStart(2, '0')}`;
   // The chapters listed: the demo's all (found at build time by the native build in a recording
   // of the demo), or those of the visitor's own run so far (found as it plays, by the same finder).
@@ -458,6 +466,7 @@
   let touchTimer = null;
   function Touched() {
     document.body.classList.add('touched');
+    RefreshTime();
     clearTimeout(touchTimer);
     touchTimer = setTimeout(() => document.body.classList.remove('touched'), 4000);
   }
@@ -478,6 +487,8 @@
       UnlockAudio();
       if (event.pointerType === 'touch') Touched();
     });
+    document.body.addEventListener('mouseenter', RefreshTime);
+    byId('player').addEventListener('focusin', RefreshTime);
     byId('pause').addEventListener('click', () => SetPaused(!status.paused));
     byId('restart').addEventListener('click', () => Restart(demo, 0));
     byId('mode').addEventListener('change', (event) => Restart(event.target.value === 'demo', 0));

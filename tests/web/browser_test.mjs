@@ -198,11 +198,15 @@ describe('the page on a phone', () => {
         }
         start += line.length + 1;
       }
-      return { broken, scrollWidth: text.scrollWidth, clientWidth: text.clientWidth, fontPx: parseFloat(getComputedStyle(text).fontSize) };
+      return { broken, scrollWidth: text.scrollWidth, clientWidth: text.clientWidth, fontPx: parseFloat(getComputedStyle(text).fontSize),
+               boxHeight: document.getElementById('viewer-box').getBoundingClientRect().height,
+               room: document.getElementById('touch').getBoundingClientRect().top };
     })()`);
     assert.deepEqual(layout.broken, [], 'lines wrapped in the viewer');
     assert.ok(layout.scrollWidth <= layout.clientWidth, `the 80 columns fit the width (${layout.scrollWidth} > ${layout.clientWidth})`);
     assert.ok(layout.fontPx >= 6, `the text at ${layout.fontPx} px`);
+    // The player bar and the credit make way: the document has nearly all above the touch keys.
+    assert.ok(layout.boxHeight >= 0.85 * layout.room, `the document ${layout.boxHeight} px high of ${layout.room}`);
     await page.tap('#touch button[data-key="Escape"]');
     await page.waitFor(`${status('documentName')} === null`, { what: 'the viewer to close' });
     assert.deepEqual(page.errors, []);

@@ -292,6 +292,7 @@
   // closes it.
   function SetBehindViewerInert(inert) {
     for (const id of ['screen', 'ended', 'player', 'credit']) byId(id).inert = inert;
+    document.body.classList.toggle('viewing', inert);
   }
 
   function CloseViewer() {

@@ -28,6 +28,7 @@
 #include "platform/host/display/terminal/key_decoder.h"
 #include "platform/host/display/terminal/narrow_glyphs.h"
 #include "platform/host/display/terminal/picture_choice.h"
+#include "platform/host/display/terminal/repeat_choice.h"
 #include "platform/host/display/terminal/screen_writer.h"
 #include "platform/host/display/terminal/terminal_bell.h"
 #include "platform/host/display/terminal/terminal_entry.h"
@@ -288,12 +289,7 @@ bool TerminalBackEnd::Open() {
                   abilities_.background.blue);
     SetDefaultBackground("rgb:0000/0000/0000", found);
   }
-  // Where the terminal did not show it, terminfo's word that it repeats any character is not taken.
-  if (abilities_.repeat_utf8 || (!abilities_.answered && TerminfoHasRepeat())) {
-    screen_->writer().SetRepeat(ScreenWriter::Repeat::kAny);
-  } else if (abilities_.repeat_ascii) {
-    screen_->writer().SetRepeat(ScreenWriter::Repeat::kAscii);
-  }
+  screen_->writer().SetRepeat(ChooseRepeat(abilities_, !abilities_.answered && TerminfoHasRepeat()));
   AskToFit();
   opened_ = true;
   return true;

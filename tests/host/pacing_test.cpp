@@ -74,6 +74,7 @@ class Pacing {
 class Sleeping final : public Pacing, PacerClock {
  public:
   explicit Sleeping(double speed) : pacer_(speed, *this) { pacer_.SetCursorBlinkShown(true); }
+  void SetFramesBeforeStillWait(int frames) { pacer_.SetFramesBeforeStillWait(frames); }
   void BeforePublish(Dots time, const FrameOutlook& outlook) override { pacer_.BeforePublish(time, outlook); }
   void Reanchor(Dots time) override { pacer_.Reanchor(time); }
   void SetStanding(bool standing) override { pacer_.SetPaused(standing); }
@@ -273,6 +274,20 @@ TEST(Pacing, AboveSpeedOneBothWaitAboutOnceADisplayFrame) {
     EXPECT_GE(pacing->waits(), 10);
     EXPECT_LE(pacing->waits(), 11);
   }
+}
+
+// Behind a filter that shows a screen once it has held still (reduced motion), a wait for a key
+// with no cursor to blink must still bring the frames in which the screen settles: the first 8
+// after the last moving frame go at their time (about 14 ms apart), only then the wait (without
+// them the first frame of the wait is the one published when the key comes).
+TEST(Pacing, TheFramesInWhichAScreenSettlesComeBeforeAWaitForAKey) {
+  std::vector<Action> frames = {Frame(0)};
+  for (int frame = 1; frame <= 9; ++frame) frames.push_back(KeyWaitFrame(14 * frame));
+  frames.push_back(Frame(140));
+  const std::vector<Event> key = {{Event::Kind::kKey, 30'000}};
+  Sleeping settling(1.0);
+  settling.SetFramesBeforeStillWait(8);
+  EXPECT_EQ(Play(settling, frames, key), (std::vector<double>{0, 14, 28, 42, 56, 70, 84, 98, 112, 30'000, 30'014}));
 }
 
 }  // namespace

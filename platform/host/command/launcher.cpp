@@ -215,8 +215,11 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
 
   // Headless runs go as fast as the host can, unless a speed was asked for.
   const bool real_time = options.display != run::Display::kHeadless || options.speed_given;
-  // The window draws the cursor's blink; a terminal blinks its own cursor.
-  controls::ViewerPacer viewer_pacer(options.speed, options.display == run::Display::kWindow);
+  // The window draws the cursor's blink; a terminal blinks its own cursor. Reduced motion shows
+  // a screen once its colours have held still for a few frames, so those frames of a wait for
+  // a key must come, not one sleep until the key.
+  controls::ViewerPacer viewer_pacer(options.speed, options.display == run::Display::kWindow,
+                                     options.reduce_motion ? motion::kStillFramesToSettle + 1 : 0);
   machine::FreeRunningPacer free_running_pacer;
   machine::Pacer& pacer = real_time ? static_cast<machine::Pacer&>(viewer_pacer) : free_running_pacer;
   // The chapters, from the program's own frames, and the seeks: while a seek holds the frames

@@ -7,14 +7,15 @@ namespace platform::host::controls {
 double HalvedSpeed(double speed) { return std::clamp(speed / 2, kSlowestSpeed, kFastestSpeed); }
 double DoubledSpeed(double speed) { return std::clamp(speed * 2, kSlowestSpeed, kFastestSpeed); }
 
-ViewerPacer::ViewerPacer(double speed, bool cursor_blink_shown)
-    : cursor_blink_shown_(cursor_blink_shown), speed_(speed) {
+ViewerPacer::ViewerPacer(double speed, bool cursor_blink_shown, int frames_before_still_wait)
+    : cursor_blink_shown_(cursor_blink_shown), frames_before_still_wait_(frames_before_still_wait), speed_(speed) {
   pacer_ = MakePacer();
 }
 
 std::unique_ptr<run::RealTimePacer> ViewerPacer::MakePacer() const {
   auto pacer = std::make_unique<run::RealTimePacer>(speed_);
   pacer->SetCursorBlinkShown(cursor_blink_shown_);
+  pacer->SetFramesBeforeStillWait(frames_before_still_wait_);
   if (display_paused_ || held_) pacer->SetPaused(true);
   if (halted_) pacer->Interrupt();
   pacer->SetWork(work_);

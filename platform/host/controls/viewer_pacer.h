@@ -31,7 +31,8 @@ class ViewerPacer final : public machine::Pacer,
                           public machine::KeyWaker,
                           public run::ProgramThreadWorker {
  public:
-  ViewerPacer(double speed, bool cursor_blink_shown);
+  // `frames_before_still_wait`: see RealTimePacer::SetFramesBeforeStillWait.
+  ViewerPacer(double speed, bool cursor_blink_shown, int frames_before_still_wait = 0);
 
   // Program thread.
   void BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) override;
@@ -55,6 +56,7 @@ class ViewerPacer final : public machine::Pacer,
   void Renew();                                           // with the lock held
 
   const bool cursor_blink_shown_;
+  const int frames_before_still_wait_;
   mutable std::mutex mutex_;
   // Replaced only on the program thread, with the lock held; other threads use it with the lock.
   std::unique_ptr<run::RealTimePacer> pacer_;

@@ -30,6 +30,7 @@ PacingPolicy::Step PacingPolicy::AnchorAt(HostTime now, machine::Dots time) {
 
 PacingPolicy::Step PacingPolicy::BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook, HostTime now,
                                                bool standing) {
+  if (outlook.still_until <= time) last_moving_ = time;
   if (standing) {
     anchored_ = false;  // virtual time stands still: it goes on from the host's now
     waiting_through_still_ = false;
@@ -39,6 +40,7 @@ PacingPolicy::Step PacingPolicy::BeforePublish(machine::Dots time, const machine
   if (time <= still_until_) return {};
   machine::Dots until = outlook.still_until;
   if (cursor_blink_shown_) until = std::min(until, outlook.cursor_blink_flip);
+  if (time <= last_moving_ + settle_dots_) until = std::min(until, time);
   // Past the frame's own time, waiting through the still frames after it goes on to their end.
   if (waiting_through_still_) return WaitThroughStillFrames(time, until, outlook, now);
   const HostTime due = HostTimeOf(time);

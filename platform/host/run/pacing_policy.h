@@ -19,6 +19,7 @@
 
 #include "platform/machine/clock.h"
 #include "platform/machine/pacer.h"
+#include "platform/machine/video_timing.h"
 
 namespace platform::host::run {
 
@@ -43,6 +44,10 @@ class PacingPolicy {
   // The display draws the cursor's blink (the window, the page): a still stretch ends where the
   // cursor's blink phase flips.
   void SetCursorBlinkShown(bool shown) { cursor_blink_shown_ = shown; }
+  // The frames reach a filter that shows a screen only once it has held still (reduced
+  // motion): the first `frames` after the screen last moved each go at their own time, so that
+  // the filter sees the screen settle; only the rest of a still stretch is waited through.
+  void SetFramesBeforeStillWait(int frames) { settle_dots_ = frames * machine::kDotsPerFrame; }
   // From the next frame on; the virtual time reached so far stays.
   void SetSpeed(double speed);
   double speed() const { return speed_; }
@@ -66,6 +71,8 @@ class PacingPolicy {
 
   double speed_;
   bool cursor_blink_shown_ = false;
+  machine::Dots settle_dots_ = 0;
+  machine::Dots last_moving_ = 0;  // the time of the last frame that was not still
   bool anchored_ = false;
   HostTime anchor_host_{};
   machine::Dots anchor_virtual_ = 0;

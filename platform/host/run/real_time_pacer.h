@@ -29,6 +29,8 @@ class RealTimePacer final : public machine::Pacer,
   // Before the run: the display draws the cursor's blink (the window), so a still stretch ends
   // where the cursor's blink phase flips.
   void SetCursorBlinkShown(bool shown) { policy_.SetCursorBlinkShown(shown); }
+  // Before the run: a filter that waits for the screen to hold still sees `frames` of it.
+  void SetFramesBeforeStillWait(int frames) { policy_.SetFramesBeforeStillWait(frames); }
 
   // Program thread.
   void BeforePublish(machine::Dots time, const machine::FrameOutlook& outlook) override;

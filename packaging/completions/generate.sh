@@ -1,32 +1,63 @@
 #!/usr/bin/env bash
 # Writes the bash, zsh and fish completions of nocarrier from its --help, so that an option
 # added there is completed with no more work: each "  --name VALUE...  what it does" line is an
-# option, its upper-case words the values it takes (FILE completes file names).
+# option, its upper-case words the values it takes (FILE completes file names, and a value whose
+# text ends in a list, "MODE  ...: auto, cells or kitty", completes from that list).
 # usage: generate.sh NOCARRIER OUTPUT_DIR
 set -euo pipefail
 nocarrier="$1"
 out="$2"
 mkdir -p "$out"
 
-# name, values and what it does, apart by the unit separator (a tab would fold empty values away) (its first line, up to a ';' or a parenthesis)
+# Each option as four fields apart by the unit separator (a tab would fold empty fields away):
+# its name, its value words, the values it takes where its text lists them ("...: auto, cells
+# or kitty"), and what it does. The text is the option's lines of --help joined, without its
+# parenthesised asides, up to a ';', and up to a ':' that follows a phrase of its own (not
+# "with --kiosk:").
 options="$("$nocarrier" --help | awk '
+  function flush(   plain, choices, short, head) {
+    if (name == "") return
+    plain = what
+    while (gsub(/ *\([^()]*\)/, "", plain)) {}
+    gsub(/  +/, " ", plain)
+    choices = ""
+    if (values != "" && values !~ / / && values != "FILE" &&
+        match(plain, /: [a-z0-9-]+(, [a-z0-9-]+)*,? or [a-z0-9-]+$/)) {
+      choices = substr(plain, RSTART + 2)
+      gsub(/,? or |, /, " ", choices)
+    }
+    short = plain
+    sub(/;.*/, "", short)
+    if (match(short, /: /)) {
+      head = substr(short, 1, RSTART - 1)
+      if (split(head, words, " ") >= 3) short = head
+    }
+    sub(/[ ,.]+$/, "", short)
+    printf "%s\037%s\037%s\037%s\n", name, values, choices, short
+    name = ""
+  }
   /^  --[a-z0-9-]+( |$)/ {
+    flush()
     line = substr($0, 3)
     split(line, parts, /  +/)
     n = split(parts[1], words, " ")
+    name = words[1]
     values = ""
     for (i = 2; i <= n; i++) values = values (i > 2 ? " " : "") words[i]
     what = parts[2]
-    sub(/ *[;(].*/, "", what)
-    printf "%s\037%s\037%s\n", words[1], values, what
-  }')"
+    next
+  }
+  name != "" && /^                    +[^ ]/ { sub(/^ +/, ""); what = what " " $0; next }
+  { flush() }
+  END { flush() }')"
 [[ -n "$options" ]] || { echo "generate.sh: no options in $nocarrier --help" >&2; exit 1; }
 
-names=() counts=() files=()
-while IFS=$'\037' read -r name values what; do
+names=() counts=() files=() choices=()
+while IFS=$'\037' read -r name values listed what; do
   read -ra value_words <<< "$values"
   names+=("$name")
   counts+=("${#value_words[@]}")
+  choices+=("$listed")
   file_at=0
   for i in "${!value_words[@]}"; do [[ ${value_words[i]} == FILE ]] && file_at=$((i + 1)); done
   files+=("$file_at")
@@ -38,6 +69,7 @@ done <<< "$options"
   echo "  local cur=\${COMP_WORDS[COMP_CWORD]}"
   echo "  local -A takes=(" "$(for i in "${!names[@]}"; do ((counts[i])) && printf '[%s]=%s ' "${names[i]}" "${counts[i]}"; done)" ")"
   echo "  local -A file_at=(" "$(for i in "${!names[@]}"; do ((files[i])) && printf '[%s]=%s ' "${names[i]}" "${files[i]}"; done)" ")"
+  echo "  local -A choices=(" "$(for i in "${!names[@]}"; do [[ -n ${choices[i]} ]] && printf "[%s]='%s' " "${names[i]}" "${choices[i]}"; done)" ")"
   cat << 'BASH'
   # The option whose values are being typed, and how many of them are there already.
   local i option="" given=0
@@ -55,6 +87,8 @@ done <<< "$options"
     if ((${file_at[$option]:-0} == given + 1)); then
       compopt -o filenames 2> /dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+    elif [[ -n ${choices[$option]:-} ]]; then
+      mapfile -t COMPREPLY < <(compgen -W "${choices[$option]}" -- "$cur")
     fi
     return
   fi
@@ -69,12 +103,18 @@ zsh_quote() { sed -e "s/'/'\\\\''/g" -e 's/[]:[]/\\&/g' <<< "$1"; }
   echo "#compdef nocarrier"
   echo "# zsh completion for nocarrier (generated from nocarrier --help)"
   echo "_arguments \\"
-  while IFS=$'\037' read -r name values what; do
+  while IFS=$'\037' read -r name values listed what; do
     argument="'"
     [[ $name == --help || $name == --version ]] && argument="'(- *)"
     argument+="$name[$(zsh_quote "$what")]"
     for value in $values; do
-      if [[ $value == FILE ]]; then argument+=":$value:_files"; else argument+=":$(zsh_quote "$value"): "; fi
+      if [[ $value == FILE ]]; then
+        argument+=":$value:_files"
+      elif [[ -n $listed ]]; then
+        argument+=":$(zsh_quote "$value"):($listed)"
+      else
+        argument+=":$(zsh_quote "$value"): "
+      fi
     done
     echo "  $argument' \\"
   done <<< "$options"
@@ -84,11 +124,12 @@ zsh_quote() { sed -e "s/'/'\\\\''/g" -e 's/[]:[]/\\&/g' <<< "$1"; }
 {
   echo "# fish completion for nocarrier (generated from nocarrier --help)"
   echo "complete -c nocarrier -f"
-  while IFS=$'\037' read -r name values what; do
+  while IFS=$'\037' read -r name values listed what; do
     what="${what//\'/\\\'}"
     read -ra value_words <<< "$values"
     takes=""
     ((${#value_words[@]})) && takes=" -x"
+    [[ -n $listed ]] && takes+=" -a '$listed'"
     echo "complete -c nocarrier -l ${name#--}$takes -d '$what'"
     # A FILE that is not the option's first value: complete files where it stands.
     for i in "${!value_words[@]}"; do

@@ -113,7 +113,7 @@ for option in $options; do
   grep -q -- "-l ${option#--}\b" "$fish_completion" || fail "fish completion lacks $option"
 done
 # What bash and fish offer after a command line: an option from its start, a FILE value as
-# file names, nothing for other values.
+# file names, the values an option's text lists, nothing for other values.
 touch "$artifacts/elsewhere/shot.png"
 cases=(
   "nocarrier --scr|--screenshot-at"
@@ -121,17 +121,40 @@ cases=(
   "nocarrier --screenshot-at 1s |shot.png"
   "nocarrier --screenshot-at |"
   "nocarrier --speed |"
+  "nocarrier --graphics |auto cells kitty sixel iterm2"
+  "nocarrier --graphics s|sixel"
+  "nocarrier --graphics kitty --sp|--speed"
 )
+# Offered in any order: compared as sorted words.
+sorted() { tr ' ' '\n' <<< "$1" | sed '/^$/d' | sort | tr '\n' ' ' | sed 's/ $//'; }
 for case in "${cases[@]}"; do
-  line="${case%%|*}" expected="${case#*|}"
+  line="${case%%|*}" expected="$(sorted "${case#*|}")"
   read -ra words <<< "$line"
   [[ $line == *" " ]] && words+=("")
   got="$(cd "$artifacts/elsewhere" && bash -c 'source "$1"; shift; COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _nocarrier; echo "${COMPREPLY[*]}"' \
     _ "$bash_completion" "${words[@]}")"
+  got="$(sorted "$got")"
   [[ "$got" == "$expected" ]] || fail "bash completes '$line' as '$got', not '$expected'"
-  got="$(cd "$artifacts/elsewhere" && fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$fish_completion" "$line" | cut -f1 | tr '\n' ' ')"
-  [[ "${got% }" == "$expected" ]] || fail "fish completes '$line' as '${got% }', not '$expected'"
+  got="$(sorted "$(cd "$artifacts/elsewhere" && fish --no-config -c 'source $argv[1]; complete -C $argv[2]' "$fish_completion" "$line" | cut -f1 | tr '\n' ' ')")"
+  [[ "$got" == "$expected" ]] || fail "fish completes '$line' as '$got', not '$expected'"
 done
+
+# What an option does, as fish and zsh show it: its whole first phrase, joined across the lines
+# of --help, without asides.
+descriptions=(
+  "--text|the show as lines of text on standard output"
+  "--window|play in a pixel-exact window"
+  "--graphics|how the terminal shows the screen"
+  "--idle-limit|with --kiosk: hang up after TIME without a key"
+)
+for case in "${descriptions[@]}"; do
+  option="${case%%|*}" expected="${case#*|}"
+  got="$(fish --no-config -c 'source $argv[1]; complete -C "nocarrier $argv[2]"' "$fish_completion" "$option" |
+    awk -F '\t' -v o="$option" '$1 == o { print $2 }')"
+  [[ "$got" == "$expected" ]] || fail "fish describes $option as '$got', not '$expected'"
+  grep -qF -- "'$option[${expected//:/\\:}]" "$zsh_completion" || fail "zsh does not describe $option as '$expected'"
+done
+grep -qF -- ":MODE:(auto cells kitty sixel iterm2)'" "$zsh_completion" || fail "zsh offers no values for --graphics"
 
 # The desktop entry and the AppStream data.
 desktop_files=("$share"/applications/*.desktop)

@@ -145,12 +145,58 @@ TEST(LauncherOptions, TheMistakeIsNamed) {
       {{"--screenshot-at", "5", "--stop-at", "6"},
        "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
       {{"--screenshot-at=5"}, "--screenshot-at needs TIME and FILE, as in --screenshot-at 5s a.png"},
+      // Odd values: an empty name, a name of another kind, a time of 0 where the run would have
+      // nothing, a time past the clock's end, a part of the demonstration after its end, and an
+      // option of one value given twice.
+      {{"--record", ""}, "--record needs a FILE name, as in --record show.cast"},
+      {{"--screenshot-at", "5s", ""}, "--screenshot-at needs a FILE name, as in --screenshot-at 5s a.png"},
+      {{"--record", "show.avi"}, "--record 'show.avi': the name must end in .cast, .webp, .gif, .mp4, .webm or .txt"},
+      {{"--record", "dir/.cast"}, "--record 'dir/.cast': the name must end in .cast, .webp, .gif, .mp4, .webm or .txt"},
+      {{"--screenshot-at", "5s", "a.txt"}, "--screenshot-at writes a PNG: 'a.txt' does not end in .png"},
+      {{"--screenshot-at", "5s", "shots/.png"}, "--screenshot-at writes a PNG: 'shots/.png' does not end in .png"},
+      {{"--stop-at", "0"}, "--stop-at 0 would end the run before its first frame:\ngive a later TIME"},
+      {{"--stop-at=0ms"}, "--stop-at 0ms would end the run before its first frame:\ngive a later TIME"},
+      {{"--record", "a.cast", "--to", "0s"},
+       "--to 0s would end the recording before its first frame:\ngive a later TIME"},
+      {{"--stop-at", "soon"},
+       "--stop-at 'soon' is not a time such as 60s\n(seconds, as 17.5 or 17.5s, or milliseconds, as 17500ms)"},
+      {{"--from", "1e300"},
+       "--from '1e300' is not a time such as 17s\n(seconds, as 17.5 or 17.5s, or milliseconds, as 17500ms)"},
+      {{"--stop-at", "651322084377s"},
+       "--stop-at '651322084377s':\nlater than the virtual clock goes (about 10326 years)"},
+      {{"--key", "400000000000s=x"},
+       "--key '400000000000s=x':\nits time is later than the virtual clock goes (about 10326 years)"},
+      {{"--key", "1s=Nope"},
+       "--key '1s=Nope' is not TIME=KEY such as 16s=x or 20.5s=Enter\n(KEY a character, a key name or F1-F12)"},
+      {{"--demo", "--from", "1000s", "--record", "a.cast"},
+       "--from 1000.0s is after the demonstration has ended (at 94.0s):\nnothing would be recorded"},
+      {{"--record", "a.cast", "--record", "b.cast"}, "--record is given twice: say it once"},
+      {{"--speed=2", "--speed", "2"}, "--speed is given twice: say it once"},
+      {{"--kiosk", "--idle-limit", "5m", "--idle-limit", "6m"}, "--idle-limit is given twice: say it once"},
   };
   for (const Case& c : cases) {
     run::LauncherOptions options;
     std::string error;
     EXPECT_FALSE(Parse(c.words, options, error)) << c.error;
     EXPECT_EQ(error, c.error);
+  }
+}
+
+// What is near the mistakes above and right: a bare 0 as a time, a PNG's name in capitals, the
+// options that repeat (keys, screenshots, and one without a value said again), and a part of
+// the demonstration before its end.
+TEST(LauncherOptions, ValuesNearTheMistakesAreTaken) {
+  const std::vector<std::vector<const char*>> right = {
+      {"--key", "0=x", "--start-at", "0"},
+      {"--record", "a.cast", "--from", "0", "--to", "1s", "--demo"},
+      {"--screenshot-at", "5s", "A.PNG", "--screenshot-at", "6s", "b.png"},
+      {"--key", "1s=x", "--key", "2s=y", "--mute", "--mute"},
+      {"--demo", "--record", "credits.cast", "--from", "93.9s"},
+  };
+  for (const auto& words : right) {
+    run::LauncherOptions options;
+    std::string error;
+    EXPECT_TRUE(Parse(words, options, error)) << words[0] << " " << words[1] << ": " << error;
   }
 }
 
@@ -264,7 +310,7 @@ TEST(LauncherOptions, TimesUpToTheClocksEnd) {
   EXPECT_GT(machine::Milliseconds(run::kLatestVirtualTimeMs), machine::Milliseconds(1));
   const std::string later = std::to_string(run::kLatestVirtualTimeMs + 1) + "ms";
   EXPECT_FALSE(Parse({"--stop-at", later.c_str()}, options, error));
-  EXPECT_NE(error.find("at most"), std::string::npos) << error;
+  EXPECT_NE(error.find("later than the virtual clock goes"), std::string::npos) << error;
 }
 
 TEST(LauncherOptions, NoMoreKeysThanTheQueueHolds) {

@@ -33,7 +33,8 @@ grep -q "needs a terminal" "$artifacts/err.txt" || fail "kiosk without a termina
 expect_code 1 "unwritable screenshot" "$nocarrier" --screenshot-at 3600s "$artifacts/no/such/dir/x.png"
 [[ $(grep -c -- "--screenshot-at: cannot create .*x.png: No such file" "$artifacts/err.txt") -eq 1 ]] || fail "unwritable screenshot not reported once"
 expect_code 2 "time beyond the clock" "$nocarrier" --headless --stop-at 651322084377s
-grep -q "at most" "$artifacts/err.txt" || fail "time beyond the clock: no range given"
+grep -q "later than the virtual clock goes (about [0-9]* years)" "$artifacts/err.txt" ||
+  fail "time beyond the clock: no range given"
 # Screenshots without the VGA font: what is missing, in plain words, before the run starts.
 if unshare -rm true 2> /dev/null; then
   mkdir -p "$artifacts/empty"

@@ -23,8 +23,9 @@ no_file() {  # name description: nothing under the name, and no temporary file b
   [[ -z "$left" ]] || fail "$2: temporary file left: $left"
 }
 
-# Refused before the run starts: exit 1, a message naming the problem, no file.
-run 1 "unknown extension" "$nocarrier" --demo --record show.avi
+# Refused before the run starts: exit 1 where the file cannot be had, 2 for a name of no format;
+# a message naming the problem, no file.
+run 2 "unknown extension" "$nocarrier" --demo --record show.avi
 grep -q "must end in .cast, .webp, .gif, .mp4, .webm or .txt" err.txt || fail "unknown extension: $(cat err.txt)"
 no_file show.avi "unknown extension"
 run 1 "missing folder" "$nocarrier" --demo --record missing/show.gif

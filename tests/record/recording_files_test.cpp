@@ -10,13 +10,14 @@
 #include <cstdio>
 
 #include "platform/host/record/recording_format.h"
+#include "platform/host/run/output_names.h"
 #include "tests/record/demo_run.h"
 
 namespace {
 
-using platform::host::record::FormatOfPath;
 using platform::host::record::OpenRecorder;
-using platform::host::record::RecordingFormat;
+using platform::host::run::FormatOfPath;
+using platform::host::run::RecordingFormat;
 using record_test::ScratchDirectory;
 
 TEST(RecordingFiles, TheFormatComesFromTheExtension) {

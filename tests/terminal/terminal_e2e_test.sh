@@ -80,7 +80,7 @@ while [ ! -e "$work/go" ]; do sleep 0.02; done
 stty -g > "$work/stty.before"
 export COMSPEC="$work/comspec" RECORD="$work/comspec.record" WORK="$work"
 [ -f "$work/env" ] && . "$work/env"
-sh -c 'echo \$\$ > "$work/pid"; exec \$WRAPPER "$nocarrier" --speed $speed \$(cat "$work/arguments")'
+sh -c 'echo \$\$ > "$work/pid"; exec \$WRAPPER "$nocarrier" \$(cat "$work/arguments")'
 echo \$? > "$work/exit"
 stty -g > "$work/stty.after"
 exec sleep 600
@@ -99,7 +99,10 @@ stop_server() {
 start() {  # start COLUMNS ROWS [OPTIONS [ENVIRONMENT]]: ENVIRONMENT is shell code run before
   # nocarrier; every byte the show writes goes to output
   stop_server
-  echo "${3:-}" > "$work/arguments"
+  # The suite's speed unless the case gives its own (an option is given once).
+  local arguments="${3:-}"
+  [[ " $arguments " == *" --speed "* ]] || arguments="--speed $speed $arguments"
+  echo "$arguments" > "$work/arguments"
   printf '%s\n' "${4:-}" > "$work/env"
   rm -f "$work/exit" "$work/stty.before" "$work/stty.after" "$work/pid" "$work/comspec.record" "$work/editor.pid" "$work/editor.ran" "$work/editor.resumed" "$work/go" \
     "$work/bells"

@@ -42,6 +42,7 @@
 #include "platform/host/record/screenshot_writer.h"
 #include "platform/host/run/demo_script.h"
 #include "platform/host/run/launcher_options.h"
+#include "platform/host/run/output_names.h"
 #include "platform/host/run/program_run.h"
 #include "platform/host/run/program_thread_work.h"
 #include "platform/host/seek/key_log.h"
@@ -184,8 +185,7 @@ int LaunchCommand(int argc, char** argv, run::ProgramMain program,
   // had, so say so before the run.
   const bool draws_pictures =
       !options.screenshots.empty() ||
-      (recording &&
-       record::DrawsPictures(record::FormatOfPath(options.record_path).value_or(record::RecordingFormat::kCast)));
+      (recording && run::DrawsPictures(run::FormatOfPath(options.record_path).value_or(run::RecordingFormat::kCast)));
   if (draws_pictures) {
     try {
       picture::SharedVgaFont();

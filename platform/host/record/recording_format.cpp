@@ -1,8 +1,7 @@
 #include "platform/host/record/recording_format.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/host/file/output_file.h"
 #include "platform/host/record/cast_recorder.h"
@@ -13,15 +12,6 @@
 namespace platform::host::record {
 
 namespace {
-
-struct Extension {
-  const char* name;
-  RecordingFormat format;
-};
-constexpr Extension kExtensions[] = {
-    {".cast", RecordingFormat::kCast}, {".webp", RecordingFormat::kWebp}, {".gif", RecordingFormat::kGif},
-    {".mp4", RecordingFormat::kMp4},   {".webm", RecordingFormat::kWebm}, {".txt", RecordingFormat::kText},
-};
 
 std::optional<std::int64_t> SourceDateEpoch() {
   const char* value = std::getenv("SOURCE_DATE_EPOCH");
@@ -34,26 +24,14 @@ std::optional<std::int64_t> SourceDateEpoch() {
 
 }  // namespace
 
-std::optional<RecordingFormat> FormatOfPath(const std::string& path) {
-  std::string lower = path;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const Extension& extension : kExtensions) {
-    const std::string_view name = extension.name;
-    if (lower.size() > name.size() && lower.ends_with(name) && lower[lower.size() - name.size() - 1] != '/') {
-      return extension.format;
-    }
-  }
-  return std::nullopt;
-}
-
 std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingSettings& settings, std::string& error) {
-  const std::optional<RecordingFormat> format = FormatOfPath(path);
+  const std::optional<run::RecordingFormat> format = run::FormatOfPath(path);
   if (!format) {
-    error = "cannot record to '" + path + "': the name must end in .cast, .webp, .gif, .mp4, .webm or .txt";
+    error = "cannot record to '" + path + "': the name must end in " + run::kRecordingExtensions;
     return nullptr;
   }
   std::optional<std::string> ffmpeg;
-  const bool video = *format == RecordingFormat::kMp4 || *format == RecordingFormat::kWebm;
+  const bool video = *format == run::RecordingFormat::kMp4 || *format == run::RecordingFormat::kWebm;
   if (video && !(ffmpeg = FindFfmpeg())) {
     error = "recording '" + path + "' needs the ffmpeg program, and there is none on PATH (install ffmpeg)";
     return nullptr;
@@ -63,16 +41,16 @@ std::unique_ptr<Recorder> OpenRecorder(const std::string& path, const RecordingS
   auto silent_file = video ? std::make_unique<file::OutputFile>() : nullptr;
   if (silent_file && !silent_file->Open(path, error)) return nullptr;
   switch (*format) {
-    case RecordingFormat::kCast: return std::make_unique<CastRecorder>(std::move(file), SourceDateEpoch());
-    case RecordingFormat::kWebp: return std::make_unique<WebpRecorder>(std::move(file));
-    case RecordingFormat::kGif: return std::make_unique<GifRecorder>(std::move(file));
-    case RecordingFormat::kText: return std::make_unique<TranscriptRecorder>(std::move(file));
-    case RecordingFormat::kMp4:
-    case RecordingFormat::kWebm: break;
+    case run::RecordingFormat::kCast: return std::make_unique<CastRecorder>(std::move(file), SourceDateEpoch());
+    case run::RecordingFormat::kWebp: return std::make_unique<WebpRecorder>(std::move(file));
+    case run::RecordingFormat::kGif: return std::make_unique<GifRecorder>(std::move(file));
+    case run::RecordingFormat::kText: return std::make_unique<TranscriptRecorder>(std::move(file));
+    case run::RecordingFormat::kMp4:
+    case run::RecordingFormat::kWebm: break;
   }
   auto recorder =
       std::make_unique<VideoRecorder>(std::move(file), std::move(silent_file),
-                                      *format == RecordingFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
+                                      *format == run::RecordingFormat::kMp4 ? VideoFormat::kMp4 : VideoFormat::kWebm,
                                       settings.video_rate, *ffmpeg, settings.halt);
   if (!recorder->Start()) {
     error = recorder->error();

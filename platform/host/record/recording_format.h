@@ -1,26 +1,17 @@
 #pragma once
 
-// Which recorder a file name asks for, by its extension: .cast, .webp, .gif, .mp4, .webm or .txt.
+// The recorder a file name asks for, by its extension (run/output_names.h): .cast, .webp, .gif,
+// .mp4, .webm or .txt.
 
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "platform/host/record/recorder.h"
 #include "platform/host/record/video_recorder.h"
+#include "platform/host/run/output_names.h"
 #include "platform/machine/halt_request.h"
 
 namespace platform::host::record {
-
-enum class RecordingFormat { kCast, kWebp, kGif, kMp4, kWebm, kText };
-
-// Whether the format's recorder draws the VGA picture (and so needs the VGA font).
-constexpr bool DrawsPictures(RecordingFormat format) {
-  return format != RecordingFormat::kCast && format != RecordingFormat::kText;
-}
-
-// The format named by the end of `path` (letter case aside), if it is one of ours.
-std::optional<RecordingFormat> FormatOfPath(const std::string& path);
 
 struct RecordingSettings {
   FrameRate video_rate = kNativeFrameRate;

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string_view>
 
 #include <strings.h>
 
 #include "platform/host/run/demo_script.h"
+#include "platform/host/run/output_names.h"
 #include "platform/machine/key_controller.h"
 #include "platform/machine/keystrokes.h"
 
@@ -79,6 +81,8 @@ const char kLauncherUsage[] =
     "  --version                  show the version\n"
     "\n"
     "A value may also follow its option after an equals sign: --speed=4.\n"
+    "--key and --screenshot-at may be given many times; any other option with a\n"
+    "value, once.\n"
     "TIME is seconds (17.5 or 17.5s) or milliseconds (17500ms) from the start;\n"
     "a limit may also be given in minutes (10m) or hours (1h).\n"
     "The document choices run $COMSPEC, or else the nocarrier-comspec that came\n"
@@ -145,11 +149,46 @@ bool ParseDuration(const std::string& text, std::uint64_t& milliseconds) {
 
 namespace {
 
-// The usual complaint about a TIME value, with the range it must be in.
+// Digits with at most one point, and a unit: the form of a time, whatever its size.
+bool HasTheFormOfATime(std::string number) {
+  if (number.ends_with("ms")) {
+    number.resize(number.size() - 2);
+  } else if (number.ends_with('s')) {
+    number.pop_back();
+  }
+  return number.find_first_of("0123456789") != std::string::npos &&
+         number.find_first_not_of("0123456789.") == std::string::npos &&
+         std::count(number.begin(), number.end(), '.') <= 1;
+}
+
+// How far the virtual clock goes, as a person reads it.
+std::string LatestVirtualTime() {
+  constexpr std::uint64_t kMillisecondsAYear = 1000ULL * 60 * 60 * 24 * 365;
+  return "about " + std::to_string(kLatestVirtualTimeMs / kMillisecondsAYear) + " years";
+}
+
+// The complaint about a TIME value: one too late for the clock, or one that is no time.
 // The value given first, so that the fixed words fit the line whatever it is.
 std::string TimeError(const std::string& option, const std::string& example, const std::string& text) {
-  return option + " '" + text + "' is not a time such as " + example + "\n(at most " +
-         std::to_string(kLatestVirtualTimeMs / 1000) + "s)";
+  if (HasTheFormOfATime(text)) {
+    return option + " '" + text + "':\nlater than the virtual clock goes (" + LatestVirtualTime() + ")";
+  }
+  return option + " '" + text + "' is not a time such as " + example +
+         "\n(seconds, as 17.5 or 17.5s, or milliseconds, as 17500ms)";
+}
+
+// A virtual time in seconds, to the tenth: "94.0s".
+std::string Seconds(std::uint64_t milliseconds) {
+  return std::to_string(milliseconds / 1000) + "." + std::to_string(milliseconds % 1000 / 100) + "s";
+}
+
+// The options with one value that may be given once; --key and --screenshot-at add one more
+// each time, and an option without a value says the same again.
+bool GivenOnce(const std::string& option) {
+  static constexpr std::string_view kOnce[] = {"--graphics",   "--speed",      "--stop-at",    "--start-at",
+                                               "--record",     "--from",       "--to",         "--fps",
+                                               "--idle-limit", "--call-limit", "--stall-limit"};
+  return std::find(std::begin(kOnce), std::end(kOnce), option) != std::end(kOnce);
 }
 
 bool SameName(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
@@ -210,6 +249,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   bool window = false;
   bool as_text = false;
   bool limits_given = false;
+  std::set<std::string> given;  // the options of GivenOnce that came
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
     if (option.empty() || option[0] != '-') {
@@ -235,6 +275,10 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       out = argv[++i];
       return true;
     };
+    if (GivenOnce(option) && !given.insert(option).second) {
+      error = option + " is given twice: say it once";
+      return false;
+    }
     std::string text;
     if (option == "--help" || option == "-h") {
       options.help = true;
@@ -284,10 +328,15 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       if (!value(text)) return false;
       const std::size_t equals = text.find('=');
       ScheduledKey key;
+      if (equals != std::string::npos && !ParseVirtualTime(text.substr(0, equals), key.at_ms) &&
+          HasTheFormOfATime(text.substr(0, equals))) {
+        error = "--key '" + text + "':\nits time is later than the virtual clock goes (" + LatestVirtualTime() + ")";
+        return false;
+      }
       if (equals == std::string::npos || !ParseVirtualTime(text.substr(0, equals), key.at_ms) ||
           !ParseKey(text.substr(equals + 1), key)) {
-        error = "--key '" + text + "' is not TIME=KEY such as 16s=x or 20.5s=Enter\n(TIME at most " +
-                std::to_string(kLatestVirtualTimeMs / 1000) + "s; KEY a character, a key name or F1-F12)";
+        error = "--key '" + text +
+                "' is not TIME=KEY such as 16s=x or 20.5s=Enter\n(KEY a character, a key name or F1-F12)";
         return false;
       }
       options.keys.push_back(key);
@@ -306,11 +355,23 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
         return false;
       }
       shot.path = argv[++i];
+      if (shot.path.empty()) {
+        error = "--screenshot-at needs a FILE name, as in --screenshot-at 5s a.png";
+        return false;
+      }
+      if (!IsPngPath(shot.path)) {
+        error = "--screenshot-at writes a PNG: '" + shot.path + "' does not end in .png";
+        return false;
+      }
       options.screenshots.push_back(shot);
     } else if (option == "--stop-at") {
       if (!value(text)) return false;
-      if (!ParseVirtualTime(text, options.stop_at_ms) || options.stop_at_ms == 0) {
+      if (!ParseVirtualTime(text, options.stop_at_ms)) {
         error = TimeError(option, "60s", text);
+        return false;
+      }
+      if (options.stop_at_ms == 0) {
+        error = "--stop-at " + text + " would end the run before its first frame:\ngive a later TIME";
         return false;
       }
     } else if (option == "--start-at") {
@@ -323,10 +384,22 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
       options.demo = true;
     } else if (option == "--record") {
       if (!value(options.record_path)) return false;
+      if (options.record_path.empty()) {
+        error = "--record needs a FILE name, as in --record show.cast";
+        return false;
+      }
+      if (!FormatOfPath(options.record_path)) {
+        error = "--record '" + options.record_path + "': the name must end in " + kRecordingExtensions;
+        return false;
+      }
     } else if (option == "--from" || option == "--to") {
       if (!value(text)) return false;
       if (!ParseVirtualTime(text, option == "--from" ? options.record_from_ms : options.record_to_ms)) {
         error = TimeError(option, "17s", text);
+        return false;
+      }
+      if (option == "--to" && options.record_to_ms == 0) {
+        error = "--to " + text + " would end the recording before its first frame:\ngive a later TIME";
         return false;
       }
     } else if (option == "--kiosk") {
@@ -374,7 +447,7 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
     return false;
   }
   const bool recording = !options.record_path.empty();
-  if (!recording && (options.record_from_ms || options.record_to_ms || options.record_fps > 0)) {
+  if (!recording && (given.contains("--from") || given.contains("--to") || given.contains("--fps"))) {
     error = "--from, --to and --fps need --record";
     return false;
   }
@@ -384,6 +457,14 @@ bool ParseLauncherOptions(int argc, const char* const* argv, LauncherOptions& op
   }
   if (recording && options.stop_at_ms && options.stop_at_ms <= options.record_from_ms) {
     error = "--stop-at ends the run before --from: nothing would be recorded";
+    return false;
+  }
+  // The demonstration alone ends at its last key: a recording from after that would hold only
+  // the last screen. (Keys of a run's own may take it elsewhere; its end is not known then.)
+  if (recording && options.demo && options.keys.size() == DemoKeys().size() &&
+      options.record_from_ms >= DemoLastKeyMs()) {
+    error = "--from " + Seconds(options.record_from_ms) + " is after the demonstration has ended (at " +
+            Seconds(DemoLastKeyMs()) + "):\nnothing would be recorded";
     return false;
   }
   if (options.start_at_ms && (recording || !options.screenshots.empty())) {

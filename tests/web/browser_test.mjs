@@ -224,7 +224,7 @@ describe('the picture at every size', () => {
     [1000, 420, false],
   ];
 
-  it('is whole, 4:3, as large as the room beside the bars allows, and under none of them', { timeout: 60000 }, async () => {
+  it('is whole, 4:3, as large as the room beside the bars allows, under none of them, smoothed only when shown smaller', { timeout: 60000 }, async () => {
     for (const [width, height, mobile] of sizes) {
       const page = await browser.newPage();
       await page.setViewport(width, height, { mobile });
@@ -233,7 +233,13 @@ describe('the picture at every size', () => {
       const layout = await page.evaluate(`(() => {
         const box = (id) => document.getElementById(id).getBoundingClientRect();
         const bars = ['player', 'touch', 'credit'].map(box).filter((r) => r.height > 0);
-        return { screen: box('screen').toJSON(), stage: box('stage').toJSON(), bars: bars.map((r) => r.toJSON()),
+        // The room: the stage inside its padding.
+        const stage = box('stage');
+        const padding = parseFloat(getComputedStyle(document.getElementById('stage')).padding) || 0;
+        const room = { top: stage.top + padding, bottom: stage.bottom - padding, left: stage.left + padding,
+                       right: stage.right - padding, width: stage.width - 2 * padding, height: stage.height - 2 * padding };
+        return { screen: box('screen').toJSON(), stage: room, bars: bars.map((r) => r.toJSON()),
+                 pixelRatio: devicePixelRatio, rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
                  scrollHeight: document.documentElement.scrollHeight, scrollWidth: document.documentElement.scrollWidth };
       })()`);
       const where = `at ${width}x${height}`;
@@ -247,6 +253,9 @@ describe('the picture at every size', () => {
       assert.ok(Math.abs(screen.width / screen.height - 4 / 3) < 0.01, `${where}: 4:3`);
       assert.ok(Math.abs(screen.width - stage.width) < 1 || Math.abs(screen.height - stage.height) < 1,
         `${where}: ${screen.width}x${screen.height} in a room of ${stage.width}x${stage.height}`);
+      // Nearest-neighbour scaling below the picture's own size drops whole columns of pixels.
+      const smaller = screen.width * layout.pixelRatio < kWidth;
+      assert.equal(layout.rendering === 'auto', smaller, `${where}: ${layout.rendering} at ${screen.width} px x ${layout.pixelRatio}`);
       assert.deepEqual(page.errors, []);
       await page.close();
     }

@@ -531,6 +531,13 @@
     byId('full-screen').addEventListener('click', ToggleFullScreen);
     byId('viewer-close').addEventListener('click', CloseViewer);
     window.addEventListener('resize', () => { if (closeViewer) FitViewer(); });
+    // Shown smaller than its pixels, the picture is smoothed: dropping whole rows and columns of
+    // pixels would take thin strokes out of the letters (a dash, an i's stem). Shown larger, each
+    // pixel stays a sharp block.
+    new ResizeObserver(() => {
+      const shownPixels = byId('monitor').getBoundingClientRect().width * devicePixelRatio;
+      byId('monitor').classList.toggle('reduced', shownPixels < kWidth);
+    }).observe(byId('monitor'));
     for (const button of document.querySelectorAll('#touch button')) {
       button.addEventListener('click', () => {
         UnlockAudio();

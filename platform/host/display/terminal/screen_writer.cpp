@@ -20,24 +20,7 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kHideCursor = "\x1b[?25l";
 
 // A non-negative number in decimal at `at`; returns the end.
-char* Decimal(int value, char* at) {
-  if (value < 10) {
-    *at++ = static_cast<char>('0' + value);
-    return at;
-  }
-  if (value < 100) {
-    *at++ = static_cast<char>('0' + value / 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
-  }
-  if (value < 1000) {
-    *at++ = static_cast<char>('0' + value / 100);
-    *at++ = static_cast<char>('0' + value / 10 % 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
-  }
-  return std::to_chars(at, at + 11, value).ptr;
-}
+char* Decimal(int value, char* at) { return std::to_chars(at, at + 11, value).ptr; }
 
 char* Text(std::string_view text, char* at) {
   std::memcpy(at, text.data(), text.size());

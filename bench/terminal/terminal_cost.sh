@@ -129,16 +129,19 @@ for run in $(seq "$runs"); do
   done
 done
 
-# The medians, a row per terminal and stream.
+# The medians, a row per terminal and stream; "of player" is the median over the rounds of the
+# terminal's CPU with this stream over that with the player's in the same round, which the
+# machine's drift from round to round moves less than the figures themselves.
 echo
 echo "raster bar, 19-25 s, median of $runs"
 for b in "${!builds[@]}"; do echo "ours:$b = ${builds[$b]}"; done
-printf '%-8s %-10s %14s %14s %12s\n' terminal stream "terminal CPU %" "X server CPU %" "KB/s written"
+printf '%-8s %-10s %14s %10s %14s %12s\n' terminal stream "terminal CPU %" "of player" "X server CPU %" "KB/s written"
 for terminal_name in $terminals; do
   for stream in "${streams[@]}"; do
     row="$(awk -F'|' -v t="$terminal_name" -v s="$stream" '$1 == t && $2 == s {
         values[$3, ++count[$3]] = $4
       }
+      $1 == t && $2 == "asciinema" && $3 == "terminal CPU %" { player[++players] = $4 }
       function median(metric,   m, x, y, v, t) {
         m = count[metric]
         for (x = 1; x <= m; x++) v[x] = values[metric, x]
@@ -146,8 +149,10 @@ for terminal_name in $terminals; do
         return m % 2 ? v[(m + 1) / 2] : (v[m / 2] + v[m / 2 + 1]) / 2
       }
       END {
+        for (k = 1; k <= players; k++) values["of player", k] = player[k] > 0 ? values["terminal CPU %", k] / player[k] : 0
+        count["of player"] = players
         x = t == "tmux" ? "-" : sprintf("%.3f", median("X server CPU %"))
-        printf "%14.3f %14s %12.1f", median("terminal CPU %"), x, median("KB/s written")
+        printf "%14.3f %10.3f %14s %12.1f", median("terminal CPU %"), median("of player"), x, median("KB/s written")
       }' "$data")"
     printf '%-8s %-10s %s\n' "$terminal_name" "$stream" "$row"
   done

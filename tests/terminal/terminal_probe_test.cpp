@@ -110,7 +110,7 @@ TEST(ProbeReplyParser, TakesTheAnswersAndLeavesTypedBytesInOrder) {
   }
 }
 
-// The default background as X11 colour specs give it, 1 to 4 hex digits a channel, after BEL or
+// The default background as X11 writes colours, 1 to 4 hex digits a channel, after BEL or
 // ST; anything else is no colour.
 TEST(ProbeReplyParser, TakesTheDefaultBackgroundsColour) {
   struct Answer {

@@ -50,9 +50,9 @@ constexpr char kModeReset[] =
 // them) is pushed; on giving it back, that level is popped.
 constexpr char kKeyboardTaken[] = "\x1b[=0;1u\x1b[>0u";
 constexpr char kKeyboardGiven[] = "\x1b[<u";
-// OSC 11 with a colour spec of at most kMostColourSpec characters.
-constexpr std::size_t kMostColourSpec = 31;
-constexpr std::size_t kBackgroundBytesSize = 8 + kMostColourSpec;
+// OSC 11 with a colour of at most kMostColourText characters.
+constexpr std::size_t kMostColourText = 31;
+constexpr std::size_t kBackgroundBytesSize = 8 + kMostColourText;
 // The leaving bytes at the most: the mode reset, a cursor position, the default background and
 // a few short sequences.
 constexpr std::size_t kLeavingBytesSize = sizeof kModeReset + sizeof kKeyboardGiven + kBackgroundBytesSize + 64;
@@ -120,14 +120,14 @@ std::size_t LeavingBytes(int row_below, bool cancel, char* out) {
   return length;
 }
 
-// OSC 11 with `spec`, cut to kMostColourSpec characters, into `out`.
-void FormatBackground(const char* spec, char* out) {
+// OSC 11 with `colour`, cut to kMostColourText characters, into `out`.
+void FormatBackground(const char* colour, char* out) {
   std::size_t length = 0;
   const auto append = [&](const char* text, std::size_t most) {
     for (std::size_t i = 0; i < most && text[i] != '\0'; ++i) out[length++] = text[i];
   };
   append("\x1b]11;", 5);
-  append(spec, kMostColourSpec);
+  append(colour, kMostColourText);
   append("\x1b\\", 2);
   out[length] = '\0';
 }

@@ -38,7 +38,7 @@ void SetRowBelowScreen(int row_below);
 void SetPaletteChanged(bool changed);
 // While the show has the terminal its default background, what shows in its margins and padding
 // around the cells, is `playing`; every way back gives it `found`, the one the terminal said it
-// had. Both are the terminal's colour specs ("rgb:0000/0000/0000"), at most 31 characters;
+// had. Both are colours as the terminal writes them ("rgb:0000/0000/0000"), at most 31 characters;
 // `playing` is set at once and again at every EnterRawMode. Called once at most.
 void SetDefaultBackground(const char* playing, const char* found);
 // The key that suspends in the terminal's own settings (Ctrl-Z as a rule), or -1 when it has

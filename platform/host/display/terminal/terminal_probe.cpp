@@ -62,26 +62,26 @@ std::vector<int> Parameters(std::string_view text) {
   return numbers;
 }
 
-// "rgb:R/G/B" with 1 to 4 hex digits a channel, as X11 colour specs are, up to the sequence's
+// "rgb:R/G/B" with 1 to 4 hex digits a channel, as X11 writes colours, up to the sequence's
 // terminator; each channel scaled to 16 bits.
-std::optional<ReportedColour> ParseColourSpec(std::string_view spec) {
-  if (spec.ends_with('\x07')) {
-    spec.remove_suffix(1);
-  } else if (spec.ends_with("\x1b\\")) {
-    spec.remove_suffix(2);
+std::optional<ReportedColour> ParseColourText(std::string_view text) {
+  if (text.ends_with('\x07')) {
+    text.remove_suffix(1);
+  } else if (text.ends_with("\x1b\\")) {
+    text.remove_suffix(2);
   }
-  if (!StartsWith(spec, "rgb:")) return std::nullopt;
-  spec.remove_prefix(4);
+  if (!StartsWith(text, "rgb:")) return std::nullopt;
+  text.remove_prefix(4);
   std::uint16_t levels[3] = {};
   for (int channel = 0; channel < 3; ++channel) {
-    const std::size_t end = channel < 2 ? spec.find('/') : spec.size();
+    const std::size_t end = channel < 2 ? text.find('/') : text.size();
     if (end == 0 || end > 4 || end == std::string_view::npos) return std::nullopt;
     unsigned value = 0;
-    const auto [next, error] = std::from_chars(spec.data(), spec.data() + end, value, 16);
-    if (error != std::errc{} || next != spec.data() + end) return std::nullopt;
+    const auto [next, error] = std::from_chars(text.data(), text.data() + end, value, 16);
+    if (error != std::errc{} || next != text.data() + end) return std::nullopt;
     const unsigned most = (1u << (4 * end)) - 1;
     levels[channel] = static_cast<std::uint16_t>(value * 0xFFFFu / most);
-    spec.remove_prefix(channel < 2 ? end + 1 : end);
+    text.remove_prefix(channel < 2 ? end + 1 : end);
   }
   return ReportedColour{levels[0], levels[1], levels[2]};
 }
@@ -197,7 +197,7 @@ void ProbeReplyParser::Interpret(std::string_view sequence) {
       abilities_.decodes_utf8 = column == 2;
     }
   } else if (StartsWith(sequence, "\x1b]11;")) {
-    if (const std::optional<ReportedColour> colour = ParseColourSpec(sequence.substr(5))) {
+    if (const std::optional<ReportedColour> colour = ParseColourText(sequence.substr(5))) {
       abilities_.background = *colour;
       abilities_.background_reported = true;
     }
